@@ -1,0 +1,36 @@
+#include "guard.h"
+
+#include <QCursor>
+
+#include "core/error.h"
+#include "dialogs.h"
+
+namespace ui {
+
+void reportException(QWidget* parent, std::exception_ptr error) noexcept {
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            showError(parent, QString::fromUtf8(e.what()));
+        } catch (...) {
+            showError(parent, QStringLiteral("Unknown error"));
+        }
+    } catch (...) {
+        // Showing the box itself failed; nothing more can be done at this boundary.
+    }
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportException(nullptr, std::current_exception());
+        return false;
+    }
+}
+
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
+
+} // namespace ui

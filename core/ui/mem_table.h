@@ -1,0 +1,93 @@
+#pragma once
+// In-memory tables: named, typed fields and rows appended one by one, with a current
+// row. Windows fill them from the web service or from code and show them in grids
+// through MemTableModel.
+#include <QAbstractTableModel>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace ui {
+
+enum class FieldType { Text, DateTime, Float, Integer };
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Text;
+    int width = 0;  // Text: at most this many characters are kept (0: no limit)
+};
+
+class MemTable : public QObject {
+    Q_OBJECT
+public:
+    explicit MemTable(QList<FieldDef> fields, QObject* parent = nullptr);
+
+    const QList<FieldDef>& fields() const { return fields_; }
+    int fieldIndex(const QString& name) const; // -1 when unknown (names match without case)
+
+    // Open holds rows; close drops them. Reopening starts empty.
+    void open();
+    void close();
+    bool isActive() const { return active_; }
+    void clear(); // drops every row, stays open
+
+    // Appends an empty row (null values) and makes it current. Opens the table if needed.
+    void append();
+    int rowCount() const { return int(rows_.size()); }
+    int currentRow() const { return current_; } // -1 when empty
+    void setCurrentRow(int row);
+    // Makes the first row whose field equals value current; false when none.
+    bool locate(const QString& field, const QVariant& value);
+
+    // Current row. Text is cut to the field's width; DateTime is a day-count double.
+    void setValue(const QString& field, const QVariant& value);
+    QVariant value(const QString& field) const;
+    QString text(const QString& field) const;
+    double number(const QString& field) const;
+
+    // Any row.
+    QVariant valueAt(int row, int column) const;
+    void setValueAt(int row, int column, const QVariant& value);
+
+signals:
+    void reset();                   // opened, closed or cleared
+    void rowAppended(int row);
+    void valueChanged(int row, int column);
+    void currentRowChanged(int row);
+
+private:
+    QVariant coerce(int column, const QVariant& value) const;
+    QList<FieldDef> fields_;
+    std::vector<std::vector<QVariant>> rows_;
+    int current_ = -1;
+    bool active_ = false;
+};
+
+// A grid model over a table: one column per shown field, with titles.
+class MemTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString field;
+        QString title;
+        QString format; // number or date pattern (formats.h); empty: value text
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    };
+
+    MemTableModel(MemTable* table, QList<Column> columns, QObject* parent = nullptr);
+    MemTable* table() const { return table_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    MemTable* table_;
+    QList<Column> columns_;
+    QList<int> fieldOf_;
+};
+
+} // namespace ui

@@ -1,0 +1,45 @@
+#pragma once
+// The web-service client shared by the shell and the web modules.
+//
+// Every value in a query is percent-encoded (each byte outside the unreserved
+// characters), so the service receives exactly what was typed. Requests are plain
+// HTTP, redirects are not followed, any status other than 2xx is an error.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "answer.h"
+
+namespace core {
+
+using QueryPairs = std::vector<std::pair<QString, QString>>;
+
+// Seconds to wait for the connection to be made; an unreachable server fails after it.
+inline constexpr long kConnectTimeoutSeconds = 10;
+
+QString percentEncode(const QString& value);
+
+// base + path + "?" + key=value pairs joined by "&", values percent-encoded.
+QString buildUrl(const QString& base, const QString& path, const QueryPairs& pairs);
+
+// The body of the answer, byte for byte. Throws WebError naming the URL path and what
+// went wrong.
+std::string httpGet(const QString& url);
+std::string httpPostForm(const QString& url, const QueryPairs& fields);
+
+// Copies a response body into a text byte for byte.
+inline std::string streamToString(const std::string& body) { return body; }
+
+// One request as the system sends it: reads hosts, notoken and email of section
+// serverjson afresh from wivsar.ini, then token, email, (namadb from the file when
+// `withNamadb`), then `pairs` in their order.
+QString serviceUrl(const QString& path, const QueryPairs& pairs, bool withNamadb);
+std::string fetchText(const QString& path, const QueryPairs& pairs, bool withNamadb);
+Answer fetchJson(const QString& path, const QueryPairs& pairs, bool withNamadb);
+
+// The aging report's form post: token, email and namadb as form fields, no query.
+Answer postJson(const QString& path);
+
+} // namespace core
