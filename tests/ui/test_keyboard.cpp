@@ -52,6 +52,13 @@ public:
     }
 };
 
+class PressRecorder : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
 } // namespace
 
 class KeyboardTest : public QObject {
@@ -100,6 +107,27 @@ private slots:
         ui::focusNextQueued(form->first);
         delete form;
         QCoreApplication::sendPostedEvents();
+    }
+
+    // The left button starts the system move (a no-op offscreen) and is taken; other
+    // buttons reach the panel as before.
+    void dragHandleTakesTheLeftButton_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("reachesPanel");
+        QTest::newRow("left") << int(Qt::LeftButton) << 0;
+        QTest::newRow("right") << int(Qt::RightButton) << 1;
+    }
+    void dragHandleTakesTheLeftButton() {
+        QFETCH(int, button);
+        QFETCH(int, reachesPanel);
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        auto* title = new PressRecorder(&window);
+        title->resize(200, 22);
+        ui::installDragHandle(title);
+        window.show();
+        QTest::mousePress(title, Qt::MouseButton(button), {}, QPoint(10, 10));
+        QCOMPARE(title->presses, reachesPanel);
+        QTest::mouseRelease(title, Qt::MouseButton(button), {}, QPoint(10, 10));
     }
 };
 
