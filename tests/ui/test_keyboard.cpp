@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/ui/dialogs.h"
 #include "core/ui/keyboard.h"
 #include "test_classes.h"
 
@@ -100,6 +101,21 @@ private slots:
         form.second->setFocus();
         QCoreApplication::sendPostedEvents();
         QCOMPARE(form.window.focusWidget(), form.last);
+    }
+
+    // A handler that moves on, then shows a message and puts the focus on the field at
+    // fault: the box runs the queued move, so the focus ends on the field, as in a real run.
+    void messageBoxRunsTheQueuedMoveFirst() {
+        ui::setResponder([](const ui::MessageRequest&) { return int(ui::Ok); });
+        Form form;
+        form.second->setFocus();
+        ui::focusNextQueued(form.second);
+        ui::messageBox(&form.window, "Isi UserID", "Peringatan!!!", ui::Icon::Exclamation);
+        QCOMPARE(form.window.focusWidget(), form.last);
+        form.first->setFocus();
+        QCoreApplication::sendPostedEvents();
+        ui::setResponder({});
+        QCOMPARE(form.window.focusWidget(), form.first);
     }
 
     void windowClosedBeforeTheMoveIsHarmless() {
