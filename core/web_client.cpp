@@ -54,6 +54,10 @@ class Request {
         set(CURLOPT_FOLLOWLOCATION, 0L);
         set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
         set(CURLOPT_NOSIGNAL, 1L);
+        // A server that accepts the connection and then stalls must not hang the window
+        // for ever: give up when nothing arrives for the stall limit.
+        set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        set(CURLOPT_LOW_SPEED_TIME, kStallTimeoutSeconds);
         set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
         set(CURLOPT_WRITEFUNCTION, &collect);
         set(CURLOPT_WRITEDATA, &body_);

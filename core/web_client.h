@@ -19,6 +19,8 @@ using QueryPairs = std::vector<std::pair<QString, QString>>;
 
 // Seconds to wait for the connection to be made; an unreachable server fails after it.
 inline constexpr long kConnectTimeoutSeconds = 10;
+// Seconds an open connection may stay silent before the request fails.
+inline constexpr long kStallTimeoutSeconds = 60;
 
 // UTF-8 bytes; A-Z a-z 0-9 - . _ ~ stay, every other byte becomes %XX (a blank %20).
 QString percentEncode(const QString& value);
