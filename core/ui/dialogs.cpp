@@ -71,10 +71,9 @@ QString applicationTitle() {
     return QApplication::applicationDisplayName();
 }
 
-void setApplicationTitle(const QString& newTitle) {
-    title() = newTitle;
-    if (qApp) QApplication::setApplicationDisplayName(newTitle);
-}
+// Kept apart from the application's display name: on X11 Qt appends that name to every
+// window title, which would change the captions of the windows.
+void setApplicationTitle(const QString& newTitle) { title() = newTitle; }
 
 void setResponder(Responder newResponder) { responder() = std::move(newResponder); }
 
