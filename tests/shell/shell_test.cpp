@@ -510,7 +510,13 @@ private slots:
         latar = std::make_unique<Tfrm_latar>();
         latar->Timer1Timer();
         QCOMPARE(latar->statusText(0), QStringLiteral("Sys : Sat 12 Dec 2026 (13:05:09)"));
+        // The next tick comes just after the shown second has passed.
+        QVERIFY(latar->Timer1->isActive());
+        QCOMPARE(latar->Timer1->interval(), 1002);
+        shell::setClock([] { return QDateTime(QDate(2026, 12, 12), QTime(13, 5, 9, 995)); });
+        latar->Timer1Timer();
         QCOMPARE(latar->Timer1->interval(), 10);
+        shell::setClock([] { return QDateTime(QDate(2026, 12, 12), QTime(13, 5, 9)); });
     }
 
     // The office labels follow the splitter, 20 pixels to its right.
