@@ -586,17 +586,22 @@ private slots:
         QVERIFY(form->isVisible());
         QCOMPARE(form->lk_nokant->keyValue(), QString());
 
-        // Once the service answers again, a sign-in works.
+        // Once the service answers again, the lists load with the next attempt and a
+        // sign-in works.
         writeIni(standardIni());
         server.reply("/login/lis_kantor.php", kOffices);
         server.reply("/login/lis_tahun.php", kYears);
         form->close();
         QVERIFY(form->isVisible());
-        form->hide();
-        form->show();
-        typeSignIn("0001", "ADI", "p");
+        typeSignIn("", "ADI", "p");
         form->sp_goClick();
-        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].text, QStringLiteral("Tentukan Kantor Layanan..."));
+        QCOMPARE(form->RxMemKantor->rowCount(), 2);
+        QCOMPARE(form->lk_tahun->keyValue(), QStringLiteral("2025"));
+        form->lk_nokant->setKeyValue("0001");
+        form->sp_goClick();
+        QCOMPARE(boxes.size(), 2);
         QVERIFY(form->signedIn);
     }
 
