@@ -1,5 +1,6 @@
 #include "web_client.h"
 
+#include <memory>
 #include <mutex>
 
 #include <QStringList>
@@ -42,14 +43,13 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* body)
 // One transfer: owns the easy handle, its header list and its buffers.
 class Request {
   public:
-    explicit Request(const QString& url) : url_(url), shown_(shownUrl(url)) {
+    explicit Request(const QString& url) : shown_(shownUrl(url)), url_(url.toUtf8()) {
         initialiseOnce();
-        handle_ = curl_easy_init();
+        handle_.reset(curl_easy_init());
         if (!handle_)
             throw WebError(QStringLiteral("The HTTP client cannot start for %1").arg(shown_));
-        urlBytes_ = url.toUtf8();
         set(CURLOPT_ERRORBUFFER, errors_);
-        set(CURLOPT_URL, urlBytes_.constData());
+        set(CURLOPT_URL, url_.constData());
         set(CURLOPT_PROTOCOLS_STR, "http,https");
         set(CURLOPT_FOLLOWLOCATION, 0L);
         set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
@@ -58,27 +58,24 @@ class Request {
         set(CURLOPT_WRITEFUNCTION, &collect);
         set(CURLOPT_WRITEDATA, &body_);
     }
-    ~Request() {
-        curl_easy_cleanup(handle_);
-        curl_slist_free_all(headers_);
-    }
-    Request(const Request&) = delete;
-    Request& operator=(const Request&) = delete;
 
     void postForm(const QByteArray& form) {
         form_ = form;
-        headers_ = curl_slist_append(headers_, "Content-Type: application/x-www-form-urlencoded");
-        if (headers_) headers_ = curl_slist_append(headers_, "Expect:");
-        if (!headers_) throw WebError(QStringLiteral("Out of memory preparing %1").arg(shown_));
+        for (const char* header : {"Content-Type: application/x-www-form-urlencoded", "Expect:"}) {
+            curl_slist* more = curl_slist_append(headers_.get(), header);
+            if (!more) throw WebError(QStringLiteral("Out of memory preparing %1").arg(shown_));
+            headers_.release();
+            headers_.reset(more);
+        }
         set(CURLOPT_POST, 1L);
         set(CURLOPT_POSTFIELDS, form_.constData());
         set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(form_.size()));
-        set(CURLOPT_HTTPHEADER, headers_);
+        set(CURLOPT_HTTPHEADER, headers_.get());
     }
 
     std::string perform() {
         errors_[0] = '\0';
-        const CURLcode result = curl_easy_perform(handle_);
+        const CURLcode result = curl_easy_perform(handle_.get());
         if (result != CURLE_OK) {
             const QString detail = errors_[0] ? QString::fromUtf8(errors_)
                                               : QString::fromUtf8(curl_easy_strerror(result));
@@ -86,40 +83,37 @@ class Request {
                 QStringLiteral("The web service cannot be reached at %1: %2").arg(shown_, detail));
         }
         long status = 0;
-        check(curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status),
-              "CURLINFO_RESPONSE_CODE");
+        check(curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status));
+        const QString code = QString::number(status);
         if (status >= 300 && status < 400)
-            throw WebError(
-                QStringLiteral(
-                    "The web service redirected %1 (HTTP status %2); redirects are not followed")
-                    .arg(shown_)
-                    .arg(status));
+            throw WebError(QStringLiteral("The web service redirected %1 (HTTP status %2); "
+                                          "redirects are not followed")
+                               .arg(shown_, code));
         if (status < 200 || status >= 300)
             throw WebError(QStringLiteral("The web service answered %1 with HTTP status %2")
-                               .arg(shown_)
-                               .arg(status));
+                               .arg(shown_, code));
         return std::move(body_);
     }
 
   private:
     template <typename T> void set(CURLoption option, T value) {
-        check(curl_easy_setopt(handle_, option, value), "an option");
+        check(curl_easy_setopt(handle_.get(), option, value));
     }
-    void check(CURLcode result, const char* what) {
+    void check(CURLcode result) {
         if (result != CURLE_OK)
-            throw WebError(QStringLiteral("The HTTP client refused %1 for %2: %3")
-                               .arg(QLatin1String(what), shown_,
-                                    QString::fromUtf8(curl_easy_strerror(result))));
+            throw WebError(QStringLiteral("The HTTP client cannot prepare the request to %1: %2")
+                               .arg(shown_, QString::fromUtf8(curl_easy_strerror(result))));
     }
 
-    QString url_;
     QString shown_;
-    QByteArray urlBytes_;
+    QByteArray url_;
     QByteArray form_;
-    CURL* handle_ = nullptr;
-    curl_slist* headers_ = nullptr;
     std::string body_;
     char errors_[CURL_ERROR_SIZE] = {};
+    // Declared last so that they go first: the handle refers to the buffers above.
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers_{nullptr,
+                                                                         &curl_slist_free_all};
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle_{nullptr, &curl_easy_cleanup};
 };
 
 struct ServiceSettings {

@@ -112,6 +112,36 @@ TEST_F(AnswerTest, UnreadableAnswersRaiseErrors) {
               "the answer of /x.php is nested too deeply to be read");
 }
 
+// Every cut-off piece of a real answer either parses or raises a core error, and whatever
+// parses can be walked with every reading operation without anything else escaping.
+TEST_F(AnswerTest, CutOffAnswersNeverEscapeAsAnythingElse) {
+    const std::string full = kOffices;
+    int parsed = 0, readErrors = 0;
+    for (std::size_t length = 0; length <= full.size(); ++length) {
+        SCOPED_TRACE(length);
+        try {
+            const Answer answer = Answer::parse(full.substr(0, length), "/x.php");
+            ++parsed;
+            for (int i = -1; i <= answer.count(); ++i) {
+                for (const char* key : {"NOKANT", "SALDO", "NAMADB", "TGLSEK", "none"}) {
+                    try {
+                        const Answer value = answer.child(i).field(key);
+                        value.text();
+                        value.number();
+                        value.date();
+                    } catch (const core::Error&) {
+                        ++readErrors;
+                    }
+                }
+            }
+        } catch (const core::AnswerError&) {
+        }
+    }
+    EXPECT_EQ(parsed, 1); // only the whole text is JSON
+    // Two rows out of range (10), missing members (3), texts that are no number or date (4).
+    EXPECT_EQ(readErrors, 17);
+}
+
 TEST_F(AnswerTest, TextInACodePageIsReadAsLatin1) {
     const Answer answer = Answer::parse("{\"NAMA\": \"Jos\xE9\"}");
     EXPECT_EQ(answer.field("NAMA").text(), QString::fromUtf8("Jos\u00e9"));

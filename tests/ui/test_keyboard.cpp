@@ -1,23 +1,31 @@
 // Queued focus moves in tab order.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/ui/dialogs.h"
 #include "core/ui/keyboard.h"
 #include "test_classes.h"
 
 namespace {
 
-// Five controls in tab order; "hidden" and "disabled" must be passed over.
+// Controls in tab order; "hidden", "disabled" and the unchecked radio button "lalu" must
+// be passed over.
 struct Form {
     QWidget window;
+    QRadioButton* berjalan = new QRadioButton("Berjalan", &window);
+    QRadioButton* lalu = new QRadioButton("Lalu", &window);
     QLineEdit* first = new QLineEdit(&window);
     QLineEdit* hidden = new QLineEdit(&window);
     QLineEdit* disabled = new QLineEdit(&window);
     QLineEdit* second = new QLineEdit(&window);
     QPushButton* last = new QPushButton("Go", &window);
     Form() {
+        berjalan->setObjectName("berjalan");
+        lalu->setObjectName("lalu");
+        berjalan->setChecked(true);
         first->setObjectName("first");
         hidden->setObjectName("hidden");
         disabled->setObjectName("disabled");
@@ -25,8 +33,8 @@ struct Form {
         last->setObjectName("last");
         last->setFocusPolicy(Qt::StrongFocus);
         auto* layout = new QVBoxLayout(&window);
-        for (QWidget* w : {(QWidget*)first, (QWidget*)hidden, (QWidget*)disabled, (QWidget*)second,
-                           (QWidget*)last})
+        for (QWidget* w : {(QWidget*)berjalan, (QWidget*)lalu, (QWidget*)first, (QWidget*)hidden,
+                           (QWidget*)disabled, (QWidget*)second, (QWidget*)last})
             layout->addWidget(w);
         hidden->hide();
         disabled->setEnabled(false);
@@ -70,8 +78,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("next skips hidden and disabled") << "first" << false << "second";
         QTest::newRow("previous skips them too") << "second" << true << "first";
-        QTest::newRow("next wraps round") << "last" << false << "first";
-        QTest::newRow("previous wraps round") << "first" << true << "last";
+        QTest::newRow("next wraps round") << "last" << false << "berjalan";
+        QTest::newRow("previous wraps round") << "berjalan" << true << "last";
+        QTest::newRow("only the checked radio button") << "berjalan" << false << "first";
+        QTest::newRow("back to the checked radio button") << "first" << true << "berjalan";
     }
     void focusMovesAfterTheHandlerInTabOrder() {
         QFETCH(QString, from);
@@ -100,6 +110,21 @@ private slots:
         form.second->setFocus();
         QCoreApplication::sendPostedEvents();
         QCOMPARE(form.window.focusWidget(), form.last);
+    }
+
+    // A handler that moves on, then shows a message and puts the focus on the field at
+    // fault: the box runs the queued move, so the focus ends on the field, as in a real run.
+    void messageBoxRunsTheQueuedMoveFirst() {
+        ui::setResponder([](const ui::MessageRequest&) { return int(ui::Ok); });
+        Form form;
+        form.second->setFocus();
+        ui::focusNextQueued(form.second);
+        ui::messageBox(&form.window, "Isi UserID", "Peringatan!!!", ui::Icon::Exclamation);
+        QCOMPARE(form.window.focusWidget(), form.last);
+        form.first->setFocus();
+        QCoreApplication::sendPostedEvents();
+        ui::setResponder({});
+        QCOMPARE(form.window.focusWidget(), form.first);
     }
 
     void windowClosedBeforeTheMoveIsHarmless() {
