@@ -45,14 +45,14 @@ private:
     long gdsCode_;
 };
 
-// Points the Firebird client library at the project's own configuration so that
-// every program (shell, modules, web service, tools, tests) opens database files
-// with the embedded engine the same way: sets FIREBIRD (the folder holding our
-// firebird.conf), FIREBIRD_LOCK and FIREBIRD_TMP unless they are already set in the
-// environment. `configDir` empty: the folder named by WIVSAR_FIREBIRD_CONF, else the
-// "firebird" folder next to the running program, else the source tree's
-// db/firebird. Call it before the first attachment (the client reads the
-// configuration once). Returns the configuration folder in use.
+// Points the Firebird client library at the project's own engine settings so that
+// every program (shell, modules, web service, tools, tests) opens database files with
+// the embedded engine the same way. Writes firebird.conf (ServerMode SuperClassic)
+// into `configDir` - empty: $WIVSAR_FIREBIRD_DIR, else $TMPDIR/wivsar-firebird-<uid> -
+// and sets FIREBIRD to it, FIREBIRD_LOCK to its "lock" and FIREBIRD_TMP to its "tmp"
+// folder. Processes sharing a database file must use the same folder. Does nothing
+// when FIREBIRD is already set. Call it before the first attachment of the process
+// (the client reads its configuration once). Returns the folder in use.
 QString useEmbeddedEngine(const QString& configDir = {});
 
 // A typed value of a parameter or a column.
@@ -64,7 +64,8 @@ public:
     Value(const QString& text) : v_(text) {}
     Value(const char* text) : v_(QString::fromUtf8(text)) {}
     Value(int number) : v_(std::int64_t(number)) {}
-    Value(std::int64_t number) : v_(number) {}
+    Value(long number) : v_(std::int64_t(number)) {}
+    Value(long long number) : v_(std::int64_t(number)) {}
     Value(double number) : v_(number) {}
     // A date-time as days since 30 December 1899 (core::DateTimeValue).
     static Value dateTime(DateTimeValue days);
