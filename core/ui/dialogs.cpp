@@ -54,8 +54,12 @@ int showModal(const MessageRequest& request) {
 int messageBox(QWidget* parent, const QString& text, const QString& caption, Icon icon, int buttons,
                int defaultButton) {
     MessageRequest request{parent, caption, text, icon, buttons, defaultButton};
-    if (responder()) return responder()(request);
-    return showModal(request);
+    if (!responder()) return showModal(request);
+    // A shown box runs the event loop, which delivers what handlers queued before it
+    // (such as a focus move); an answered box does the same so that tests see the order
+    // of a real run.
+    QCoreApplication::sendPostedEvents();
+    return responder()(request);
 }
 
 void showError(QWidget* parent, const QString& message) {
@@ -71,10 +75,9 @@ QString applicationTitle() {
     return QApplication::applicationDisplayName();
 }
 
-void setApplicationTitle(const QString& newTitle) {
-    title() = newTitle;
-    if (qApp) QApplication::setApplicationDisplayName(newTitle);
-}
+// Kept apart from the application's display name: on X11 Qt appends that name to every
+// window title, which would change the captions of the windows.
+void setApplicationTitle(const QString& newTitle) { title() = newTitle; }
 
 void setResponder(Responder newResponder) { responder() = std::move(newResponder); }
 

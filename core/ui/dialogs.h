@@ -40,6 +40,7 @@ QString applicationTitle();
 void setApplicationTitle(const QString& title);
 
 // Tests: answer every box with `responder`; an empty responder shows boxes again.
+// As a shown box would, an answered box first delivers the events already queued.
 void setResponder(Responder responder);
 
 } // namespace ui

@@ -4,6 +4,9 @@
 // closed box shows the display field at displayIndex. Setting a key that no row has
 // leaves the key empty and the box blank. `changed` is raised whenever the key value
 // changes, also when code sets it.
+// With an empty text set, the drop-down starts with an empty row showing it; choosing
+// that row empties the key. When the table is refilled the key stays what it was: the
+// box shows its row again once the table has one, and is blank meanwhile.
 #include <QComboBox>
 #include <QStringList>
 
@@ -26,6 +29,10 @@ public:
     QString keyValue() const { return key_; }
     void setKeyValue(const QString& key);
 
+    // What the closed box shows: the display field at displayIndex of the chosen row,
+    // the empty text when there is no key, nothing when no row has the key.
+    QString displayText() const;
+
 signals:
     void changed();
 
@@ -34,6 +41,14 @@ protected:
 
 private:
     void reload();
+    void rowAppended(int row);
+    void valueChanged(int row, int column);
+    void userChose(int index);
+    void positionOnKey();
+    void fillItem(int item, int row);
+    int firstRowItem() const { return emptyText_.isEmpty() ? 0 : 1; }
+    int keyColumn() const;
+    QList<int> displayColumns() const;
     MemTable* table_ = nullptr;
     QString keyField_;
     QStringList displayFields_;

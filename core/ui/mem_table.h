@@ -37,19 +37,23 @@ public:
     void append();
     int rowCount() const { return int(rows_.size()); }
     int currentRow() const { return current_; } // -1 when empty
-    void setCurrentRow(int row);
+    void setCurrentRow(int row);                 // a row outside the table is ignored
     // Makes the first row whose field equals value current; false when none.
     bool locate(const QString& field, const QVariant& value);
 
     // Current row. Text is cut to the field's width; DateTime is a day-count double.
+    // Texts are converted for number and date fields (formats.h). An unknown field, a
+    // write without a current row or an unconvertible value throws core::Error.
+    // Reading a null value (or with no current row) gives an invalid QVariant, "" and 0.
     void setValue(const QString& field, const QVariant& value);
     QVariant value(const QString& field) const;
     QString text(const QString& field) const;
     double number(const QString& field) const;
 
-    // Any row.
+    // Any row; reading outside the table gives a null value.
     QVariant valueAt(int row, int column) const;
     void setValueAt(int row, int column, const QVariant& value);
+    QString textAt(int row, int column) const;
 
 signals:
     void reset();                   // opened, closed or cleared
@@ -58,7 +62,9 @@ signals:
     void currentRowChanged(int row);
 
 private:
+    int column(const QString& field) const; // throws for an unknown field
     QVariant coerce(int column, const QVariant& value) const;
+    QString describe() const;
     QList<FieldDef> fields_;
     std::vector<std::vector<QVariant>> rows_;
     int current_ = -1;
@@ -71,8 +77,8 @@ class MemTableModel : public QAbstractTableModel {
 public:
     struct Column {
         QString field;
-        QString title;
-        QString format; // number or date pattern (formats.h); empty: value text
+        QString title{};
+        QString format{}; // number or date pattern (formats.h); empty: value text
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     };
 
@@ -84,10 +90,16 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
 private:
+    void tableReset();
+    void rowAppended(int row);
+    void valueChanged(int row, int column);
     MemTable* table_;
     QList<Column> columns_;
     QList<int> fieldOf_;
+    int rows_ = 0; // rows the views know of; the table may be a signal ahead
 };
 
 } // namespace ui
