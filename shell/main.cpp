@@ -1,0 +1,13 @@
+// wivsar: the cooperative's back office. Signs the user in against the web service and
+// runs the modules of the user's menu.
+#include "core/ui/dialogs.h"
+#include "core/ui/guard.h"
+#include "u_latar.h"
+
+int main(int argc, char** argv) {
+    ui::GuardedApplication app(argc, argv);
+    ui::setApplicationTitle(QStringLiteral("KOPERASI DELFUS"));
+    Tfrm_latar window;
+    window.showMaximized();
+    return app.exec();
+}
