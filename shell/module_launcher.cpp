@@ -1,6 +1,7 @@
 #include "module_launcher.h"
 
 #include <QLibrary>
+#include <QPlainTextEdit>
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "core/module_api.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/guard.h"
+#include "u_latar.h"
 
 namespace shell {
 namespace {
@@ -44,6 +46,26 @@ void callModule(ModuleHost& host, QLibrary& library) {
           userIdText.constData(), officeText.constData(), "", session.systemDate);
     if (auto message = core::takeModuleError()) throw core::Error(*message);
 }
+
+class MainWindowHost : public ModuleHost {
+  public:
+    explicit MainWindowHost(Tfrm_latar& window) : window_(window) {}
+    QWidget* hostWindow() override { return &window_; }
+    ModuleSession moduleSession() const override {
+        return {u_latar::userid, u_latar::nokant, u_latar::namadb, u_latar::tglsek};
+    }
+    void showRunningModule(const QString& text) override { window_.setStatusText(3, text); }
+    void setDatabaseValues(const QString& name, const QString& user,
+                           const QString& password) override {
+        window_.dbname = name;
+        window_.dbuser = user;
+        window_.dbpass = password;
+    }
+    void refreshSystemDate() override { window_.refreshSystemDate(); }
+
+  private:
+    Tfrm_latar& window_;
+};
 
 } // namespace
 
@@ -98,6 +120,11 @@ void openMenuEntry(ModuleHost& host, const QString& menuText, const QString& cap
     const QString code = findProgram(menuText, caption);
     runModule(host, code, caption);
     if (changesSystemDate(code)) host.refreshSystemDate();
+}
+
+void openMenuEntry(Tfrm_latar& window, const QString& caption) {
+    MainWindowHost host(window);
+    openMenuEntry(host, window.MemMenu->toPlainText(), caption);
 }
 
 } // namespace shell

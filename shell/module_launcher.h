@@ -6,6 +6,7 @@
 #include "core/formats.h"
 
 class QWidget;
+class Tfrm_latar;
 
 namespace shell {
 
@@ -52,5 +53,8 @@ bool changesSystemDate(const QString& programCode);
 // A double-click on the menu entry `caption`: findProgram, runModule, then the date
 // reload for the two codes that change it.
 void openMenuEntry(ModuleHost& host, const QString& menuText, const QString& caption);
+
+// The same on the main window: its menu text, session values, status bar and fields.
+void openMenuEntry(Tfrm_latar& window, const QString& caption);
 
 } // namespace shell

@@ -22,6 +22,7 @@
 #include "core/ini_file.h"
 #include "core/web_client.h"
 #include "core/ui/guard.h"
+#include "module_launcher.h"
 #include "shell_clock.h"
 #include "u_login.h"
 
@@ -398,7 +399,10 @@ void Tfrm_latar::edCariMenuChange() {
 void Tfrm_latar::RxSpeedButton6Click() { QCoreApplication::exit(0); }
 
 void Tfrm_latar::olLaporanDblClick() {
-    // The module launcher runs the chosen entry.
+    if (olLaporan->count() == 0) return;
+    const QListWidgetItem* item = olLaporan->currentItem();
+    const QString caption = item ? item->text() : QString();
+    ui::guarded(this, [&] { shell::openMenuEntry(*this, caption); });
 }
 
 void Tfrm_latar::fillMenu(const QString& group, const QString& search) {

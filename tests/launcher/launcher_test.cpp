@@ -1,9 +1,13 @@
 // The module launcher loading real module libraries (the fixtures) offscreen.
 #include <QtTest>
 
+#include <QListWidget>
+#include <QPlainTextEdit>
+
 #include "core/ui/dialogs.h"
 #include "launcher_harness.h"
 #include "shell/module_launcher.h"
+#include "u_latar.h"
 #include "u_master.h"
 
 using harness::ProgramFolder;
@@ -26,6 +30,7 @@ class LauncherTest : public QObject {
     void baseWindow();
     void dateReload_data();
     void dateReload();
+    void mainWindowDoubleClick();
 };
 
 void LauncherTest::findProgramPicksLastMatch_data() {
@@ -262,6 +267,61 @@ void LauncherTest::dateReload() {
 
     QCOMPARE(host.dateRefreshes, refreshes);
     QCOMPARE(int(shown.shown.size()), boxes);
+}
+
+void LauncherTest::mainWindowDoubleClick() {
+    ProgramFolder folder;
+    folder.writeIni("h:", "SYSDBA", "kunci");
+    harness::Boxes boxes;
+    Tfrm_latar window;
+    boxes.shown.clear(); // this folder has no background picture
+    u_latar::userid = "KASIR01";
+    u_latar::nokant = "0101";
+    u_latar::namadb = "Cabang/DB.FDB";
+    u_latar::tglsek = 46000;
+    window.MemMenu->setPlainText(R"([{"KDMODL":"8","NMFUNG":"Argumen","NMPROG":"tidak_ada"},
+                                     {"KDMODL":"8","NMFUNG":"Proses","NMPROG":"prosesmajuhari"},
+                                     {"KDMODL":"2","NMFUNG":"Argumen","NMPROG":" fx_args "}])");
+    window.fillMenu("8", "");
+    auto doubleClick = [&](const QString& caption) {
+        window.olLaporan->setCurrentItem(
+            window.olLaporan->findItems(caption, Qt::MatchExactly).value(0));
+        window.olLaporanDblClick();
+    };
+
+    // The last entry with the caption decides, whichever group is shown.
+    doubleClick("Argumen");
+    auto seen = folder.takeRecord();
+    QCOMPARE(ProgramFolder::one(seen, "owner"),
+             QString::number(reinterpret_cast<quintptr>(&window)));
+    QCOMPARE(ProgramFolder::one(seen, "databaseName"), "h:Cabang/DB.FDB");
+    QCOMPARE(ProgramFolder::one(seen, "userId"), "KASIR01");
+    QCOMPARE(ProgramFolder::one(seen, "officeCode"), "0101");
+    QCOMPARE(ProgramFolder::one(seen, "systemDate").toDouble(), 46000.0);
+    QCOMPARE(window.dbname, "h:Cabang/DB.FDB");
+    QCOMPARE(window.dbuser, "SYSDBA");
+    QCOMPARE(window.dbpass, "kunci");
+    QCOMPARE(window.statusText(3), "");
+    QVERIFY(boxes.shown.empty());
+
+    // A missing library, then the date reload, which fails here without a web service:
+    // both reported, the old date kept.
+    doubleClick("Proses");
+    QCOMPARE(boxes.shown.size(), 2u);
+    QCOMPARE(boxes.shown[0].text, "File  prosesmajuhari  Tidak Ditemukan");
+    QCOMPARE(int(boxes.shown[1].icon), int(ui::Icon::Error));
+    QCOMPARE(boxes.shown[1].caption, "KOPERASI DELFUS");
+    QCOMPARE(u_latar::tglsek, 46000.0);
+    QCOMPARE(window.statusText(3), "");
+
+    // An empty list: nothing happens.
+    boxes.shown.clear();
+    window.olLaporan->clear();
+    window.olLaporanDblClick();
+    QVERIFY(boxes.shown.empty());
+    QVERIFY(folder.takeRecord().empty());
+    u_latar::clearSession();
+    u_latar::tglsek = 0;
 }
 
 QTEST_MAIN(LauncherTest)
