@@ -36,12 +36,13 @@ bool Tfrm_master::FormKeyPress(QKeyEvent*) {
 }
 
 bool Tfrm_master::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !isActiveWindow())
-        return QDialog::eventFilter(watched, event);
-    // A key that a control ignores travels up to its parents; preview it once, at the
-    // widget it was sent to first.
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-    if (watched != target || target->window() != this) return QDialog::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    // A key that a control ignores travels up to its parents: preview it only once, at
+    // the focused control.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == this && widget != focus) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     bool swallowed = FormKeyDown(key);
     if (!swallowed && !key->text().isEmpty()) swallowed = FormKeyPress(key);

@@ -1,6 +1,7 @@
 // The module launcher loading real module libraries (the fixtures) offscreen.
 #include <QtTest>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -28,6 +29,7 @@ class LauncherTest : public QObject {
     void errorEscapingTheModule();
     void webModuleWindow();
     void baseWindow();
+    void keyPreview();
     void dateReload_data();
     void dateReload();
     void mainWindowDoubleClick();
@@ -240,6 +242,36 @@ void LauncherTest::baseWindow() {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(window.frameGeometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(window.frameGeometry().center().y() - screen.center().y()) <= 1);
+    ShortDateFormat().clear();
+}
+
+namespace {
+// Swallows "x"; counts every key it previews.
+class PreviewWindow : public Tfrm_master {
+  public:
+    int previewed = 0;
+
+  protected:
+    bool FormKeyDown(QKeyEvent* event) override {
+        ++previewed;
+        return event->key() == Qt::Key_X;
+    }
+};
+} // namespace
+
+void LauncherTest::keyPreview() {
+    PreviewWindow window;
+    auto* edit = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+
+    QTest::keyClick(edit, Qt::Key_A);
+    QTest::keyClick(edit, Qt::Key_X);
+    QTest::keyClick(edit, Qt::Key_Return); // ignored by the edit, seen by its parents
+    QCOMPARE(window.previewed, 3);
+    QCOMPARE(edit->text(), "a");
     ShortDateFormat().clear();
 }
 
