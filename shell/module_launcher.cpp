@@ -1,5 +1,7 @@
 #include "module_launcher.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLibrary>
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -92,6 +94,9 @@ void runModule(ModuleHost& host, const QString& programCode, const QString& capt
     host.showRunningModule(caption + QStringLiteral(" sedang jalan ........"));
 
     QLibrary library(modulePath(programCode));
+    // Resolve every symbol now: a library that needs something missing fails to load here
+    // instead of ending the whole program at its first call.
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library.load()) {
         ui::messageBox(window,
                        QStringLiteral("File  ") + programCode + QStringLiteral("  Tidak Ditemukan"),
@@ -106,6 +111,8 @@ void runModule(ModuleHost& host, const QString& programCode, const QString& capt
             failure = QStringLiteral("Unknown error");
         }
         if (failure) ui::showPlain(window, *failure);
+        // Objects the module left for deferred deletion go while their code is still there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (library.unload() && window) window->activateWindow();
     }
     host.showRunningModule(QString());

@@ -136,6 +136,8 @@ void LauncherTest::missingLibrary_data() {
                                 << "File    Tidak Ditemukan";
     QTest::newRow("not a library") << "rusak"
                                    << "File  rusak  Tidak Ditemukan";
+    QTest::newRow("unresolved symbol") << "fx_unresolved"
+                                       << "File  fx_unresolved  Tidak Ditemukan";
 }
 
 void LauncherTest::missingLibrary() {
@@ -224,6 +226,7 @@ void LauncherTest::webModuleWindow() {
 
     QVERIFY(inspected);
     QVERIFY(boxes.shown.empty());
+    QCOMPARE(ProgramFolder::one(folder.takeRecord(), "leftover"), "deleted");
     QCOMPARE(QApplication::topLevelWidgets().count(), 1); // only the stand-in main window
     // The module's date format is its own: this program's copy was never set.
     QCOMPARE(ShortDateFormat(), "");
