@@ -1,5 +1,7 @@
 #include "keyboard.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -9,9 +11,25 @@
 namespace ui {
 namespace {
 
+// Of a group of radio buttons only the checked one is a stop, as with the Tab key.
+bool isUncheckedRadio(const QWidget* widget) {
+    auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!button || !button->isCheckable() || button->isChecked()) return false;
+    QList<QAbstractButton*> peers;
+    if (button->group() && button->group()->exclusive())
+        peers = button->group()->buttons();
+    else if (button->autoExclusive() && button->parentWidget())
+        peers = button->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+    for (const QAbstractButton* peer : peers)
+        if (peer != button && peer->isChecked() && (peer->group() || peer->autoExclusive()))
+            return true;
+    return false;
+}
+
 bool takesTabFocus(const QWidget* widget, const QWidget* window) {
     return widget->window() == window && (widget->focusPolicy() & Qt::TabFocus) &&
-           !widget->focusProxy() && widget->isEnabled() && widget->isVisibleTo(window);
+           !widget->focusProxy() && widget->isEnabled() && widget->isVisibleTo(window) &&
+           !isUncheckedRadio(widget);
 }
 
 // Walks the focus chain from the control that has the focus now (the handler may have

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QAbstractItemView>
+
 #include "core/error.h"
 #include "core/formats.h"
 
@@ -267,6 +269,19 @@ void MemTableModel::valueChanged(int row, int field) {
     if (row >= rows_) return;
     for (int c = 0; c < fieldOf_.size(); ++c)
         if (fieldOf_[c] == field) emit dataChanged(index(row, c), index(row, c));
+}
+
+void bindCurrentRow(QAbstractItemView* view, MemTableModel* model) {
+    view->setModel(model);
+    MemTable* table = model->table();
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, table,
+                     [table](const QModelIndex& current) {
+                         if (current.isValid()) table->setCurrentRow(current.row());
+                     });
+    QObject::connect(table, &MemTable::currentRowChanged, view, [view, model](int row) {
+        if (row < 0 || row >= model->rowCount() || view->currentIndex().row() == row) return;
+        view->setCurrentIndex(model->index(row, qMax(0, view->currentIndex().column())));
+    });
 }
 
 } // namespace ui

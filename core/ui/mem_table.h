@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <vector>
 
+class QAbstractItemView;
+
 namespace ui {
 
 enum class FieldType { Text, DateTime, Float, Integer };
@@ -101,5 +103,11 @@ private:
     QList<int> fieldOf_;
     int rows_ = 0; // rows the views know of; the table may be a signal ahead
 };
+
+// Shows the model in the grid and keeps the grid's current row and its table's current
+// row the same, both ways: a row the
+// user moves to becomes the table's current row, and appending or locating in the table
+// moves the grid. The grid's selection follows its own selection mode.
+void bindCurrentRow(QAbstractItemView* view, MemTableModel* model);
 
 } // namespace ui

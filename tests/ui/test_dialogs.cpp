@@ -175,7 +175,8 @@ private slots:
         QCOMPARE(recorder.boxes.size(), 1);
     }
 
-    // The last resort: an exception that left an event handler unguarded.
+    // The last resort: an exception that left an event handler unguarded. Delivered to a
+    // plain object, it passes no toolkit frame that would have anything to clean up.
     void applicationCatchesAnEscapingException() {
         auto* app = dynamic_cast<ui::GuardedApplication*>(qApp);
         QVERIFY(app);

@@ -1,6 +1,7 @@
 // Queued focus moves in tab order.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -10,15 +11,21 @@
 
 namespace {
 
-// Five controls in tab order; "hidden" and "disabled" must be passed over.
+// Controls in tab order; "hidden", "disabled" and the unchecked radio button "lalu" must
+// be passed over.
 struct Form {
     QWidget window;
+    QRadioButton* berjalan = new QRadioButton("Berjalan", &window);
+    QRadioButton* lalu = new QRadioButton("Lalu", &window);
     QLineEdit* first = new QLineEdit(&window);
     QLineEdit* hidden = new QLineEdit(&window);
     QLineEdit* disabled = new QLineEdit(&window);
     QLineEdit* second = new QLineEdit(&window);
     QPushButton* last = new QPushButton("Go", &window);
     Form() {
+        berjalan->setObjectName("berjalan");
+        lalu->setObjectName("lalu");
+        berjalan->setChecked(true);
         first->setObjectName("first");
         hidden->setObjectName("hidden");
         disabled->setObjectName("disabled");
@@ -26,8 +33,8 @@ struct Form {
         last->setObjectName("last");
         last->setFocusPolicy(Qt::StrongFocus);
         auto* layout = new QVBoxLayout(&window);
-        for (QWidget* w : {(QWidget*)first, (QWidget*)hidden, (QWidget*)disabled, (QWidget*)second,
-                           (QWidget*)last})
+        for (QWidget* w : {(QWidget*)berjalan, (QWidget*)lalu, (QWidget*)first, (QWidget*)hidden,
+                           (QWidget*)disabled, (QWidget*)second, (QWidget*)last})
             layout->addWidget(w);
         hidden->hide();
         disabled->setEnabled(false);
@@ -71,8 +78,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("next skips hidden and disabled") << "first" << false << "second";
         QTest::newRow("previous skips them too") << "second" << true << "first";
-        QTest::newRow("next wraps round") << "last" << false << "first";
-        QTest::newRow("previous wraps round") << "first" << true << "last";
+        QTest::newRow("next wraps round") << "last" << false << "berjalan";
+        QTest::newRow("previous wraps round") << "berjalan" << true << "last";
+        QTest::newRow("only the checked radio button") << "berjalan" << false << "first";
+        QTest::newRow("back to the checked radio button") << "first" << true << "berjalan";
     }
     void focusMovesAfterTheHandlerInTabOrder() {
         QFETCH(QString, from);

@@ -1,6 +1,7 @@
 // In-memory tables and the grid model over them.
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 #include "core/error.h"
@@ -267,6 +268,29 @@ private slots:
         QCOMPARE(model.rowCount(), 1);
         table.close();
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    void gridAndTableShareTheCurrentRow() {
+        ui::MemTable table(mixedFields());
+        ui::MemTableModel model(&table, {{"kode", "Kode"}});
+        QTableView grid;
+        ui::bindCurrentRow(&grid, &model);
+        for (const char* code : {"A", "B", "C"}) {
+            table.append();
+            table.setValue("kode", code);
+        }
+        QCOMPARE(grid.currentIndex().row(), 2); // the last appended row, as in the table
+
+        grid.setCurrentIndex(model.index(0, 0)); // the user moves
+        QCOMPARE(table.currentRow(), 0);
+        QCOMPARE(table.text("kode"), QString("A"));
+
+        QVERIFY(table.locate("kode", "B"));
+        QCOMPARE(grid.currentIndex().row(), 1);
+
+        table.clear();
+        QVERIFY(!grid.currentIndex().isValid());
+        QCOMPARE(table.currentRow(), -1);
     }
 };
 
