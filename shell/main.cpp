@@ -1,5 +1,7 @@
 // wivsar: the cooperative's back office. Signs the user in against the web service and
 // runs the modules of the user's menu.
+#include <QScreen>
+
 #include "core/ui/dialogs.h"
 #include "core/ui/guard.h"
 #include "u_latar.h"
@@ -8,6 +10,8 @@ int main(int argc, char** argv) {
     ui::GuardedApplication app(argc, argv);
     ui::setApplicationTitle(QStringLiteral("KOPERASI DELFUS"));
     Tfrm_latar window;
+    // The whole screen also where no window manager maximises the window.
+    if (QScreen* screen = window.screen()) window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     return app.exec();
 }

@@ -120,6 +120,10 @@ Tfrm_latar::Tfrm_latar(QWidget* parent) : QWidget(parent) {
     buildStatusBar();
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
+    // The shown text changes once a second; the timer wakes just after each change
+    // instead of every 10 ms, so an idle program costs next to nothing.
+    Timer1->setSingleShot(true);
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, &Tfrm_latar::Timer1Timer);
     Timer1->start();
@@ -275,6 +279,7 @@ void Tfrm_latar::buildOfficeHeader() {
 void Tfrm_latar::buildStatusBar() {
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName("StatusBar");
+    StatusBar->setAutoFillBackground(true);
     const int widths[] = {200, 200, 200, 50};
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(StatusBar);
@@ -320,6 +325,9 @@ void Tfrm_latar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     layoutControls();
     SplitterMoved();
+    // Desktops without a window manager never activate the window; the first showing
+    // then counts as the first activation.
+    if (u_latar::loginPending) QTimer::singleShot(0, this, &Tfrm_latar::FormActivate);
 }
 
 void Tfrm_latar::FormActivate() {
@@ -382,10 +390,12 @@ void Tfrm_latar::SplitterMoved() {
 }
 
 void Tfrm_latar::Timer1Timer() {
+    const QDateTime now = shell::now();
     const QString text =
-        QStringLiteral("Sys : ") + core::formatDateTime(QStringLiteral("ddd dd mmm yyyy (hh:mm:ss)"), shell::now());
-    // Repaint only when the shown second changes.
+        QStringLiteral("Sys : ") + core::formatDateTime(QStringLiteral("ddd dd mmm yyyy (hh:mm:ss)"), now);
+    // Repaint only when the shown text changes.
     if (text != statusText(0)) setStatusText(0, text);
+    Timer1->start(qMax(10, 1000 - now.time().msec() + 2));
 }
 
 void Tfrm_latar::RxSpeedButton1Click(int tag) {

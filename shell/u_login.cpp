@@ -186,12 +186,16 @@ void Tfrm_login::FormShow() {
     }
     signedIn = false;
     // A failing call skips the remaining steps; the form opens all the same.
-    ui::guarded(this, [&] {
-        loadOffices();
-        loadYears();
-        lk_tahun->setKeyValue(QString::number(shell::now().date().year() - 1));
-        lk_nokant->setKeyValue(core::IniFile().readString(QStringLiteral("serverjson"), QStringLiteral("nokant")));
-    });
+    listsLoaded_ = false;
+    ui::guarded(this, [&] { loadLists(); });
+}
+
+void Tfrm_login::loadLists() {
+    loadOffices();
+    loadYears();
+    lk_tahun->setKeyValue(QString::number(shell::now().date().year() - 1));
+    lk_nokant->setKeyValue(core::IniFile().readString(QStringLiteral("serverjson"), QStringLiteral("nokant")));
+    listsLoaded_ = true;
 }
 
 void Tfrm_login::closeEvent(QCloseEvent* event) {
@@ -262,6 +266,9 @@ bool Tfrm_login::passes(std::initializer_list<int> checks) {
 void Tfrm_login::sp_goClick() {
     ui::guarded(this, [&] {
         ui::BusyCursor busy;
+        // Lists that failed to load when the form opened are loaded now, so that the
+        // form works once the service is back.
+        if (!listsLoaded_) loadLists();
         checkUser(ed_login->text(), ed_passwrd->text(), lk_nokant->keyValue());
         if (passes({1, 2, 3, 4, 5, 6, 7})) signIn();
     });

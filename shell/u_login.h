@@ -72,6 +72,8 @@ protected:
 private:
     void FormShow();
     void buildControls();
+    // Offices, closed years and the presets of both combos.
+    void loadLists();
     // Runs the numbered checks in the given order; the first that fails shows its
     // message, takes the focus to its control and makes this return false.
     bool passes(std::initializer_list<int> checks);
@@ -79,4 +81,5 @@ private:
 
     Tfrm_latar* latar_;
     bool partsShown_ = false;
+    bool listsLoaded_ = false;
 };

@@ -510,7 +510,13 @@ private slots:
         latar = std::make_unique<Tfrm_latar>();
         latar->Timer1Timer();
         QCOMPARE(latar->statusText(0), QStringLiteral("Sys : Sat 12 Dec 2026 (13:05:09)"));
+        // The next tick comes just after the shown second has passed.
+        QVERIFY(latar->Timer1->isActive());
+        QCOMPARE(latar->Timer1->interval(), 1002);
+        shell::setClock([] { return QDateTime(QDate(2026, 12, 12), QTime(13, 5, 9, 995)); });
+        latar->Timer1Timer();
         QCOMPARE(latar->Timer1->interval(), 10);
+        shell::setClock([] { return QDateTime(QDate(2026, 12, 12), QTime(13, 5, 9)); });
     }
 
     // The office labels follow the splitter, 20 pixels to its right.
@@ -580,17 +586,22 @@ private slots:
         QVERIFY(form->isVisible());
         QCOMPARE(form->lk_nokant->keyValue(), QString());
 
-        // Once the service answers again, a sign-in works.
+        // Once the service answers again, the lists load with the next attempt and a
+        // sign-in works.
         writeIni(standardIni());
         server.reply("/login/lis_kantor.php", kOffices);
         server.reply("/login/lis_tahun.php", kYears);
         form->close();
         QVERIFY(form->isVisible());
-        form->hide();
-        form->show();
-        typeSignIn("0001", "ADI", "p");
+        typeSignIn("", "ADI", "p");
         form->sp_goClick();
-        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].text, QStringLiteral("Tentukan Kantor Layanan..."));
+        QCOMPARE(form->RxMemKantor->rowCount(), 2);
+        QCOMPARE(form->lk_tahun->keyValue(), QStringLiteral("2025"));
+        form->lk_nokant->setKeyValue("0001");
+        form->sp_goClick();
+        QCOMPARE(boxes.size(), 2);
         QVERIFY(form->signedIn);
     }
 

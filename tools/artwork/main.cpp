@@ -263,16 +263,17 @@ void searchStrip() {
     save(image, "cari.png", "PNG");
 }
 
-// The main window's background tile: a quiet pattern of small eight-pointed stars.
+// The main window's background tile: a quiet pattern of eight-pointed stars, dark enough
+// for the white office header written on it.
 void windowBackground() {
-    QImage image = canvas(96, 96, QColor(226, 238, 246));
+    QImage image = canvas(96, 96, QColor(16, 66, 112));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(210, 226, 238));
+    p.setBrush(QColor(24, 80, 132));
     p.drawPath(star(QPointF(24, 24), 14, 9, 8));
     p.drawPath(star(QPointF(72, 72), 14, 9, 8));
-    p.setBrush(QColor(216, 231, 242));
+    p.setBrush(QColor(22, 76, 126));
     p.drawEllipse(QPointF(72, 24), 3, 3);
     p.drawEllipse(QPointF(24, 72), 3, 3);
     p.end();
