@@ -36,7 +36,10 @@ std::int32_t runDatabaseModule(QWidget* owner, const char* databaseName, const c
                                const char* officeCode, const char* extraText, double systemDate,
                                OfficeCode office, const WindowFactory& createWindow) {
     try {
+        // Created first and never failing, so that the window's queries always find it.
         frm_dm = new Tfrm_dm(owner);
+        // The shell itself never opens a database: set the client up before the first attach.
+        core::db::useEmbeddedEngine();
         userid = text(userId);
         if (office == OfficeCode::Kept) nokant = text(officeCode);
         extra = text(extraText);

@@ -8,8 +8,6 @@ core::DateTimeValue tglsek = 0;
 
 Tfrm_dm::Tfrm_dm(QObject* owner) : QObject(owner) {
     setObjectName("frm_dm");
-    // The shell itself never opens a database: set the client up before the first attach.
-    core::db::useEmbeddedEngine();
 }
 
 Tfrm_dm::~Tfrm_dm() = default;

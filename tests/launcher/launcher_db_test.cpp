@@ -17,6 +17,7 @@ class LauncherDbTest : public QObject {
     void badDatabaseNameFailsAtTheFirstQuery_data();
     void badDatabaseNameFailsAtTheFirstQuery();
     void firstQueryConnectsAndStartsTheTransaction();
+    void preparationErrorStillShowsTheWindow();
 };
 
 void LauncherDbTest::badDatabaseNameFailsAtTheFirstQuery_data() {
@@ -92,6 +93,32 @@ void LauncherDbTest::firstQueryConnectsAndStartsTheTransaction() {
     QCOMPARE(ProgramFolder::one(seen, "during.databaseName"), database.path);
     QCOMPARE(ProgramFolder::one(seen, "query"), "1");
     QCOMPARE(ProgramFolder::one(seen, "transactionActive"), "yes");
+}
+
+// Runs as its own test entry, in a process whose database client cannot be set up
+// (WIVSAR_FIREBIRD_DIR names a folder that cannot be written).
+void LauncherDbTest::preparationErrorStillShowsTheWindow() {
+    if (!qEnvironmentVariable("WIVSAR_FIREBIRD_DIR").startsWith("/proc/"))
+        QSKIP("needs a database client that cannot be set up");
+    ProgramFolder folder;
+    folder.writeIni("", "SYSDBA", "masterkey");
+    harness::Host host;
+    harness::Boxes boxes;
+    bool shown = false;
+
+    harness::closeModuleWindow([&](QWidget*) { shown = true; });
+    shell::runModule(host, "fx_dbmodule", "Database");
+
+    // The preparation error in a plain box, then the window all the same, whose first
+    // query reports its own error; nothing reaches the launcher.
+    QVERIFY(shown);
+    QCOMPARE(boxes.shown.size(), 2u);
+    QCOMPARE(int(boxes.shown[0].icon), int(ui::Icon::None));
+    QCOMPARE(boxes.shown[0].caption, "KOPERASI DELFUS");
+    QVERIFY(boxes.shown[0].text.contains("firebird.conf"));
+    QCOMPARE(int(boxes.shown[1].icon), int(ui::Icon::Error));
+    QCOMPARE(ProgramFolder::one(folder.takeRecord(), "during.frm_dm"), "frm_dm");
+    QCOMPARE(host.window.findChild<QObject*>("frm_dm"), nullptr);
 }
 
 QTEST_MAIN(LauncherDbTest)
