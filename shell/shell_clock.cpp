@@ -10,8 +10,12 @@ std::function<QDateTime()>& clock() {
 
 } // namespace
 
-QDateTime now() { return clock() ? clock()() : QDateTime::currentDateTime(); }
+QDateTime now() {
+    return clock() ? clock()() : QDateTime::currentDateTime();
+}
 
-void setClock(std::function<QDateTime()> newClock) { clock() = std::move(newClock); }
+void setClock(std::function<QDateTime()> newClock) {
+    clock() = std::move(newClock);
+}
 
 } // namespace shell

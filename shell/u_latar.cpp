@@ -20,8 +20,8 @@
 #include "core/answer.h"
 #include "core/error.h"
 #include "core/ini_file.h"
-#include "core/web_client.h"
 #include "core/ui/guard.h"
+#include "core/web_client.h"
 #include "module_launcher.h"
 #include "shell_clock.h"
 #include "u_login.h"
@@ -40,7 +40,8 @@ core::DateTimeValue tglsek = 0;
 bool loginPending = false;
 
 void clearSession() {
-    for (QString* value : {&userid, &paswrd, &nokant, &nmkant, &alamt1, &alamt2, &nmlemb, &notelp, &namadb})
+    for (QString* value :
+         {&userid, &paswrd, &nokant, &nmkant, &alamt1, &alamt2, &nmlemb, &notelp, &namadb})
         value->clear();
 }
 } // namespace u_latar
@@ -58,12 +59,13 @@ constexpr int kOfficeLabelWidth = 368;
 // The bar between the menu panel and the work area. Dragging it resizes the menu panel
 // when the mouse is released.
 class SplitterBar : public QWidget {
-public:
-    SplitterBar(QWidget* parent, std::function<void(int)> moved) : QWidget(parent), moved_(std::move(moved)) {
+  public:
+    SplitterBar(QWidget* parent, std::function<void(int)> moved)
+        : QWidget(parent), moved_(std::move(moved)) {
         setCursor(Qt::SplitHCursor);
     }
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton) pressX_ = event->globalPosition().toPoint().x();
     }
@@ -74,7 +76,7 @@ protected:
         moved_(x() + delta);
     }
 
-private:
+  private:
     std::function<void(int)> moved_;
     int pressX_ = -1;
 };
@@ -86,7 +88,9 @@ void fillWith(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
 }
 
-QPixmap picture(const QString& name) { return QPixmap(core::programPath("Image/" + name)); }
+QPixmap picture(const QString& name) {
+    return QPixmap(core::programPath("Image/" + name));
+}
 
 // Upper case of the letters a to z only; every other character stays as it is.
 QString upperAZ(QString text) {
@@ -188,7 +192,8 @@ void Tfrm_latar::buildToolBar() {
     Bevel2->setObjectName("Bevel2");
     Bevel2->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     Bevel2->setGeometry(x + 2, 4, 4, 57);
-    RxSpeedButton6 = makeButton("RxSpeedButton6", QStringLiteral("KELUAR"), QStringLiteral("keluar.png"), x + 10);
+    RxSpeedButton6 = makeButton("RxSpeedButton6", QStringLiteral("KELUAR"),
+                                QStringLiteral("keluar.png"), x + 10);
     connect(RxSpeedButton6, &QToolButton::clicked, this, &Tfrm_latar::RxSpeedButton6Click);
 }
 
@@ -292,9 +297,13 @@ void Tfrm_latar::buildStatusBar() {
     }
 }
 
-QString Tfrm_latar::statusText(int panel) const { return statusPanels_.at(panel)->text(); }
+QString Tfrm_latar::statusText(int panel) const {
+    return statusPanels_.at(panel)->text();
+}
 
-void Tfrm_latar::setStatusText(int panel, const QString& text) { statusPanels_.at(panel)->setText(text); }
+void Tfrm_latar::setStatusText(int panel, const QString& text) {
+    statusPanels_.at(panel)->setText(text);
+}
 
 void Tfrm_latar::FormCreate() {
     ui::guarded(this, [&] {
@@ -310,7 +319,9 @@ void Tfrm_latar::FormCreate() {
 void Tfrm_latar::FormDestroy() {
     Timer1->stop();
     if (!u_latar::userid.isEmpty())
-        ui::guarded(nullptr, [&] { updateSignOn(u_latar::userid, u_latar::paswrd, QStringLiteral("T"), QString()); });
+        ui::guarded(nullptr, [&] {
+            updateSignOn(u_latar::userid, u_latar::paswrd, QStringLiteral("T"), QString());
+        });
     u_latar::clearSession();
 }
 
@@ -349,8 +360,10 @@ void Tfrm_latar::showLogin() {
 }
 
 void Tfrm_latar::showSignedInParts() {
-    for (QWidget* part : {Splitter, pnlMenu, static_cast<QWidget*>(Panel)}) part->show();
-    for (QLabel* label : officeLabels_) label->show();
+    for (QWidget* part : {Splitter, pnlMenu, static_cast<QWidget*>(Panel)})
+        part->show();
+    for (QLabel* label : officeLabels_)
+        label->show();
     layoutControls();
 }
 
@@ -358,7 +371,8 @@ void Tfrm_latar::paintEvent(QPaintEvent*) {
     if (bgPicture.width() <= 0 || bgPicture.height() <= 0) return;
     QPainter painter(this);
     for (int y = 0; y < height(); y += bgPicture.height())
-        for (int x = 0; x < width(); x += bgPicture.width()) painter.drawImage(x, y, bgPicture);
+        for (int x = 0; x < width(); x += bgPicture.width())
+            painter.drawImage(x, y, bgPicture);
 }
 
 void Tfrm_latar::resizeEvent(QResizeEvent* event) {
@@ -377,7 +391,8 @@ void Tfrm_latar::layoutControls() {
     const int clientHeight = qMax(0, height() - statusHeight - top);
     if (!pnlMenu->isHidden()) pnlMenu->setGeometry(0, top, menuWidth_, clientHeight);
     if (!Splitter->isHidden())
-        Splitter->setGeometry(pnlMenu->isHidden() ? 0 : menuWidth_, top, kSplitterWidth, clientHeight);
+        Splitter->setGeometry(pnlMenu->isHidden() ? 0 : menuWidth_, top, kSplitterWidth,
+                              clientHeight);
 }
 
 void Tfrm_latar::setMenuWidth(int width) {
@@ -386,13 +401,14 @@ void Tfrm_latar::setMenuWidth(int width) {
 }
 
 void Tfrm_latar::SplitterMoved() {
-    for (QLabel* label : officeLabels_) label->move(Splitter->x() + 20, label->y());
+    for (QLabel* label : officeLabels_)
+        label->move(Splitter->x() + 20, label->y());
 }
 
 void Tfrm_latar::Timer1Timer() {
     const QDateTime now = shell::now();
-    const QString text =
-        QStringLiteral("Sys : ") + core::formatDateTime(QStringLiteral("ddd dd mmm yyyy (hh:mm:ss)"), now);
+    const QString text = QStringLiteral("Sys : ") +
+                         core::formatDateTime(QStringLiteral("ddd dd mmm yyyy (hh:mm:ss)"), now);
     // Repaint only when the shown text changes.
     if (text != statusText(0)) setStatusText(0, text);
     Timer1->start(qMax(10, 1000 - now.time().msec() + 2));
@@ -406,7 +422,9 @@ void Tfrm_latar::edCariMenuChange() {
     ui::guarded(this, [&] { fillMenu(QString(), edCariMenu->text()); });
 }
 
-void Tfrm_latar::RxSpeedButton6Click() { QCoreApplication::exit(0); }
+void Tfrm_latar::RxSpeedButton6Click() {
+    QCoreApplication::exit(0);
+}
 
 void Tfrm_latar::olLaporanDblClick() {
     if (olLaporan->count() == 0) return;
@@ -417,8 +435,8 @@ void Tfrm_latar::olLaporanDblClick() {
 
 void Tfrm_latar::fillMenu(const QString& group, const QString& search) {
     olLaporan->clear();
-    const core::Answer menu =
-        core::Answer::parse(MemMenu->toPlainText().toUtf8().toStdString(), QStringLiteral("/login/lis_menu.php"));
+    const core::Answer menu = core::Answer::parse(MemMenu->toPlainText().toUtf8().toStdString(),
+                                                  QStringLiteral("/login/lis_menu.php"));
     const QString wanted = upperAZ(search);
     for (int i = 0; i < menu.count(); ++i) {
         const core::Answer entry = menu.child(i);
@@ -438,13 +456,14 @@ void Tfrm_latar::fillMenu(const QString& group, const QString& search) {
 }
 
 void Tfrm_latar::showSystemDate() {
-    setStatusText(2, QStringLiteral("Tgl SYSTEM (") + core::formatDateTime(QStringLiteral("dd/mm/yyyy"), u_latar::tglsek) +
+    setStatusText(2, QStringLiteral("Tgl SYSTEM (") +
+                         core::formatDateTime(QStringLiteral("dd/mm/yyyy"), u_latar::tglsek) +
                          QStringLiteral(")"));
 }
 
 void Tfrm_latar::loadOfficeInfo(const QString& namadb) {
-    const core::Answer answer =
-        core::fetchJson(QStringLiteral("/login/datakantorcabang.php"), {{QStringLiteral("namadb"), namadb}}, false);
+    const core::Answer answer = core::fetchJson(QStringLiteral("/login/datakantorcabang.php"),
+                                                {{QStringLiteral("namadb"), namadb}}, false);
     const core::Answer office = answer.child(0);
     // One value after the other: a member that is missing leaves the later ones as they were.
     u_latar::nmkant = office.field(QStringLiteral("NMKANT")).text();
@@ -471,7 +490,8 @@ void Tfrm_latar::updateSignOn(const QString& userid, const QString& paswrd, cons
                     false);
 }
 
-void Tfrm_latar::updateUserBranch(const QString& namadb, const QString& userid, const QString& nmuser) {
+void Tfrm_latar::updateUserBranch(const QString& namadb, const QString& userid,
+                                  const QString& nmuser) {
     // Every value is percent-encoded on the way, so the blanks of the name travel as "%20".
     core::fetchText(QStringLiteral("/login/upd_usercabang.php"),
                     {{QStringLiteral("namadb"), namadb},

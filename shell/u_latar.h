@@ -19,15 +19,15 @@ class QToolButton;
 
 // Session values of the signed-in user, kept for the whole run.
 namespace u_latar {
-extern QString userid;  // upper case, at most 10 characters
-extern QString paswrd;  // sent again with the sign-out
-extern QString nokant;  // office code
-extern QString nmkant;  // office name
-extern QString alamt1;  // office address lines
+extern QString userid; // upper case, at most 10 characters
+extern QString paswrd; // sent again with the sign-out
+extern QString nokant; // office code
+extern QString nmkant; // office name
+extern QString alamt1; // office address lines
 extern QString alamt2;
-extern QString nmlemb;  // institution name
-extern QString notelp;  // office telephone
-extern QString namadb;  // "Cabang/<db>" or "Cabanglalu/<year>/<db>"
+extern QString nmlemb;             // institution name
+extern QString notelp;             // office telephone
+extern QString namadb;             // "Cabang/<db>" or "Cabanglalu/<year>/<db>"
 extern core::DateTimeValue tglsek; // the branch's system date
 extern bool loginPending;          // the sign-in form is still to be shown
 
@@ -37,7 +37,7 @@ void clearSession();
 
 class Tfrm_latar : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Tfrm_latar(QWidget* parent = nullptr);
     ~Tfrm_latar() override;
 
@@ -106,13 +106,13 @@ public:
     void showSignedInParts();
     void setMenuWidth(int width);
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void FormCreate();
     void FormDestroy();
     void buildToolBar();

@@ -14,12 +14,12 @@
 
 #include "core/answer.h"
 #include "core/ini_file.h"
-#include "core/web_client.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/guard.h"
 #include "core/ui/keyboard.h"
 #include "core/ui/lookup_combo.h"
 #include "core/ui/mem_table.h"
+#include "core/web_client.h"
 #include "shell_clock.h"
 #include "u_latar.h"
 
@@ -46,8 +46,8 @@ QLabel* boldLabel(QWidget* parent, const char* name, const QString& text, const 
     return label;
 }
 
-QToolButton* pictureButton(QWidget* parent, const char* name, const QString& hint, const QString& file,
-                           const QRect& geometry) {
+QToolButton* pictureButton(QWidget* parent, const char* name, const QString& hint,
+                           const QString& file, const QRect& geometry) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
@@ -64,14 +64,16 @@ QToolButton* pictureButton(QWidget* parent, const char* name, const QString& hin
 
 } // namespace
 
-Tfrm_login::Tfrm_login(Tfrm_latar* latar) : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), latar_(latar) {
+Tfrm_login::Tfrm_login(Tfrm_latar* latar)
+    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), latar_(latar) {
     setObjectName("frm_login");
     setModal(true);
     setFixedSize(650, 408);
     buildControls();
     // Centred on the main window (on the screen while that is not shown).
-    const QRect over = latar_ && latar_->isVisible() ? latar_->frameGeometry()
-                                                     : (screen() ? screen()->availableGeometry() : QRect());
+    const QRect over = latar_ && latar_->isVisible()
+                           ? latar_->frameGeometry()
+                           : (screen() ? screen()->availableGeometry() : QRect());
     if (over.isValid()) move(over.center() - rect().center());
 }
 
@@ -118,7 +120,8 @@ void Tfrm_login::buildControls() {
     lk_nokant->setAccessibleName(QStringLiteral("Kantor"));
     lk_nokant->setTable(RxMemKantor);
     lk_nokant->setKeyField(QStringLiteral("nokant"));
-    lk_nokant->setDisplayFields({QStringLiteral("nokant"), QStringLiteral("nmkant")}, QStringLiteral("-"));
+    lk_nokant->setDisplayFields({QStringLiteral("nokant"), QStringLiteral("nmkant")},
+                                QStringLiteral("-"));
     lk_nokant->setDisplayIndex(1);
     lk_nokant->setDropDownCount(8);
     lk_nokant->setGeometry(375, 128, 240, 26);
@@ -149,9 +152,10 @@ void Tfrm_login::buildControls() {
     Label4->setBuddy(ed_passwrd);
     ed_passwrd->setAccessibleName(Label4->text());
 
-    sp_go = pictureButton(this, "sp_go", QStringLiteral("Go"), QStringLiteral("go.png"), QRect(373, 284, 124, 38));
-    sp_cancel = pictureButton(this, "sp_cancel", QStringLiteral("Cancel"), QStringLiteral("cancel.png"),
-                              QRect(493, 284, 124, 38));
+    sp_go = pictureButton(this, "sp_go", QStringLiteral("Go"), QStringLiteral("go.png"),
+                          QRect(373, 284, 124, 38));
+    sp_cancel = pictureButton(this, "sp_cancel", QStringLiteral("Cancel"),
+                              QStringLiteral("cancel.png"), QRect(493, 284, 124, 38));
     connect(sp_go, &QToolButton::clicked, this, &Tfrm_login::sp_goClick);
     connect(sp_cancel, &QToolButton::clicked, this, &Tfrm_login::sp_cancelClick);
 
@@ -167,7 +171,8 @@ void Tfrm_login::buildControls() {
     setTabOrder(ed_login, ed_passwrd);
 
     // Key preview: the form sees the keys of its input controls first.
-    for (QWidget* control : std::initializer_list<QWidget*>{rb_tahun1, rb_tahun2, lk_tahun, lk_nokant, ed_login, ed_passwrd})
+    for (QWidget* control : std::initializer_list<QWidget*>{rb_tahun1, rb_tahun2, lk_tahun,
+                                                            lk_nokant, ed_login, ed_passwrd})
         control->installEventFilter(this);
 }
 
@@ -194,7 +199,8 @@ void Tfrm_login::loadLists() {
     loadOffices();
     loadYears();
     lk_tahun->setKeyValue(QString::number(shell::now().date().year() - 1));
-    lk_nokant->setKeyValue(core::IniFile().readString(QStringLiteral("serverjson"), QStringLiteral("nokant")));
+    lk_nokant->setKeyValue(
+        core::IniFile().readString(QStringLiteral("serverjson"), QStringLiteral("nokant")));
     listsLoaded_ = true;
 }
 
@@ -233,9 +239,13 @@ bool Tfrm_login::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void Tfrm_login::rb_tahun1Click() { lk_tahun->setVisible(rb_tahun2->isChecked()); }
+void Tfrm_login::rb_tahun1Click() {
+    lk_tahun->setVisible(rb_tahun2->isChecked());
+}
 
-void Tfrm_login::sp_cancelClick() { QCoreApplication::exit(0); }
+void Tfrm_login::sp_cancelClick() {
+    QCoreApplication::exit(0);
+}
 
 bool Tfrm_login::passes(std::initializer_list<int> checks) {
     struct Check {
@@ -256,7 +266,8 @@ bool Tfrm_login::passes(std::initializer_list<int> checks) {
     for (int number : checks) {
         const Check& check = table[number];
         if (!check.failed) continue;
-        ui::messageBox(this, QString::fromLatin1(check.message), kWarning, ui::Icon::Exclamation, ui::Ok);
+        ui::messageBox(this, QString::fromLatin1(check.message), kWarning, ui::Icon::Exclamation,
+                       ui::Ok);
         check.focus->setFocus();
         return false;
     }
@@ -281,10 +292,12 @@ void Tfrm_login::signIn() {
     u_latar::nokant = lk_nokant->keyValue();
     RxMemKantor->locate(QStringLiteral("nokant"), u_latar::nokant);
     const QString database = RxMemKantor->text(QStringLiteral("namadb")).trimmed();
-    u_latar::namadb = rb_tahun1->isChecked()
-                          ? QStringLiteral("Cabang/") + database
-                          : QStringLiteral("Cabanglalu/") + lk_tahun->keyValue() + QStringLiteral("/") + database;
-    latar_->updateSignOn(ed_login->text(), ed_passwrd->text(), QStringLiteral("Y"), u_latar::nokant);
+    u_latar::namadb =
+        rb_tahun1->isChecked()
+            ? QStringLiteral("Cabang/") + database
+            : QStringLiteral("Cabanglalu/") + lk_tahun->keyValue() + QStringLiteral("/") + database;
+    latar_->updateSignOn(ed_login->text(), ed_passwrd->text(), QStringLiteral("Y"),
+                         u_latar::nokant);
     latar_->loadOfficeInfo(u_latar::namadb);
     latar_->updateUserBranch(u_latar::namadb, ed_login->text(), nmuser);
     latar_->setStatusText(1, QStringLiteral("User LogIn :") + nmuser);
@@ -302,14 +315,16 @@ void Tfrm_login::Label3Click() {
         if (!passes({2, 3, 4, 5})) return;
         if (ui::messageBox(this, QStringLiteral("Lanjutkan proses Reset User Login? ..."), kWarning,
                            ui::Icon::Exclamation, ui::Yes | ui::No) == ui::Yes)
-            latar_->updateSignOn(ed_login->text(), ed_passwrd->text(), QStringLiteral("T"), QString());
+            latar_->updateSignOn(ed_login->text(), ed_passwrd->text(), QStringLiteral("T"),
+                                 QString());
     });
 }
 
 void Tfrm_login::loadOffices() {
     RxMemKantor->close();
     RxMemKantor->open();
-    const core::Answer offices = core::fetchJson(QStringLiteral("/login/lis_kantor.php"), {}, false);
+    const core::Answer offices =
+        core::fetchJson(QStringLiteral("/login/lis_kantor.php"), {}, false);
     for (int i = 0; i < offices.count(); ++i) {
         const core::Answer office = offices.child(i);
         const QString nokant = office.field(QStringLiteral("NOKANT")).text();
@@ -334,10 +349,11 @@ void Tfrm_login::loadYears() {
 }
 
 void Tfrm_login::checkUser(const QString& userid, const QString& paswrd, const QString& nokant) {
-    const core::Answer answer = core::fetchJson(
-        QStringLiteral("/login/cek_user.php"),
-        {{QStringLiteral("userid"), userid}, {QStringLiteral("paswrd"), paswrd}, {QStringLiteral("nokant"), nokant}},
-        false);
+    const core::Answer answer = core::fetchJson(QStringLiteral("/login/cek_user.php"),
+                                                {{QStringLiteral("userid"), userid},
+                                                 {QStringLiteral("paswrd"), paswrd},
+                                                 {QStringLiteral("nokant"), nokant}},
+                                                false);
     const bool known = answer.field(QStringLiteral("ada")).boolean();
     const QString flag = answer.field(QStringLiteral("signos")).text();
     const QString name = answer.field(QStringLiteral("nmuser")).text();
@@ -351,6 +367,7 @@ void Tfrm_login::checkUser(const QString& userid, const QString& paswrd, const Q
 }
 
 void Tfrm_login::loadMenu(const QString& userid) {
-    const std::string body = core::fetchText(QStringLiteral("/login/lis_menu.php"), {{QStringLiteral("userid"), userid}}, false);
+    const std::string body = core::fetchText(QStringLiteral("/login/lis_menu.php"),
+                                             {{QStringLiteral("userid"), userid}}, false);
     latar_->MemMenu->setPlainText(QString::fromStdString(core::streamToString(body)));
 }

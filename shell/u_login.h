@@ -21,7 +21,7 @@ class MemTable;
 
 class Tfrm_login : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tfrm_login(Tfrm_latar* latar);
 
     QLabel* Image1 = nullptr;
@@ -64,12 +64,12 @@ public:
 
     void done(int result) override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void FormShow();
     void buildControls();
     // Offices, closed years and the presets of both combos.

@@ -11,7 +11,7 @@
 #include <httplib.h>
 
 class ScriptedServer {
-public:
+  public:
     ScriptedServer() {
         server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex_);
@@ -26,7 +26,8 @@ public:
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
+        while (!server_.is_running())
+            std::this_thread::yield();
     }
     ~ScriptedServer() {
         server_.stop();
@@ -53,7 +54,7 @@ public:
         targets_.clear();
     }
 
-private:
+  private:
     struct Reply {
         int status = 200;
         std::string body;

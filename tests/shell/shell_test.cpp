@@ -30,7 +30,8 @@ namespace {
 const char* kOffices = R"([{"NOKANT":"0001","NMKANT":"KANTOR PUSAT","NAMADB":"pusat.fdb"},
                            {"NOKANT":"0002","NMKANT":"CABANG SUKAMAJU","NAMADB":" sukamaju.fdb "}])";
 const char* kYears = R"([{"TAHUN":"2024"},{"TAHUN":"2025"}])";
-const char* kKnownUser = R"({"ada":true,"signos":"T","nmuser":"ADI  SAPUTRA","stuser":"1","akskantor":"Y"})";
+const char* kKnownUser =
+    R"({"ada":true,"signos":"T","nmuser":"ADI  SAPUTRA","stuser":"1","akskantor":"Y"})";
 const char* kMenu = R"([{"KDMODL":"1","NMFUNG":"Data Anggota","NMPROG":"mst_anggota"},
                         {"KDMODL":"3","NMFUNG":"Entri Setoran","NMPROG":"ent_setoran"},
                         {"KDMODL":3,"NMFUNG":"Otorisasi Setoran","NMPROG":"apv_setoran"},
@@ -49,7 +50,7 @@ const QString kPrefix = QStringLiteral("?token=TOK&email=adm%40delfus.id");
 class ShellTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     ScriptedServer server;
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<Tfrm_latar> latar;
@@ -67,7 +68,8 @@ private:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     QString standardIni() const {
-        return QStringLiteral("[wivsar]\nhosts=127.0.0.1:\n[serverjson]\nhosts=%1\nnotoken=TOK\nemail=adm@delfus.id\n")
+        return QStringLiteral("[wivsar]\nhosts=127.0.0.1:\n[serverjson]\nhosts=%1\nnotoken="
+                              "TOK\nemail=adm@delfus.id\n")
             .arg(server.url());
     }
     void openSignIn() {
@@ -82,13 +84,14 @@ private:
     }
     QStringList menuItems() const {
         QStringList items;
-        for (int i = 0; i < latar->olLaporan->count(); ++i) items << latar->olLaporan->item(i)->text();
+        for (int i = 0; i < latar->olLaporan->count(); ++i)
+            items << latar->olLaporan->item(i)->text();
         return items;
     }
     // The request targets after the two of the showing (offices and years).
     QStringList targetsAfterShowing() { return server.targets().mid(2); }
 
-private slots:
+  private slots:
     void initTestCase() {
         core::setRegionalOverride(core::testRegional());
         ui::setApplicationTitle(QStringLiteral("KOPERASI DELFUS"));
@@ -141,7 +144,8 @@ private slots:
     void showingFillsListsAndPresets() {
         writeIni(standardIni() + "nokant=0002\n");
         openSignIn();
-        QCOMPARE(server.targets(), QStringList({"/login/lis_kantor.php" + kPrefix, "/login/lis_tahun.php" + kPrefix}));
+        QCOMPARE(server.targets(), QStringList({"/login/lis_kantor.php" + kPrefix,
+                                                "/login/lis_tahun.php" + kPrefix}));
         QCOMPARE(form->RxMemKantor->rowCount(), 2);
         QCOMPARE(form->RxMemKantor->valueAt(1, 2).toString(), QStringLiteral(" sukamaju.fdb "));
         QCOMPARE(form->RxMemTahun->rowCount(), 2);
@@ -149,7 +153,8 @@ private slots:
         QCOMPARE(form->lk_nokant->keyValue(), QStringLiteral("0002"));
         QVERIFY(form->rb_tahun1->isChecked());
         QVERIFY(form->lk_tahun->isHidden());
-        QVERIFY(latar->Panel->isHidden() && latar->pnlMenu->isHidden() && latar->Splitter->isHidden());
+        QVERIFY(latar->Panel->isHidden() && latar->pnlMenu->isHidden() &&
+                latar->Splitter->isHidden());
         QCOMPARE(form->size(), QSize(650, 408));
 
         form->rb_tahun2->click();
@@ -179,25 +184,52 @@ private slots:
         QTest::addColumn<QString>("focus");
         const QString unknown =
             R"({"ada":false,"signos":"T","nmuser":"","stuser":"0","akskantor":"T"})";
-        QTest::newRow("every field empty") << "" << "" << "" << unknown << "userid=&paswrd=&nokant="
-                                           << "Tentukan Kantor Layanan..." << "lk_nokant";
-        QTest::newRow("office only") << "0001" << "" << "" << unknown << "userid=&paswrd=&nokant=0001"
-                                     << "Isi UserID" << "ed_login";
-        QTest::newRow("no password") << "0001" << "ADI" << "" << unknown << "userid=ADI&paswrd=&nokant=0001"
-                                     << "Password Tidak Boleh Kosong..." << "ed_passwrd";
+        QTest::newRow("every field empty") << ""
+                                           << ""
+                                           << "" << unknown << "userid=&paswrd=&nokant="
+                                           << "Tentukan Kantor Layanan..."
+                                           << "lk_nokant";
+        QTest::newRow("office only") << "0001"
+                                     << ""
+                                     << "" << unknown << "userid=&paswrd=&nokant=0001"
+                                     << "Isi UserID"
+                                     << "ed_login";
+        QTest::newRow("no password") << "0001"
+                                     << "ADI"
+                                     << "" << unknown << "userid=ADI&paswrd=&nokant=0001"
+                                     << "Password Tidak Boleh Kosong..."
+                                     << "ed_passwrd";
         // Lower case is sent upper case; every awkward character reaches the service as typed.
-        QTest::newRow("unknown and inactive") << "0001" << "adi" << "a&#=%+ b" << unknown
-                                              << "userid=ADI&paswrd=a%26%23%3D%25%2B%20b&nokant=0001"
-                                              << "UserID atau Password Belum Terdaftar ..." << "ed_login";
+        QTest::newRow("unknown and inactive")
+            << "0001"
+            << "adi"
+            << "a&#=%+ b" << unknown << "userid=ADI&paswrd=a%26%23%3D%25%2B%20b&nokant=0001"
+            << "UserID atau Password Belum Terdaftar ..."
+            << "ed_login";
         QTest::newRow("inactive")
-            << "0001" << "ADI" << "p" << R"({"ada":true,"signos":"Y","nmuser":"A","stuser":"2","akskantor":"T"})"
-            << "userid=ADI&paswrd=p&nokant=0001" << "User ID Sudah Tidak Aktif ..." << "ed_login";
+            << "0001"
+            << "ADI"
+            << "p"
+            << R"({"ada":true,"signos":"Y","nmuser":"A","stuser":"2","akskantor":"T"})"
+            << "userid=ADI&paswrd=p&nokant=0001"
+            << "User ID Sudah Tidak Aktif ..."
+            << "ed_login";
         QTest::newRow("signed on and no office access")
-            << "0002" << "ADI" << "p" << R"({"ada":true,"signos":"Y","nmuser":"A","stuser":"1","akskantor":"T"})"
-            << "userid=ADI&paswrd=p&nokant=0002" << "User ID Sedang Login ..." << "ed_login";
+            << "0002"
+            << "ADI"
+            << "p"
+            << R"({"ada":true,"signos":"Y","nmuser":"A","stuser":"1","akskantor":"T"})"
+            << "userid=ADI&paswrd=p&nokant=0002"
+            << "User ID Sedang Login ..."
+            << "ed_login";
         QTest::newRow("no office access")
-            << "0002" << "ADI" << "p" << R"({"ada":true,"signos":"T","nmuser":"A","stuser":"1","akskantor":"T"})"
-            << "userid=ADI&paswrd=p&nokant=0002" << "UserID Tidak ada akses kantor ..." << "lk_nokant";
+            << "0002"
+            << "ADI"
+            << "p"
+            << R"({"ada":true,"signos":"T","nmuser":"A","stuser":"1","akskantor":"T"})"
+            << "userid=ADI&paswrd=p&nokant=0002"
+            << "UserID Tidak ada akses kantor ..."
+            << "lk_nokant";
     }
 
     void signInChecks() {
@@ -213,7 +245,8 @@ private slots:
         typeSignIn(office, user, password);
         form->sp_goClick();
 
-        QCOMPARE(targetsAfterShowing(), QStringList{"/login/cek_user.php" + kPrefix + "&" + request});
+        QCOMPARE(targetsAfterShowing(),
+                 QStringList{"/login/cek_user.php" + kPrefix + "&" + request});
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, message);
         QCOMPARE(boxes[0].caption, kCaption);
@@ -232,7 +265,8 @@ private slots:
         QTest::addColumn<QString>("namadb");
         QTest::newRow("running year") << false << kYears << "Cabang/sukamaju.fdb";
         QTest::newRow("closed year preset") << true << kYears << "Cabanglalu/2025/sukamaju.fdb";
-        QTest::newRow("closed year not listed") << true << R"([{"TAHUN":"2023"}])" << "Cabanglalu//sukamaju.fdb";
+        QTest::newRow("closed year not listed") << true << R"([{"TAHUN":"2023"}])"
+                                                << "Cabanglalu//sukamaju.fdb";
     }
 
     void signInSucceeds() {
@@ -247,13 +281,15 @@ private slots:
 
         QVERIFY2(boxes.isEmpty(), boxes.isEmpty() ? "" : qPrintable(boxes[0].text));
         const QString encodedDb = QString(namadb).replace("/", "%2F");
-        QCOMPARE(targetsAfterShowing(),
-                 QStringList({"/login/cek_user.php" + kPrefix + "&userid=ADI&paswrd=rahasia&nokant=0002",
-                              "/login/lis_menu.php" + kPrefix + "&userid=ADI",
-                              "/login/upd_signos.php" + kPrefix + "&userid=ADI&paswrd=rahasia&signos=Y&nokant=0002",
-                              "/login/datakantorcabang.php" + kPrefix + "&namadb=" + encodedDb,
-                              "/login/upd_usercabang.php" + kPrefix + "&namadb=" + encodedDb +
-                                  "&userid=ADI&nmuser=ADI%20%20SAPUTRA"}));
+        QCOMPARE(
+            targetsAfterShowing(),
+            QStringList({"/login/cek_user.php" + kPrefix + "&userid=ADI&paswrd=rahasia&nokant=0002",
+                         "/login/lis_menu.php" + kPrefix + "&userid=ADI",
+                         "/login/upd_signos.php" + kPrefix +
+                             "&userid=ADI&paswrd=rahasia&signos=Y&nokant=0002",
+                         "/login/datakantorcabang.php" + kPrefix + "&namadb=" + encodedDb,
+                         "/login/upd_usercabang.php" + kPrefix + "&namadb=" + encodedDb +
+                             "&userid=ADI&nmuser=ADI%20%20SAPUTRA"}));
         QCOMPARE(u_latar::userid, QStringLiteral("ADI"));
         QCOMPARE(u_latar::paswrd, QStringLiteral("rahasia"));
         QCOMPARE(u_latar::nokant, QStringLiteral("0002"));
@@ -271,8 +307,9 @@ private slots:
         QCOMPARE(latar->lb_notelp->text(), QStringLiteral("0251-123"));
         QVERIFY(form->signedIn);
         QVERIFY(!form->isVisible());
-        for (QWidget* part : {latar->Splitter, latar->pnlMenu, static_cast<QWidget*>(latar->Panel),
-                              static_cast<QWidget*>(latar->lb_nmkant), static_cast<QWidget*>(latar->lb_notelp)})
+        for (QWidget* part :
+             {latar->Splitter, latar->pnlMenu, static_cast<QWidget*>(latar->Panel),
+              static_cast<QWidget*>(latar->lb_nmkant), static_cast<QWidget*>(latar->lb_notelp)})
             QVERIFY2(!part->isHidden(), qPrintable(part->objectName()));
         QCOMPARE(latar->olLaporan->count(), 0);
         // Written in this order, each at once, the rest of the file kept.
@@ -282,8 +319,8 @@ private slots:
         server.clearTargets();
         form.reset();
         latar.reset();
-        QCOMPARE(server.targets(),
-                 QStringList{"/login/upd_signos.php" + kPrefix + "&userid=ADI&paswrd=rahasia&signos=T&nokant="});
+        QCOMPARE(server.targets(), QStringList{"/login/upd_signos.php" + kPrefix +
+                                               "&userid=ADI&paswrd=rahasia&signos=T&nokant="});
         QCOMPARE(u_latar::userid, QString());
     }
 
@@ -307,7 +344,8 @@ private slots:
         QVERIFY(!readIni().contains("namadb="));
         QVERIFY(latar->Panel->isHidden());
 
-        server.reply("/login/cek_user.php", R"({"ada":true,"signos":"Y","nmuser":"A","stuser":"1","akskantor":"Y"})");
+        server.reply("/login/cek_user.php",
+                     R"({"ada":true,"signos":"Y","nmuser":"A","stuser":"1","akskantor":"Y"})");
         form->sp_goClick();
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes[1].text, QStringLiteral("User ID Sedang Login ..."));
@@ -320,16 +358,22 @@ private slots:
         QTest::addColumn<int>("pressed");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("resets");
-        const QString signedOn = R"({"ada":true,"signos":"Y","nmuser":"A","stuser":"1","akskantor":"T"})";
-        QTest::newRow("no office, signed on, no access") << "" << "p" << signedOn << int(ui::Yes)
-                                                         << "Lanjutkan proses Reset User Login? ..." << true;
-        QTest::newRow("answered No") << "0001" << "p" << signedOn << int(ui::No)
-                                     << "Lanjutkan proses Reset User Login? ..." << false;
-        QTest::newRow("no password") << "0001" << "" << signedOn << int(ui::Yes)
-                                     << "Password Tidak Boleh Kosong..." << false;
-        QTest::newRow("unknown user") << "0001" << "p"
-                                      << R"({"ada":false,"signos":"Y","nmuser":"","stuser":"1","akskantor":"Y"})"
-                                      << int(ui::Yes) << "UserID atau Password Belum Terdaftar ..." << false;
+        const QString signedOn =
+            R"({"ada":true,"signos":"Y","nmuser":"A","stuser":"1","akskantor":"T"})";
+        QTest::newRow("no office, signed on, no access")
+            << ""
+            << "p" << signedOn << int(ui::Yes) << "Lanjutkan proses Reset User Login? ..." << true;
+        QTest::newRow("answered No")
+            << "0001"
+            << "p" << signedOn << int(ui::No) << "Lanjutkan proses Reset User Login? ..." << false;
+        QTest::newRow("no password")
+            << "0001"
+            << "" << signedOn << int(ui::Yes) << "Password Tidak Boleh Kosong..." << false;
+        QTest::newRow("unknown user")
+            << "0001"
+            << "p"
+            << R"({"ada":false,"signos":"Y","nmuser":"","stuser":"1","akskantor":"Y"})"
+            << int(ui::Yes) << "UserID atau Password Belum Terdaftar ..." << false;
     }
 
     void resetSignIn() {
@@ -351,8 +395,10 @@ private slots:
         QCOMPARE(boxes[0].icon, ui::Icon::Exclamation);
         const bool asked = message.startsWith("Lanjutkan");
         QCOMPARE(boxes[0].buttons, asked ? int(ui::Yes | ui::No) : int(ui::Ok));
-        QStringList expected{"/login/cek_user.php" + kPrefix + "&userid=ADI&paswrd=" + password + "&nokant=" + office};
-        if (resets) expected << "/login/upd_signos.php" + kPrefix + "&userid=ADI&paswrd=p&signos=T&nokant=";
+        QStringList expected{"/login/cek_user.php" + kPrefix + "&userid=ADI&paswrd=" + password +
+                             "&nokant=" + office};
+        if (resets)
+            expected << "/login/upd_signos.php" + kPrefix + "&userid=ADI&paswrd=p&signos=T&nokant=";
         QCOMPARE(targetsAfterShowing(), expected);
         QVERIFY(form->isVisible());
         QVERIFY(!form->signedIn);
@@ -418,7 +464,8 @@ private slots:
 
         server.clearTargets();
         latar.reset();
-        const QStringList signOut{"/login/upd_signos.php" + kPrefix + "&userid=ADI&paswrd=p&signos=T&nokant="};
+        const QStringList signOut{"/login/upd_signos.php" + kPrefix +
+                                  "&userid=ADI&paswrd=p&signos=T&nokant="};
         QCOMPARE(server.targets(), failedAttempt ? signOut : QStringList());
     }
 
@@ -449,15 +496,24 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("items");
         QTest::newRow("group 3 as text and as number")
-            << "RxSpeedButton2" << "" << QStringList{"Entri Setoran", "Otorisasi Setoran"};
-        QTest::newRow("group 1") << "RxSpeedButton1" << "" << QStringList{"Data Anggota"};
-        QTest::newRow("group 8 holds a caption used twice") << "RxSpeedButton5" << "" << QStringList{"Entri Setoran"};
-        QTest::newRow("group without entries") << "RxSpeedButton8" << "" << QStringList{};
-        QTest::newRow("lower-case search") << "" << "setoran"
-                                           << QStringList{"Entri Setoran", "Otorisasi Setoran", "Entri Setoran"};
-        QTest::newRow("search finds upper-case captions") << "" << "sisa" << QStringList{"LAPORAN SISA PEMBIAYAAN"};
-        QTest::newRow("letters outside a to z as they are") << "" << "é" << QStringList{};
-        QTest::newRow("same letter as written") << "" << "É" << QStringList{"Laporan CAFÉ"};
+            << "RxSpeedButton2"
+            << "" << QStringList{"Entri Setoran", "Otorisasi Setoran"};
+        QTest::newRow("group 1") << "RxSpeedButton1"
+                                 << "" << QStringList{"Data Anggota"};
+        QTest::newRow("group 8 holds a caption used twice") << "RxSpeedButton5"
+                                                            << "" << QStringList{"Entri Setoran"};
+        QTest::newRow("group without entries") << "RxSpeedButton8"
+                                               << "" << QStringList{};
+        QTest::newRow("lower-case search")
+            << ""
+            << "setoran" << QStringList{"Entri Setoran", "Otorisasi Setoran", "Entri Setoran"};
+        QTest::newRow("search finds upper-case captions")
+            << ""
+            << "sisa" << QStringList{"LAPORAN SISA PEMBIAYAAN"};
+        QTest::newRow("letters outside a to z as they are") << ""
+                                                            << "é" << QStringList{};
+        QTest::newRow("same letter as written") << ""
+                                                << "É" << QStringList{"Laporan CAFÉ"};
     }
 
     void menu() {
@@ -466,8 +522,10 @@ private slots:
         QFETCH(QStringList, items);
         latar = std::make_unique<Tfrm_latar>();
         latar->MemMenu->setPlainText(QString::fromUtf8(kMenu));
-        if (!button.isEmpty()) latar->findChild<QToolButton*>(button)->click();
-        else latar->edCariMenu->setText(search);
+        if (!button.isEmpty())
+            latar->findChild<QToolButton*>(button)->click();
+        else
+            latar->edCariMenu->setText(search);
         QCOMPARE(menuItems(), items);
         QVERIFY(boxes.isEmpty());
     }
@@ -492,16 +550,19 @@ private slots:
 
     void toolBarButtons() {
         latar = std::make_unique<Tfrm_latar>();
-        const QStringList names{"RxSpeedButton1", "RxSpeedButton8", "RxSpeedButton2", "RxSpeedButton7",
-                                "RxSpeedButton4", "RxSpeedButton3", "RxSpeedButton9", "RxSpeedButton5"};
-        const QStringList captions{"MASTER", "ANGGOTA", "REGISTRASI TRANSAKSI", "POSTING",
-                                   "LAPORAN", "LAPORAN PEMBIAYAAN", "LEDGER", "PERKAKAS"};
+        const QStringList names{"RxSpeedButton1", "RxSpeedButton8", "RxSpeedButton2",
+                                "RxSpeedButton7", "RxSpeedButton4", "RxSpeedButton3",
+                                "RxSpeedButton9", "RxSpeedButton5"};
+        const QStringList captions{"MASTER",  "ANGGOTA", "REGISTRASI TRANSAKSI",
+                                   "POSTING", "LAPORAN", "LAPORAN PEMBIAYAAN",
+                                   "LEDGER",  "PERKAKAS"};
         for (int i = 0; i < 8; ++i) {
             auto* button = latar->Panel->findChild<QToolButton*>(names[i]);
             QVERIFY2(button, qPrintable(names[i]));
             QCOMPARE(button->property("tag").toInt(), i + 1);
             QCOMPARE(button->accessibleName(), captions[i]);
-            QVERIFY(i == 0 || button->x() > latar->Panel->findChild<QToolButton*>(names[i - 1])->x());
+            QVERIFY(i == 0 ||
+                    button->x() > latar->Panel->findChild<QToolButton*>(names[i - 1])->x());
         }
         QVERIFY(latar->RxSpeedButton6->x() > latar->RxSpeedButton5->x());
     }
@@ -531,7 +592,8 @@ private slots:
         latar->setMenuWidth(300);
         latar->SplitterMoved();
         QCOMPARE(latar->Splitter->x(), 300);
-        for (QLabel* label : {latar->lb_nmkant, latar->lb_alamt1, latar->lb_alamt2, latar->lb_notelp})
+        for (QLabel* label :
+             {latar->lb_nmkant, latar->lb_alamt1, latar->lb_alamt2, latar->lb_notelp})
             QCOMPARE(label->x(), 320);
         QCOMPARE(latar->lb_alamt2->y(), 107);
     }
@@ -544,7 +606,8 @@ private slots:
         u_latar::namadb = "Cabang/session.fdb";
         latar->setWindowTitle("X(Y)");
         latar->refreshSystemDate();
-        QCOMPARE(server.targets(), QStringList{"/login/set_tanggal.php" + kPrefix + "&namadb=Cabang%2Ffile.fdb"});
+        QCOMPARE(server.targets(),
+                 QStringList{"/login/set_tanggal.php" + kPrefix + "&namadb=Cabang%2Ffile.fdb"});
         QCOMPARE(latar->statusText(2), QStringLiteral("Tgl SYSTEM (14/12/2026)"));
         QCOMPARE(core::dateOf(u_latar::tglsek), QDate(2026, 12, 14));
         QCOMPARE(latar->windowTitle(), QStringLiteral("X(Y)"));
@@ -557,16 +620,27 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("said");
-        QTest::newRow("service down") << "[serverjson]\nhosts=http://127.0.0.1:1\n" << "" << "" << 200
-                                      << "/login/lis_kantor.php";
-        QTest::newRow("no configuration file") << "-" << "" << "" << 200 << "wivsar.ini";
-        QTest::newRow("no serverjson section") << "[wivsar]\nhosts=x\n" << "" << "" << 200 << "serverjson";
-        QTest::newRow("error status") << "" << "/login/lis_kantor.php" << "oops" << 500 << "500";
-        QTest::newRow("garbage offices") << "" << "/login/lis_kantor.php" << "<html>" << 200
-                                         << "/login/lis_kantor.php";
-        QTest::newRow("office without a member") << "" << "/login/lis_kantor.php" << R"([{"NOKANT":"1"}])" << 200
-                                                 << "NMKANT";
-        QTest::newRow("garbage years") << "" << "/login/lis_tahun.php" << "<html>" << 200 << "/login/lis_tahun.php";
+        QTest::newRow("service down") << "[serverjson]\nhosts=http://127.0.0.1:1\n"
+                                      << ""
+                                      << "" << 200 << "/login/lis_kantor.php";
+        QTest::newRow("no configuration file") << "-"
+                                               << ""
+                                               << "" << 200 << "wivsar.ini";
+        QTest::newRow("no serverjson section") << "[wivsar]\nhosts=x\n"
+                                               << ""
+                                               << "" << 200 << "serverjson";
+        QTest::newRow("error status") << ""
+                                      << "/login/lis_kantor.php"
+                                      << "oops" << 500 << "500";
+        QTest::newRow("garbage offices") << ""
+                                         << "/login/lis_kantor.php"
+                                         << "<html>" << 200 << "/login/lis_kantor.php";
+        QTest::newRow("office without a member") << ""
+                                                 << "/login/lis_kantor.php"
+                                                 << R"([{"NOKANT":"1"}])" << 200 << "NMKANT";
+        QTest::newRow("garbage years") << ""
+                                       << "/login/lis_tahun.php"
+                                       << "<html>" << 200 << "/login/lis_tahun.php";
     }
 
     void failures() {
@@ -575,8 +649,10 @@ private slots:
         QFETCH(QString, body);
         QFETCH(int, status);
         QFETCH(QString, said);
-        if (ini == "-") QFile::remove(core::iniPath());
-        else if (!ini.isEmpty()) writeIni(ini);
+        if (ini == "-")
+            QFile::remove(core::iniPath());
+        else if (!ini.isEmpty())
+            writeIni(ini);
         if (!path.isEmpty()) server.reply(path.toStdString(), body.toStdString(), status);
         openSignIn();
         QCOMPARE(boxes.size(), 1);
@@ -608,10 +684,13 @@ private slots:
     void checkUserAnswerFailures_data() {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("said");
-        QTest::newRow("not JSON") << "Fatal error" << "/login/cek_user.php";
-        QTest::newRow("member missing") << R"({"ada":true,"signos":"T"})" << "nmuser";
-        QTest::newRow("ada not a Boolean") << R"({"ada":"Y","signos":"T","nmuser":"","stuser":"1","akskantor":"Y"})"
-                                           << "ada";
+        QTest::newRow("not JSON") << "Fatal error"
+                                  << "/login/cek_user.php";
+        QTest::newRow("member missing") << R"({"ada":true,"signos":"T"})"
+                                        << "nmuser";
+        QTest::newRow("ada not a Boolean")
+            << R"({"ada":"Y","signos":"T","nmuser":"","stuser":"1","akskantor":"Y"})"
+            << "ada";
     }
 
     void checkUserAnswerFailures() {

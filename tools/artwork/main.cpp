@@ -61,8 +61,10 @@ QPainterPath star(QPointF centre, double outer, double inner, int points, double
         const double r = i % 2 ? inner : outer;
         const double a = turn + M_PI * i / points - M_PI / 2;
         const QPointF pt(centre.x() + r * std::cos(a), centre.y() + r * std::sin(a));
-        if (i == 0) path.moveTo(pt);
-        else path.lineTo(pt);
+        if (i == 0)
+            path.moveTo(pt);
+        else
+            path.lineTo(pt);
     }
     path.closeSubpath();
     return path;
@@ -121,7 +123,8 @@ void loginBackground() {
     p.drawText(QRect(0, 250, 350, 40), Qt::AlignCenter, QStringLiteral("KOPERASI DELFUS"));
     p.setPen(QColor(255, 255, 255, 210));
     p.setFont(font(13, false));
-    p.drawText(QRect(0, 292, 350, 22), Qt::AlignCenter, QStringLiteral("Pembiayaan Syariah Berbasis Kelompok"));
+    p.drawText(QRect(0, 292, 350, 22), Qt::AlignCenter,
+               QStringLiteral("Pembiayaan Syariah Berbasis Kelompok"));
     p.setPen(QPen(kGold, 2));
     p.drawLine(80, 322, 270, 322);
     // The card the sign-in controls lie on.
@@ -145,10 +148,12 @@ void banner() {
     drawEmblem(p, QPointF(30, 26), 20);
     p.setPen(Qt::white);
     p.setFont(fitted(p, QStringLiteral("KOPERASI DELFUS"), 230, 24));
-    p.drawText(QRect(62, 4, 234, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("KOPERASI DELFUS"));
+    p.drawText(QRect(62, 4, 234, 32), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("KOPERASI DELFUS"));
     p.setFont(font(11, false));
     p.setPen(QColor(255, 255, 255, 220));
-    p.drawText(QRect(62, 34, 234, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pembiayaan Syariah"));
+    p.drawText(QRect(62, 34, 234, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Pembiayaan Syariah"));
     p.end();
     save(image.convertToFormat(QImage::Format_RGB32), "banner.jpg", "JPG", 92);
 }
@@ -186,7 +191,8 @@ void toolButton(const QString& name, const QString& caption, int symbol, QColor 
         p.drawPolyline(QPolygonF({QPointF(29, 19), QPointF(34, 24), QPointF(42, 14)}));
         break;
     case 4: // report: bars
-        for (int i = 0; i < 4; ++i) p.drawLine(QPointF(25 + i * 7, 29), QPointF(25 + i * 7, 23 - i * 4));
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(QPointF(25 + i * 7, 29), QPointF(25 + i * 7, 23 - i * 4));
         break;
     case 5: // financing report: coin and bars
         p.drawEllipse(QPointF(29, 19), 7, 7);
@@ -194,8 +200,9 @@ void toolButton(const QString& name, const QString& caption, int symbol, QColor 
         p.drawLine(QPointF(48, 29), QPointF(48, 10));
         break;
     case 6: // ledger: open book
-        p.drawPolyline(QPolygonF({QPointF(23, 12), QPointF(35, 15), QPointF(47, 12), QPointF(47, 28),
-                                  QPointF(35, 31), QPointF(23, 28), QPointF(23, 12)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(23, 12), QPointF(35, 15), QPointF(47, 12), QPointF(47, 28),
+                       QPointF(35, 31), QPointF(23, 28), QPointF(23, 12)}));
         p.drawLine(QPointF(35, 15), QPointF(35, 31));
         break;
     case 7: // tools: wrench
@@ -307,11 +314,12 @@ int main(int argc, char** argv) {
                   {"LEDGER", QColor(200, 120, 20)},
                   {"PERKAKAS", QColor(90, 110, 130)}};
     for (int i = 0; i < 8; ++i)
-        toolButton(QStringLiteral("group%1.png").arg(i + 1), QString::fromLatin1(groups[i].caption), i,
-                   groups[i].tint);
+        toolButton(QStringLiteral("group%1.png").arg(i + 1), QString::fromLatin1(groups[i].caption),
+                   i, groups[i].tint);
     toolButton(QStringLiteral("keluar.png"), QStringLiteral("KELUAR"), 8, QColor(200, 40, 40));
     signInButton(QStringLiteral("go.png"), QStringLiteral("Go"), kGreen, true);
-    signInButton(QStringLiteral("cancel.png"), QStringLiteral("Cancel"), QColor(200, 50, 40), false);
+    signInButton(QStringLiteral("cancel.png"), QStringLiteral("Cancel"), QColor(200, 50, 40),
+                 false);
     searchStrip();
     windowBackground();
     return failed ? 1 : 0;
