@@ -22,6 +22,7 @@
 #include "core/ini_file.h"
 #include "core/ui/guard.h"
 #include "core/web_client.h"
+#include "module_launcher.h"
 #include "shell_clock.h"
 #include "u_login.h"
 
@@ -426,7 +427,10 @@ void Tfrm_latar::RxSpeedButton6Click() {
 }
 
 void Tfrm_latar::olLaporanDblClick() {
-    // The module launcher runs the chosen entry.
+    if (olLaporan->count() == 0) return;
+    const QListWidgetItem* item = olLaporan->currentItem();
+    const QString caption = item ? item->text() : QString();
+    ui::guarded(this, [&] { shell::openMenuEntry(*this, caption); });
 }
 
 void Tfrm_latar::fillMenu(const QString& group, const QString& search) {

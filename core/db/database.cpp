@@ -1,0 +1,899 @@
+#include "core/db/database.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include <QDate>
+#include <QDateTime>
+
+#include "core/db/sql_params.h"
+
+namespace core::db {
+
+namespace {
+
+constexpr unsigned short kDialect = 1;
+// Days from 17 November 1858 (Firebird's day 0) to 30 December 1899.
+constexpr int kDayOffset = 15018;
+constexpr double kTicksPerDay = 86400.0 * 10000.0;
+// "The attachment's character set" for text parameters.
+constexpr short kDynamicCharset = 127;
+
+QString statusText(const ISC_STATUS* status)
+{
+    QStringList lines;
+    const ISC_STATUS* vector = status;
+    char buffer[1024];
+    while (fb_interpret(buffer, sizeof buffer, &vector) > 0)
+        lines << QString::fromUtf8(buffer);
+    return lines.join('\n');
+}
+
+bool failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+
+QString firstLine(const QString& sql)
+{
+    for (const QString& line : sql.split('\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return {};
+}
+
+[[noreturn]] void raise(const ISC_STATUS* status, const QString& sql = {})
+{
+    throw DbError(statusText(status), firstLine(sql), isc_sqlcode(status), status[1]);
+}
+
+void check(const ISC_STATUS* status, const QString& sql = {})
+{
+    if (failed(status))
+        raise(status, sql);
+}
+
+ISC_TIMESTAMP toTimestamp(double days)
+{
+    double whole = std::floor(days);
+    auto ticks = static_cast<long long>(std::llround((days - whole) * kTicksPerDay));
+    if (ticks >= static_cast<long long>(kTicksPerDay)) {
+        ticks -= static_cast<long long>(kTicksPerDay);
+        whole += 1;
+    }
+    ISC_TIMESTAMP ts;
+    ts.timestamp_date = static_cast<ISC_DATE>(whole) + kDayOffset;
+    ts.timestamp_time = static_cast<ISC_TIME>(ticks);
+    return ts;
+}
+
+double fromTimestamp(const ISC_TIMESTAMP& ts)
+{
+    return double(ts.timestamp_date - kDayOffset) + double(ts.timestamp_time) / kTicksPerDay;
+}
+
+// Local day-count conversions: the layer does not depend on the regional formats.
+QDateTime dateTimeFromDays(double days)
+{
+    const double whole = std::floor(days);
+    const qint64 msecs = std::llround((days - whole) * 86400000.0);
+    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
+    return QDateTime(date, QTime(0, 0)).addMSecs(msecs);
+}
+
+double power10(int exponent)
+{
+    double result = 1;
+    for (int i = 0; i < exponent; ++i)
+        result *= 10;
+    return result;
+}
+
+// An XSQLDA with room for n variables and the buffers of their values.
+class Sqlda {
+public:
+    explicit Sqlda(int n = 1) { resize(n); }
+    XSQLDA* get() { return reinterpret_cast<XSQLDA*>(raw_.data()); }
+    const XSQLDA* get() const { return reinterpret_cast<const XSQLDA*>(raw_.data()); }
+    void resize(int n)
+    {
+        n = std::max(n, 1);
+        raw_.assign(XSQLDA_LENGTH(n), 0);
+        get()->version = SQLDA_VERSION1;
+        get()->sqln = static_cast<ISC_SHORT>(n);
+        buffers_.assign(n, {});
+        nulls_.assign(n, 0);
+    }
+    int count() const { return get()->sqld; }
+    XSQLVAR& var(int i) { return get()->sqlvar[i]; }
+    // Gives every variable a buffer for its declared type and length.
+    void allocate()
+    {
+        for (int i = 0; i < count(); ++i) {
+            XSQLVAR& v = var(i);
+            std::size_t size = v.sqllen;
+            if ((v.sqltype & ~1) == SQL_VARYING)
+                size += sizeof(short);
+            buffers_[i].assign(std::max<std::size_t>(size, 8), 0);
+            v.sqldata = buffers_[i].data();
+            v.sqlind = &nulls_[i];
+        }
+    }
+    std::vector<char>& buffer(int i) { return buffers_[i]; }
+    short& nullFlag(int i) { return nulls_[i]; }
+
+private:
+    std::vector<char> raw_;
+    std::vector<std::vector<char>> buffers_;
+    std::vector<short> nulls_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------- DbError
+
+DbError::DbError(const QString& status, const QString& statementLine, long sqlCode, long gdsCode)
+    : core::Error(statementLine.isEmpty() ? status : status + "\n" + statementLine)
+    , status_(status)
+    , statement_(statementLine)
+    , sqlCode_(sqlCode)
+    , gdsCode_(gdsCode)
+{
+}
+
+// ---------------------------------------------------------------------------- Value
+
+Value Value::dateTime(DateTimeValue days)
+{
+    Value value;
+    value.v_ = Days{days};
+    return value;
+}
+
+Value::Type Value::type() const
+{
+    switch (v_.index()) {
+    case 1: return Type::Text;
+    case 2: return Type::Integer;
+    case 3: return Type::Double;
+    case 4: return Type::DateTime;
+    default: return Type::Null;
+    }
+}
+
+QString Value::toText() const
+{
+    switch (type()) {
+    case Type::Text: return std::get<QString>(v_);
+    case Type::Integer: return QString::number(std::get<std::int64_t>(v_));
+    case Type::Double: return QString::number(std::get<double>(v_), 'g', 15);
+    case Type::DateTime: return dateTimeFromDays(std::get<Days>(v_).days).toString("yyyy-MM-dd HH:mm:ss");
+    case Type::Null: break;
+    }
+    return {};
+}
+
+double Value::toDouble() const
+{
+    switch (type()) {
+    case Type::Integer: return double(std::get<std::int64_t>(v_));
+    case Type::Double: return std::get<double>(v_);
+    case Type::DateTime: return std::get<Days>(v_).days;
+    case Type::Text: {
+        const QString text = std::get<QString>(v_).trimmed();
+        if (text.isEmpty())
+            return 0;
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (!ok)
+            throw DbError(QString("'%1' is not a valid number").arg(text));
+        return number;
+    }
+    case Type::Null: break;
+    }
+    return 0;
+}
+
+std::int64_t Value::toInt() const
+{
+    if (type() == Type::Integer)
+        return std::get<std::int64_t>(v_);
+    return static_cast<std::int64_t>(std::llround(toDouble()));
+}
+
+DateTimeValue Value::toDateTime() const
+{
+    if (type() == Type::Text) {
+        const QString text = std::get<QString>(v_).trimmed();
+        if (text.isEmpty())
+            return 0;
+        QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
+        if (!parsed.isValid())
+            parsed = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+        if (!parsed.isValid())
+            throw DbError(QString("'%1' is not a valid date").arg(text));
+        return double(QDate(1899, 12, 30).daysTo(parsed.date())) + parsed.time().msecsSinceStartOfDay() / 86400000.0;
+    }
+    return toDouble();
+}
+
+// ---------------------------------------------------------------------------- Database
+
+struct Database::Impl {
+    QString name;
+    QStringList params;
+    isc_db_handle handle = 0;
+    std::set<Transaction::Impl*> transactions;   // started ones, rolled back on detach
+
+    std::string dpb(bool forCreate) const;
+};
+
+struct Transaction::Impl {
+    Database* db;
+    isc_tr_handle handle = 0;
+};
+
+std::string Database::Impl::dpb(bool forCreate) const
+{
+    std::string buffer(1, char(isc_dpb_version1));
+    auto add = [&](char tag, const QByteArray& value) {
+        if (value.size() > 255)
+            throw DbError(QString("Parameter too long for database %1").arg(name));
+        buffer += tag;
+        buffer += char(value.size());
+        buffer.append(value.constData(), value.size());
+    };
+    bool charsetGiven = false;
+    for (const QString& line : params) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const qsizetype eq = trimmed.indexOf('=');
+        const QString key = trimmed.left(eq).trimmed().toLower();
+        const QByteArray value = eq < 0 ? QByteArray() : trimmed.mid(eq + 1).toUtf8();
+        if (key == "user_name")
+            add(isc_dpb_user_name, value);
+        else if (key == "password")
+            add(isc_dpb_password, value);
+        else if (key == "lc_ctype") {
+            add(isc_dpb_lc_ctype, value);
+            charsetGiven = true;
+        } else if (key == "sql_role_name")
+            add(isc_dpb_sql_role_name, value);
+        else
+            throw DbError(QString("Unknown database parameter \"%1\" for database %2").arg(trimmed, name));
+    }
+    if (!charsetGiven)
+        add(isc_dpb_lc_ctype, "UTF8");
+    buffer += char(isc_dpb_sql_dialect);
+    buffer += char(1);
+    buffer += char(kDialect);
+    if (forCreate) {
+        buffer += char(isc_dpb_set_db_sql_dialect);
+        buffer += char(1);
+        buffer += char(kDialect);
+    }
+    return buffer;
+}
+
+Database::Database() : d_(std::make_unique<Impl>()) {}
+
+Database::Database(const QString& name, const QStringList& params) : Database()
+{
+    d_->name = name;
+    d_->params = params;
+}
+
+Database::~Database()
+{
+    try {
+        disconnect();
+    } catch (...) {
+        // A failing detach at destruction has nobody to report to; the client
+        // library has released the handle either way.
+    }
+}
+
+void Database::setDatabaseName(const QString& name) { d_->name = name; }
+QString Database::databaseName() const { return d_->name; }
+void Database::setParams(const QStringList& params) { d_->params = params; }
+void Database::clearParams() { d_->params.clear(); }
+void Database::addParam(const QString& line) { d_->params << line; }
+QStringList Database::params() const { return d_->params; }
+bool Database::isConnected() const { return d_->handle != 0; }
+
+void Database::connect()
+{
+    if (isConnected())
+        return;
+    if (d_->name.trimmed().isEmpty())
+        throw DbError("Database name is empty");
+    const std::string dpb = d_->dpb(false);
+    const QByteArray path = d_->name.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_attach_database(status, 0, path.constData(), &d_->handle, static_cast<short>(dpb.size()),
+                        dpb.data());
+    if (failed(status)) {
+        d_->handle = 0;
+        throw DbError(statusText(status) + "\n" + d_->name, {}, isc_sqlcode(status), status[1]);
+    }
+}
+
+void Database::create(const QString& charset)
+{
+    if (isConnected())
+        throw DbError(QString("Database %1 is already connected").arg(d_->name));
+    QString user, password;
+    for (const QString& line : d_->params) {
+        if (line.trimmed().startsWith("user_name=", Qt::CaseInsensitive))
+            user = line.section('=', 1);
+        else if (line.trimmed().startsWith("password=", Qt::CaseInsensitive))
+            password = line.section('=', 1);
+    }
+    QString sql = QString("create database '%1'").arg(QString(d_->name).replace("'", "''"));
+    if (!user.isEmpty())
+        sql += QString(" user '%1'").arg(user.replace("'", "''"));
+    if (!password.isEmpty())
+        sql += QString(" password '%1'").arg(password.replace("'", "''"));
+    sql += QString(" page_size 8192 default character set %1").arg(charset);
+    const QByteArray text = sql.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle tr = 0;
+    isc_dsql_execute_immediate(status, &d_->handle, &tr, 0, text.constData(), kDialect, nullptr);
+    if (failed(status)) {
+        d_->handle = 0;
+        throw DbError(statusText(status) + "\n" + d_->name, {}, isc_sqlcode(status), status[1]);
+    }
+    // The creating attachment talks the engine's default character set; attach
+    // again with ours.
+    disconnect();
+    connect();
+}
+
+void Database::drop()
+{
+    connect();
+    for (Transaction::Impl* tr : std::set(d_->transactions)) {
+        ISC_STATUS_ARRAY status;
+        isc_rollback_transaction(status, &tr->handle);
+        tr->handle = 0;
+    }
+    d_->transactions.clear();
+    ISC_STATUS_ARRAY status;
+    isc_drop_database(status, &d_->handle);
+    if (failed(status))
+        raise(status);
+    d_->handle = 0;
+}
+
+void Database::disconnect()
+{
+    if (!isConnected())
+        return;
+    for (Transaction::Impl* tr : std::set(d_->transactions)) {
+        ISC_STATUS_ARRAY status;
+        isc_rollback_transaction(status, &tr->handle);
+        tr->handle = 0;
+    }
+    d_->transactions.clear();
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &d_->handle);
+    d_->handle = 0;
+    check(status);
+}
+
+// ---------------------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& db) : d_(std::make_unique<Impl>())
+{
+    d_->db = &db;
+}
+
+Transaction::~Transaction()
+{
+    if (isActive()) {
+        ISC_STATUS_ARRAY status;
+        isc_rollback_transaction(status, &d_->handle);
+        d_->handle = 0;
+    }
+    d_->db->impl().transactions.erase(d_.get());
+}
+
+Database& Transaction::database() const { return *d_->db; }
+bool Transaction::isActive() const { return d_->handle != 0; }
+
+void Transaction::start()
+{
+    if (isActive())
+        throw DbError("Transaction is already active");
+    d_->db->connect();
+    ISC_STATUS_ARRAY status;
+    // No parameter block: the server's default (concurrency, wait, read-write).
+    isc_start_transaction(status, &d_->handle, 1, &d_->db->impl().handle, 0, nullptr);
+    if (failed(status)) {
+        d_->handle = 0;
+        raise(status);
+    }
+    d_->db->impl().transactions.insert(d_.get());
+}
+
+namespace {
+void requireActive(const Transaction& tr)
+{
+    if (!tr.isActive())
+        throw DbError("Transaction is not active");
+}
+} // namespace
+
+void Transaction::commit()
+{
+    requireActive(*this);
+    ISC_STATUS_ARRAY status;
+    isc_commit_transaction(status, &d_->handle);
+    check(status);   // on failure the transaction stays active and can be rolled back
+    d_->handle = 0;
+    d_->db->impl().transactions.erase(d_.get());
+}
+
+void Transaction::commitRetaining()
+{
+    requireActive(*this);
+    ISC_STATUS_ARRAY status;
+    isc_commit_retaining(status, &d_->handle);
+    check(status);
+}
+
+void Transaction::rollback()
+{
+    requireActive(*this);
+    ISC_STATUS_ARRAY status;
+    isc_rollback_transaction(status, &d_->handle);
+    if (failed(status)) {
+        // The handle is unusable after a failed roll-back (e.g. lost connection).
+        d_->handle = 0;
+        d_->db->impl().transactions.erase(d_.get());
+        raise(status);
+    }
+    d_->handle = 0;
+    d_->db->impl().transactions.erase(d_.get());
+}
+
+void Transaction::rollbackRetaining()
+{
+    requireActive(*this);
+    ISC_STATUS_ARRAY status;
+    isc_rollback_retaining(status, &d_->handle);
+    check(status);
+}
+
+std::vector<Row> Transaction::select(const QString& sql, const std::vector<std::pair<QString, Value>>& params)
+{
+    Query query(*this, sql);
+    for (const auto& [name, value] : params)
+        query.setParam(name, value);
+    return query.fetchAll();
+}
+
+void Transaction::execute(const QString& sql, const std::vector<std::pair<QString, Value>>& params)
+{
+    Query query(*this, sql);
+    for (const auto& [name, value] : params)
+        query.setParam(name, value);
+    query.execute();
+}
+
+// ---------------------------------------------------------------------------- Query
+
+struct Query::Impl {
+    Transaction* tr;
+    QString sql;
+    ParsedSql parsed;
+    isc_stmt_handle stmt = 0;
+    int type = 0;
+    Sqlda in;
+    Sqlda out;
+    std::vector<int> describedInType;        // input type as Firebird described it
+    std::vector<Value> values;               // per distinct name
+    QStringList columns;
+    bool open = false;
+    bool pendingRow = false;                 // execute procedure: one row waiting for fetch()
+    bool haveRow = false;
+    Row row;
+    bool executed = false;
+
+    ~Impl()
+    {
+        if (stmt) {
+            ISC_STATUS_ARRAY status;
+            isc_dsql_free_statement(status, &stmt, DSQL_drop);
+        }
+    }
+    isc_db_handle* dbHandle() { return &tr->database().impl().handle; }
+    isc_tr_handle* trHandle() { return &tr->impl().handle; }
+    void ensureTransaction()
+    {
+        if (!tr->isActive())
+            tr->start();
+    }
+    void bind();
+    void readRow();
+    Value readColumn(int i);
+    QString readBlob(ISC_QUAD id);
+    void closeCursor();
+    long recordsAffected();
+};
+
+Query::Query(Transaction& tr, const QString& sql) : d_(std::make_unique<Impl>())
+{
+    d_->tr = &tr;
+    d_->sql = sql;
+    d_->parsed = parseSqlParams(sql);
+    d_->values.assign(d_->parsed.names.size(), Value());
+    d_->ensureTransaction();
+
+    ISC_STATUS_ARRAY status;
+    isc_dsql_allocate_statement(status, d_->dbHandle(), &d_->stmt);
+    check(status, sql);
+    // From here Impl's destructor frees the statement handle on every path.
+    const QByteArray text = d_->parsed.sql.toUtf8();
+    isc_dsql_prepare(status, d_->trHandle(), &d_->stmt, 0, text.constData(), kDialect, d_->out.get());
+    check(status, sql);
+    if (d_->out.count() > d_->out.get()->sqln) {
+        d_->out.resize(d_->out.count());
+        isc_dsql_describe(status, &d_->stmt, kDialect, d_->out.get());
+        check(status, sql);
+    }
+    d_->out.allocate();
+    for (int i = 0; i < d_->out.count(); ++i) {
+        const XSQLVAR& v = d_->out.var(i);
+        d_->columns << QString::fromUtf8(v.aliasname, v.aliasname_length);
+    }
+
+    isc_dsql_describe_bind(status, &d_->stmt, kDialect, d_->in.get());
+    check(status, sql);
+    if (d_->in.count() > d_->in.get()->sqln) {
+        d_->in.resize(d_->in.count());
+        isc_dsql_describe_bind(status, &d_->stmt, kDialect, d_->in.get());
+        check(status, sql);
+    }
+    if (d_->in.count() != int(d_->parsed.positions.size()))
+        throw DbError(QString("Statement has %1 parameters, %2 named").arg(d_->in.count()).arg(d_->parsed.positions.size()),
+                      firstLine(sql));
+    for (int i = 0; i < d_->in.count(); ++i)
+        d_->describedInType.push_back(d_->in.var(i).sqltype & ~1);
+
+    char item = isc_info_sql_stmt_type;
+    char info[16];
+    isc_dsql_sql_info(status, &d_->stmt, 1, &item, sizeof info, info);
+    check(status, sql);
+    if (info[0] == isc_info_sql_stmt_type) {
+        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
+        d_->type = static_cast<int>(isc_vax_integer(info + 3, len));
+    }
+}
+
+Query::~Query() = default;
+
+QString Query::sql() const { return d_->sql; }
+QStringList Query::paramNames() const { return d_->parsed.names; }
+bool Query::hasParam(const QString& name) const { return d_->parsed.names.contains(name, Qt::CaseInsensitive); }
+
+void Query::setParam(const QString& name, const Value& value)
+{
+    const qsizetype index = d_->parsed.names.indexOf(name.toUpper());
+    if (index < 0)
+        throw DbError(QString("Parameter \"%1\" not found").arg(name), firstLine(d_->sql));
+    d_->values[index] = value;
+}
+
+void Query::clearParams() { std::fill(d_->values.begin(), d_->values.end(), Value()); }
+
+bool Query::hasResultSet() const
+{
+    return d_->type == isc_info_sql_stmt_select || d_->type == isc_info_sql_stmt_select_for_upd;
+}
+
+QStringList Query::columnNames() const { return d_->columns; }
+
+int Query::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < d_->columns.size(); ++i)
+        if (d_->columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void Query::Impl::bind()
+{
+    for (int i = 0; i < in.count(); ++i) {
+        XSQLVAR& v = in.var(i);
+        const Value& value = values[parsed.positions[i]];
+        std::vector<char>& buf = in.buffer(i);
+        const int described = describedInType[i];
+        in.nullFlag(i) = 0;
+        v.sqlind = &in.nullFlag(i);
+        v.sqlscale = 0;
+        auto put = [&](short type, const void* data, std::size_t size) {
+            v.sqltype = type | 1;
+            v.sqllen = static_cast<ISC_SHORT>(size);
+            buf.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+            if (buf.empty())
+                buf.push_back(0);
+            v.sqldata = buf.data();
+        };
+        const bool dateColumn = described == SQL_TIMESTAMP || described == SQL_TYPE_DATE || described == SQL_TYPE_TIME;
+        switch (value.type()) {
+        case Value::Type::Null: {
+            const char zero[8] = {};
+            put(SQL_DOUBLE, zero, sizeof(double));
+            in.nullFlag(i) = -1;
+            break;
+        }
+        case Value::Type::Text: {
+            const QByteArray bytes = value.toText().toUtf8();
+            if (bytes.size() > 32765)
+                throw DbError("Text parameter too long", firstLine(sql));
+            put(SQL_TEXT, bytes.constData(), bytes.size());
+            v.sqlsubtype = kDynamicCharset;
+            break;
+        }
+        case Value::Type::Integer:
+            if (dateColumn) {
+                const ISC_TIMESTAMP ts = toTimestamp(value.toDouble());
+                put(SQL_TIMESTAMP, &ts, sizeof ts);
+            } else {
+                const ISC_INT64 n = value.toInt();
+                put(SQL_INT64, &n, sizeof n);
+            }
+            break;
+        case Value::Type::Double:
+        case Value::Type::DateTime:
+            if (dateColumn || value.type() == Value::Type::DateTime) {
+                const ISC_TIMESTAMP ts = toTimestamp(value.toDouble());
+                put(SQL_TIMESTAMP, &ts, sizeof ts);
+            } else {
+                const double n = value.toDouble();
+                put(SQL_DOUBLE, &n, sizeof n);
+            }
+            break;
+        }
+    }
+}
+
+QString Query::Impl::readBlob(ISC_QUAD id)
+{
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    isc_open_blob2(status, dbHandle(), trHandle(), &blob, &id, 0, nullptr);
+    check(status, sql);
+    QByteArray bytes;
+    char segment[8192];
+    unsigned short length = 0;
+    for (;;) {
+        const ISC_STATUS rc = isc_get_segment(status, &blob, &length, sizeof segment, segment);
+        if (rc != 0 && rc != isc_segment)
+            break;
+        bytes.append(segment, length);
+    }
+    const bool readFailed = failed(status) && status[1] != isc_segstr_eof;
+    QString error = readFailed ? statusText(status) : QString();
+    ISC_STATUS_ARRAY closeStatus;
+    isc_close_blob(closeStatus, &blob);
+    if (readFailed)
+        throw DbError(error, firstLine(sql));
+    return QString::fromUtf8(bytes);
+}
+
+Value Query::Impl::readColumn(int i)
+{
+    XSQLVAR& v = out.var(i);
+    if ((v.sqltype & 1) && *v.sqlind < 0)
+        return Value();
+    const char* data = v.sqldata;
+    auto scaled = [&](long long n) -> Value {
+        if (v.sqlscale == 0)
+            return Value(static_cast<std::int64_t>(n));
+        return Value(double(n) / power10(-v.sqlscale));
+    };
+    switch (v.sqltype & ~1) {
+    case SQL_TEXT: {
+        QString text = QString::fromUtf8(data, v.sqllen);
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1] == ' ')
+            --end;
+        text.truncate(end);
+        return Value(text);
+    }
+    case SQL_VARYING: {
+        short length;
+        std::memcpy(&length, data, sizeof length);
+        return Value(QString::fromUtf8(data + sizeof(short), length));
+    }
+    case SQL_SHORT: { short n; std::memcpy(&n, data, sizeof n); return scaled(n); }
+    case SQL_LONG: { ISC_LONG n; std::memcpy(&n, data, sizeof n); return scaled(n); }
+    case SQL_INT64: { ISC_INT64 n; std::memcpy(&n, data, sizeof n); return scaled(n); }
+    case SQL_FLOAT: { float n; std::memcpy(&n, data, sizeof n); return Value(double(n)); }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: { double n; std::memcpy(&n, data, sizeof n); return Value(n); }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, data, sizeof ts);
+        return Value::dateTime(fromTimestamp(ts));
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE d; std::memcpy(&d, data, sizeof d);
+        return Value::dateTime(double(d - kDayOffset));
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME t; std::memcpy(&t, data, sizeof t);
+        return Value::dateTime(double(t) / kTicksPerDay);
+    }
+    case SQL_BOOLEAN: return Value(int(*reinterpret_cast<const unsigned char*>(data) != 0));
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, data, sizeof id);
+        return Value(readBlob(id));
+    }
+    case SQL_NULL: return Value();
+    default:
+        throw DbError(QString("Unsupported column type %1 of %2").arg(v.sqltype & ~1).arg(columns.value(i)),
+                      firstLine(sql));
+    }
+}
+
+void Query::Impl::readRow()
+{
+    row.clear();
+    row.reserve(out.count());
+    for (int i = 0; i < out.count(); ++i)
+        row.push_back(readColumn(i));
+    haveRow = true;
+}
+
+void Query::Impl::closeCursor()
+{
+    if (open && type != isc_info_sql_stmt_exec_procedure) {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_free_statement(status, &stmt, DSQL_close);
+        // Closing fails harmlessly when the transaction ended under the cursor.
+    }
+    open = false;
+    pendingRow = false;
+}
+
+long Query::Impl::recordsAffected()
+{
+    char item = isc_info_sql_records;
+    char info[64];
+    ISC_STATUS_ARRAY status;
+    isc_dsql_sql_info(status, &stmt, 1, &item, sizeof info, info);
+    if (failed(status) || info[0] != isc_info_sql_records)
+        return -1;
+    long total = 0;
+    const char* p = info + 3;
+    while (*p != isc_info_end) {
+        const char kind = *p++;
+        const short len = static_cast<short>(isc_vax_integer(p, 2));
+        p += 2;
+        const long count = isc_vax_integer(p, len);
+        p += len;
+        if (kind == isc_info_req_insert_count || kind == isc_info_req_update_count
+            || kind == isc_info_req_delete_count)
+            total += count;
+    }
+    return total;
+}
+
+void Query::open()
+{
+    if (!hasResultSet()) {
+        execute();
+        d_->open = true;
+        return;
+    }
+    d_->closeCursor();
+    d_->haveRow = false;
+    d_->ensureTransaction();
+    d_->bind();
+    ISC_STATUS_ARRAY status;
+    isc_dsql_execute(status, d_->trHandle(), &d_->stmt, kDialect, d_->in.count() ? d_->in.get() : nullptr);
+    check(status, d_->sql);
+    d_->open = true;
+}
+
+bool Query::fetch()
+{
+    if (!d_->open)
+        throw DbError("Query is not open", firstLine(d_->sql));
+    if (!hasResultSet()) {
+        if (!d_->pendingRow) {
+            d_->haveRow = false;
+            return false;
+        }
+        d_->pendingRow = false;
+        d_->haveRow = true;
+        return true;
+    }
+    ISC_STATUS_ARRAY status;
+    const ISC_STATUS rc = isc_dsql_fetch(status, &d_->stmt, kDialect, d_->out.get());
+    if (rc == 100) {
+        d_->haveRow = false;
+        return false;
+    }
+    check(status, d_->sql);
+    d_->readRow();
+    return true;
+}
+
+bool Query::isOpen() const { return d_->open; }
+void Query::close() { d_->closeCursor(); }
+
+const Row& Query::row() const
+{
+    if (!d_->haveRow)
+        throw DbError("No current row", firstLine(d_->sql));
+    return d_->row;
+}
+
+const Value& Query::value(int column) const
+{
+    const Row& r = row();
+    if (column < 0 || column >= int(r.size()))
+        throw DbError(QString("Column %1 out of range").arg(column), firstLine(d_->sql));
+    return r[column];
+}
+
+const Value& Query::value(const QString& column) const
+{
+    const int index = columnIndex(column);
+    if (index < 0)
+        throw DbError(QString("Column \"%1\" not found").arg(column), firstLine(d_->sql));
+    return value(index);
+}
+
+std::vector<Row> Query::fetchAll()
+{
+    std::vector<Row> rows;
+    open();
+    while (fetch())
+        rows.push_back(d_->row);
+    close();
+    return rows;
+}
+
+void Query::execute()
+{
+    d_->closeCursor();
+    d_->haveRow = false;
+    d_->ensureTransaction();
+    d_->bind();
+    ISC_STATUS_ARRAY status;
+    XSQLDA* in = d_->in.count() ? d_->in.get() : nullptr;
+    if (d_->type == isc_info_sql_stmt_exec_procedure && d_->out.count() > 0) {
+        isc_dsql_execute2(status, d_->trHandle(), &d_->stmt, kDialect, in, d_->out.get());
+        check(status, d_->sql);
+        d_->readRow();
+        d_->haveRow = true;
+        d_->pendingRow = true;
+        d_->open = true;
+    } else {
+        isc_dsql_execute(status, d_->trHandle(), &d_->stmt, kDialect, in);
+        check(status, d_->sql);
+        if (hasResultSet()) {
+            // A select run for its effect: close its cursor again.
+            ISC_STATUS_ARRAY closeStatus;
+            isc_dsql_free_statement(closeStatus, &d_->stmt, DSQL_close);
+        }
+    }
+    d_->executed = true;
+}
+
+long Query::rowsAffected() const
+{
+    return d_->executed ? d_->recordsAffected() : -1;
+}
+
+} // namespace core::db

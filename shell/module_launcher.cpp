@@ -1,0 +1,137 @@
+#include "module_launcher.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLibrary>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <nlohmann/json.hpp>
+
+#include "core/error.h"
+#include "core/ini_file.h"
+#include "core/module_api.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/guard.h"
+#include "u_latar.h"
+
+namespace shell {
+namespace {
+
+// A member as text; a missing member or null reads as empty.
+QString memberText(const nlohmann::json& entry, const char* key) {
+    auto it = entry.find(key);
+    if (it == entry.end() || it->is_null()) return {};
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+// Steps between loading and unloading; an error escaping the module is thrown.
+void callModule(ModuleHost& host, QLibrary& library) {
+    ui::BusyCursor busy;
+    auto entry = reinterpret_cast<EksekusiModulFunc>(library.resolve(core::kModuleEntryName));
+
+    // Read afresh at every run, also when the export is missing.
+    core::IniFile ini;
+    const ModuleSession session = host.moduleSession();
+    const QString name = ini.readString("wivsar", "hosts") + session.databasePath;
+    const QString user = ini.readString("wivsar", "username");
+    const QString password = ini.readString("wivsar", "passwrd");
+    host.setDatabaseValues(name, user, password);
+    if (!entry) return;
+
+    // The texts stay alive and unchanged for the whole call.
+    const QByteArray nameText = name.toUtf8(), userText = user.toUtf8(),
+                     passwordText = password.toUtf8(), userIdText = session.userId.toUtf8(),
+                     officeText = session.officeCode.toUtf8();
+    core::clearModuleError();
+    entry(host.hostWindow(), nameText.constData(), userText.constData(), passwordText.constData(),
+          userIdText.constData(), officeText.constData(), "", session.systemDate);
+    if (auto message = core::takeModuleError()) throw core::Error(*message);
+}
+
+class MainWindowHost : public ModuleHost {
+  public:
+    explicit MainWindowHost(Tfrm_latar& window) : window_(window) {}
+    QWidget* hostWindow() override { return &window_; }
+    ModuleSession moduleSession() const override {
+        return {u_latar::userid, u_latar::nokant, u_latar::namadb, u_latar::tglsek};
+    }
+    void showRunningModule(const QString& text) override { window_.setStatusText(3, text); }
+    void setDatabaseValues(const QString& name, const QString& user,
+                           const QString& password) override {
+        window_.dbname = name;
+        window_.dbuser = user;
+        window_.dbpass = password;
+    }
+    void refreshSystemDate() override { window_.refreshSystemDate(); }
+
+  private:
+    Tfrm_latar& window_;
+};
+
+} // namespace
+
+QString findProgram(const QString& menuText, const QString& caption) {
+    const nlohmann::json menu = nlohmann::json::parse(menuText.toStdString(), nullptr, false);
+    if (!menu.is_array())
+        throw core::AnswerError(QStringLiteral("The menu is not a list of entries"));
+    QString code;
+    // No early exit: the last entry with this caption decides.
+    for (const auto& entry : menu) {
+        if (entry.is_object() && memberText(entry, "NMFUNG") == caption)
+            code = memberText(entry, "NMPROG").trimmed();
+    }
+    return code;
+}
+
+QString modulePath(const QString& programCode) {
+    return core::programFolder() + QStringLiteral("dll/") + programCode.trimmed() +
+           QStringLiteral(".so");
+}
+
+void runModule(ModuleHost& host, const QString& programCode, const QString& caption) {
+    QWidget* window = host.hostWindow();
+    host.showRunningModule(caption + QStringLiteral(" sedang jalan ........"));
+
+    QLibrary library(modulePath(programCode));
+    // Resolve every symbol now: a library that needs something missing fails to load here
+    // instead of ending the whole program at its first call.
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!library.load()) {
+        ui::messageBox(window,
+                       QStringLiteral("File  ") + programCode + QStringLiteral("  Tidak Ditemukan"),
+                       QStringLiteral("Error Execute"), ui::Icon::Error, ui::Ok);
+    } else {
+        std::optional<QString> failure;
+        try {
+            callModule(host, library);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = QStringLiteral("Unknown error");
+        }
+        if (failure) ui::showPlain(window, *failure);
+        // Objects the module left for deferred deletion go while their code is still there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (library.unload() && window) window->activateWindow();
+    }
+    host.showRunningModule(QString());
+}
+
+bool changesSystemDate(const QString& programCode) {
+    return programCode == QLatin1String("prosesmajuhari") ||
+           programCode == QLatin1String("restore");
+}
+
+void openMenuEntry(ModuleHost& host, const QString& menuText, const QString& caption) {
+    const QString code = findProgram(menuText, caption);
+    runModule(host, code, caption);
+    if (changesSystemDate(code)) host.refreshSystemDate();
+}
+
+void openMenuEntry(Tfrm_latar& window, const QString& caption) {
+    MainWindowHost host(window);
+    openMenuEntry(host, window.MemMenu->toPlainText(), caption);
+}
+
+} // namespace shell

@@ -1,0 +1,34 @@
+#pragma once
+// A fresh database file in its own temporary folder, for one test.
+#include <memory>
+
+#include <QDate>
+#include <QTemporaryDir>
+
+#include "core/db/database.h"
+
+namespace testdb {
+
+// Days since 30 December 1899, as the layer reads and writes date-times.
+inline double days(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0)
+{
+    return double(QDate(1899, 12, 30).daysTo(QDate(y, m, d))) + (hh * 3600 + mm * 60 + ss) / 86400.0;
+}
+
+inline QStringList sysdba() { return {"user_name=SYSDBA", "password=masterkey"}; }
+
+struct TempDatabase {
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<core::db::Database> db;
+
+    explicit TempDatabase(const QString& name = "test.fdb")
+    {
+        core::db::useEmbeddedEngine();
+        path = dir.path() + "/" + name;
+        db = std::make_unique<core::db::Database>(path, sysdba());
+        db->create();
+    }
+};
+
+} // namespace testdb
