@@ -1,0 +1,16 @@
+#pragma once
+// Setting up the central database for a data folder: the offices are the branch
+// databases found under Cabang/ (their office code and name read from each), the
+// closed years the folders under Cabanglalu/, and the users the demo users.
+#include "central.h"
+#include "config.h"
+
+namespace service {
+
+std::vector<Office> findOffices(const Config& config);
+std::vector<QString> findClosedYears(const Config& config);
+// Creates the central database unless its file exists; only for a local data folder.
+// Returns true when it was created.
+bool createCentralIfMissing(const Config& config);
+
+} // namespace service

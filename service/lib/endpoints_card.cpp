@@ -1,0 +1,4 @@
+#include "service.h"
+namespace service {
+void addCardEndpoints(Routes&) {}
+}
