@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include "error.h"
@@ -21,20 +22,45 @@ QString withSlash(QString folder) {
     return folder;
 }
 
-QStringList readLines(const QString& path) {
+// The file's lines and how it was written, so that a write keeps its form: a file
+// written on Windows may carry a byte-order mark, CR LF line ends or a one-byte code page.
+struct IniText {
+    QStringList lines;
+    bool bom = false;
+    bool crlf = false;
+    bool latin1 = false;
+};
+
+IniText readText(const QString& path) {
+    IniText ini;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QString text = QString::fromUtf8(file.readAll());
+    if (!file.open(QIODevice::ReadOnly)) return ini;
+    QByteArray bytes = file.readAll();
+    ini.bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (ini.bom) bytes.remove(0, 3);
+    ini.crlf = bytes.contains("\r\n");
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    ini.latin1 = utf8.hasError();
+    if (ini.latin1) text = QString::fromLatin1(bytes);
     text.replace("\r\n", "\n");
-    QStringList lines = text.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
+    ini.lines = text.split('\n');
+    if (!ini.lines.isEmpty() && ini.lines.last().isEmpty()) ini.lines.removeLast();
+    return ini;
+}
+
+QByteArray bytesOf(const IniText& ini) {
+    const QString text = ini.lines.join(ini.crlf ? "\r\n" : "\n") + (ini.crlf ? "\r\n" : "\n");
+    QByteArray bytes = ini.latin1 ? text.toLatin1() : text.toUtf8();
+    if (ini.bom) bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
 }
 
 // "[name]" -> name; otherwise a null string.
 QString sectionName(const QString& line) {
     QString trimmed = line.trimmed();
-    if (trimmed.startsWith('[') && trimmed.endsWith(']')) return trimmed.mid(1, trimmed.size() - 2).trimmed();
+    if (trimmed.startsWith('[') && trimmed.endsWith(']'))
+        return trimmed.mid(1, trimmed.size() - 2).trimmed();
     return {};
 }
 
@@ -47,7 +73,9 @@ QString keyName(const QString& line) {
     return trimmed.left(eq).trimmed();
 }
 
-bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool same(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -61,12 +89,15 @@ void setProgramFolder(const QString& folder) {
     folderOverride() = folder.isEmpty() ? QString() : withSlash(folder);
 }
 
-QString iniPath() { return programFolder() + QStringLiteral("wivsar.ini"); }
+QString iniPath() {
+    return programFolder() + QStringLiteral("wivsar.ini");
+}
 
 QString programPath(const QString& relative) {
     QString path = relative;
     path.replace('\\', '/');
-    while (path.startsWith('/')) path.remove(0, 1);
+    while (path.startsWith('/'))
+        path.remove(0, 1);
     return programFolder() + path;
 }
 
@@ -74,7 +105,7 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
 QString IniFile::readString(const QString& section, const QString& key) const {
     bool inSection = false;
-    for (const QString& line : readLines(path_)) {
+    for (const QString& line : readText(path_).lines) {
         QString name = sectionName(line);
         if (!name.isNull()) {
             inSection = same(name, section);
@@ -89,7 +120,8 @@ QString IniFile::readString(const QString& section, const QString& key) const {
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    QStringList lines = readLines(path_);
+    IniText ini = readText(path_);
+    QStringList& lines = ini.lines;
     const QString entry = key + '=' + value;
     int sectionAt = -1, lastInSection = -1;
     bool inSection = false, done = false;
@@ -117,11 +149,14 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         }
     }
     QSaveFile file(path_);
+    file.setDirectWriteFallback(true); // a folder the user may not create files in
     if (!file.open(QIODevice::WriteOnly))
-        throw ConfigError(QStringLiteral("Cannot write the configuration file %1: %2").arg(path_, file.errorString()));
-    file.write(lines.join('\n').toUtf8() + '\n');
+        throw ConfigError(QStringLiteral("Cannot write the configuration file %1: %2")
+                              .arg(path_, file.errorString()));
+    file.write(bytesOf(ini));
     if (!file.commit())
-        throw ConfigError(QStringLiteral("Cannot write the configuration file %1: %2").arg(path_, file.errorString()));
+        throw ConfigError(QStringLiteral("Cannot write the configuration file %1: %2")
+                              .arg(path_, file.errorString()));
 }
 
 } // namespace core

@@ -2,11 +2,14 @@
 // Regional settings that number and date texts depend on. They come from the system
 // locale; an optional [regional] section of wivsar.ini overrides single values
 // (keys decimal, thousand, date, time, shortdays, shortmonths: the two lists as
-// comma-separated names, Sunday and January first). Tests install an override.
+// comma-separated names, Sunday and January first; a separator may be written in double
+// quotes, so that a blank can be given). Tests install an override.
 #include <optional>
 
 #include <QChar>
 #include <QStringList>
+
+#include "ini_file.h"
 
 namespace core {
 
@@ -25,6 +28,11 @@ const Regional& regional();
 
 // From the system locale alone.
 Regional systemRegional();
+
+// `base` with the values of the [regional] section of `file` applied; values that are
+// missing or unusable (a list of the wrong length, a separator of several characters)
+// leave the base value as it is.
+Regional withRegionalSection(Regional base, const IniFile& file);
 
 // Tests: fix the settings; std::nullopt returns to the system's.
 void setRegionalOverride(std::optional<Regional> settings);

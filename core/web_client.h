@@ -2,8 +2,9 @@
 // The web-service client shared by the shell and the web modules.
 //
 // Every value in a query is percent-encoded (each byte outside the unreserved
-// characters), so the service receives exactly what was typed. Requests are plain
-// HTTP, redirects are not followed, any status other than 2xx is an error.
+// characters), so the service receives exactly what was typed. Requests are HTTP (an
+// https base URL works as well), redirects are not followed, any status other than 2xx
+// is an error. Messages name the URL without its query, which carries the token.
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +20,11 @@ using QueryPairs = std::vector<std::pair<QString, QString>>;
 // Seconds to wait for the connection to be made; an unreachable server fails after it.
 inline constexpr long kConnectTimeoutSeconds = 10;
 
+// UTF-8 bytes; A-Z a-z 0-9 - . _ ~ stay, every other byte becomes %XX (a blank %20).
 QString percentEncode(const QString& value);
 
-// base + path + "?" + key=value pairs joined by "&", values percent-encoded.
+// base + path + "?" + key=value pairs joined by "&", values percent-encoded ("&" instead
+// of "?" when the path carries a query already).
 QString buildUrl(const QString& base, const QString& path, const QueryPairs& pairs);
 
 // The body of the answer, byte for byte. Throws WebError naming the URL path and what
@@ -30,11 +33,14 @@ std::string httpGet(const QString& url);
 std::string httpPostForm(const QString& url, const QueryPairs& fields);
 
 // Copies a response body into a text byte for byte.
-inline std::string streamToString(const std::string& body) { return body; }
+inline std::string streamToString(const std::string& body) {
+    return body;
+}
 
 // One request as the system sends it: reads hosts, notoken and email of section
 // serverjson afresh from wivsar.ini, then token, email, (namadb from the file when
-// `withNamadb`), then `pairs` in their order.
+// `withNamadb`), then `pairs` in their order. An empty hosts throws WebError naming
+// the key. The answer's source is the path.
 QString serviceUrl(const QString& path, const QueryPairs& pairs, bool withNamadb);
 std::string fetchText(const QString& path, const QueryPairs& pairs, bool withNamadb);
 Answer fetchJson(const QString& path, const QueryPairs& pairs, bool withNamadb);

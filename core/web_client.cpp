@@ -1,0 +1,212 @@
+#include "web_client.h"
+
+#include <memory>
+#include <mutex>
+
+#include <QStringList>
+#include <curl/curl.h>
+
+#include "error.h"
+#include "ini_file.h"
+
+namespace core {
+namespace {
+
+const QString kSection = QStringLiteral("serverjson");
+
+// The URL as messages show it: without the query (it carries the token and passwords)
+// and without any user name or password before the host.
+QString shownUrl(const QString& url) {
+    QString shown = url.left(url.indexOf('?') < 0 ? url.size() : url.indexOf('?'));
+    const int scheme = shown.indexOf(QStringLiteral("://"));
+    const int at = shown.indexOf('@');
+    const int slash = shown.indexOf('/', scheme < 0 ? 0 : scheme + 3);
+    if (scheme >= 0 && at > scheme && (slash < 0 || at < slash))
+        shown.remove(scheme + 3, at - scheme - 2);
+    return shown;
+}
+
+void initialiseOnce() {
+    static std::once_flag once;
+    static CURLcode result = CURLE_OK;
+    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (result != CURLE_OK)
+        throw WebError(QStringLiteral("The HTTP client cannot start: %1")
+                           .arg(QString::fromUtf8(curl_easy_strerror(result))));
+}
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+// One transfer: owns the easy handle, its header list and its buffers.
+class Request {
+  public:
+    explicit Request(const QString& url) : shown_(shownUrl(url)), url_(url.toUtf8()) {
+        initialiseOnce();
+        handle_.reset(curl_easy_init());
+        if (!handle_)
+            throw WebError(QStringLiteral("The HTTP client cannot start for %1").arg(shown_));
+        set(CURLOPT_ERRORBUFFER, errors_);
+        set(CURLOPT_URL, url_.constData());
+        set(CURLOPT_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_FOLLOWLOCATION, 0L);
+        set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        set(CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        set(CURLOPT_WRITEFUNCTION, &collect);
+        set(CURLOPT_WRITEDATA, &body_);
+    }
+
+    void postForm(const QByteArray& form) {
+        form_ = form;
+        for (const char* header : {"Content-Type: application/x-www-form-urlencoded", "Expect:"}) {
+            curl_slist* more = curl_slist_append(headers_.get(), header);
+            if (!more) throw WebError(QStringLiteral("Out of memory preparing %1").arg(shown_));
+            headers_.release();
+            headers_.reset(more);
+        }
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDS, form_.constData());
+        set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(form_.size()));
+        set(CURLOPT_HTTPHEADER, headers_.get());
+    }
+
+    std::string perform() {
+        errors_[0] = '\0';
+        const CURLcode result = curl_easy_perform(handle_.get());
+        if (result != CURLE_OK) {
+            const QString detail = errors_[0] ? QString::fromUtf8(errors_)
+                                              : QString::fromUtf8(curl_easy_strerror(result));
+            throw WebError(
+                QStringLiteral("The web service cannot be reached at %1: %2").arg(shown_, detail));
+        }
+        long status = 0;
+        check(curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status));
+        const QString code = QString::number(status);
+        if (status >= 300 && status < 400)
+            throw WebError(QStringLiteral("The web service redirected %1 (HTTP status %2); "
+                                          "redirects are not followed")
+                               .arg(shown_, code));
+        if (status < 200 || status >= 300)
+            throw WebError(QStringLiteral("The web service answered %1 with HTTP status %2")
+                               .arg(shown_, code));
+        return std::move(body_);
+    }
+
+  private:
+    template <typename T> void set(CURLoption option, T value) {
+        check(curl_easy_setopt(handle_.get(), option, value));
+    }
+    void check(CURLcode result) {
+        if (result != CURLE_OK)
+            throw WebError(QStringLiteral("The HTTP client cannot prepare the request to %1: %2")
+                               .arg(shown_, QString::fromUtf8(curl_easy_strerror(result))));
+    }
+
+    QString shown_;
+    QByteArray url_;
+    QByteArray form_;
+    std::string body_;
+    char errors_[CURL_ERROR_SIZE] = {};
+    // Declared last so that they go first: the handle refers to the buffers above.
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers_{nullptr,
+                                                                         &curl_slist_free_all};
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle_{nullptr, &curl_easy_cleanup};
+};
+
+struct ServiceSettings {
+    QString hosts, token, email, namadb;
+};
+
+// Read afresh at every request, so an edit of the file counts from the next one.
+ServiceSettings serviceSettings() {
+    IniFile ini;
+    ServiceSettings s{ini.readString(kSection, QStringLiteral("hosts")),
+                      ini.readString(kSection, QStringLiteral("notoken")),
+                      ini.readString(kSection, QStringLiteral("email")),
+                      ini.readString(kSection, QStringLiteral("namadb"))};
+    if (s.hosts.isEmpty())
+        throw WebError(QStringLiteral("The web service address is not set: key hosts of section "
+                                      "serverjson in %1 is missing or empty")
+                           .arg(ini.path()));
+    return s;
+}
+
+QString pathOnly(const QString& path) {
+    return path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
+}
+
+QByteArray formText(const QueryPairs& fields) {
+    QStringList parts;
+    for (const auto& [key, value] : fields)
+        parts << percentEncode(key) + '=' + percentEncode(value);
+    return parts.join('&').toLatin1();
+}
+
+} // namespace
+
+QString percentEncode(const QString& value) {
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    for (const char ch : value.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+            byte == '~') {
+            out += QLatin1Char(ch);
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(hex[byte >> 4]);
+            out += QLatin1Char(hex[byte & 0xF]);
+        }
+    }
+    return out;
+}
+
+QString buildUrl(const QString& base, const QString& path, const QueryPairs& pairs) {
+    QString url = base + path;
+    QChar joint = url.contains('?') ? '&' : '?';
+    for (const auto& [key, value] : pairs) {
+        url += joint + key + '=' + percentEncode(value);
+        joint = '&';
+    }
+    return url;
+}
+
+std::string httpGet(const QString& url) {
+    return Request(url).perform();
+}
+
+std::string httpPostForm(const QString& url, const QueryPairs& fields) {
+    Request request(url);
+    request.postForm(formText(fields));
+    return request.perform();
+}
+
+QString serviceUrl(const QString& path, const QueryPairs& pairs, bool withNamadb) {
+    const ServiceSettings s = serviceSettings();
+    QueryPairs all{{QStringLiteral("token"), s.token}, {QStringLiteral("email"), s.email}};
+    if (withNamadb) all.emplace_back(QStringLiteral("namadb"), s.namadb);
+    all.insert(all.end(), pairs.begin(), pairs.end());
+    return buildUrl(s.hosts, path, all);
+}
+
+std::string fetchText(const QString& path, const QueryPairs& pairs, bool withNamadb) {
+    return httpGet(serviceUrl(path, pairs, withNamadb));
+}
+
+Answer fetchJson(const QString& path, const QueryPairs& pairs, bool withNamadb) {
+    return Answer::parse(fetchText(path, pairs, withNamadb), pathOnly(path));
+}
+
+Answer postJson(const QString& path) {
+    const ServiceSettings s = serviceSettings();
+    const QueryPairs fields{{QStringLiteral("token"), s.token},
+                            {QStringLiteral("email"), s.email},
+                            {QStringLiteral("namadb"), s.namadb}};
+    return Answer::parse(httpPostForm(s.hosts + path, fields), pathOnly(path));
+}
+
+} // namespace core

@@ -1,0 +1,106 @@
+#include "core/error.h"
+#include "core/ini_file.h"
+#include "test_support.h"
+
+namespace {
+
+using core::IniFile;
+
+class IniFileTest : public CoreTest {};
+
+TEST_F(IniFileTest, MissingFileOrKeyReadsEmpty) {
+    EXPECT_EQ(IniFile().readString("serverjson", "hosts"), QString());
+    EXPECT_FALSE(QFile::exists(core::iniPath())); // reading never creates the file
+    writeIni("[serverjson]\nhosts=http://a\n");
+    EXPECT_EQ(IniFile().readString("serverjson", "notoken"), QString());
+    EXPECT_EQ(IniFile().readString("wivsar", "hosts"), QString());
+}
+
+TEST_F(IniFileTest, SectionAndKeyIgnoreLetterCaseAndValueKeepsEqualsSigns) {
+    writeIni("[ServerJSON]\n  Hosts = http://h:1/x \nnotoken=a=b==\n[wivsar]\nhosts=db:\n");
+    IniFile ini;
+    EXPECT_EQ(ini.readString("serverjson", "HOSTS"), "http://h:1/x");
+    EXPECT_EQ(ini.readString("SERVERJSON", "notoken"), "a=b==");
+    EXPECT_EQ(ini.readString("wivsar", "hosts"), "db:");
+}
+
+TEST_F(IniFileTest, CommentsAreNoKeys) {
+    writeIni("[serverjson]\n;hosts=commented\n# email=x\nemail=real\n");
+    EXPECT_EQ(IniFile().readString("serverjson", ";hosts"), QString());
+    EXPECT_EQ(IniFile().readString("serverjson", "hosts"), QString());
+    EXPECT_EQ(IniFile().readString("serverjson", "email"), "real");
+}
+
+TEST_F(IniFileTest, WriteChangesOnlyItsLine) {
+    const QByteArray before = "; installation settings\n"
+                              "[wivsar]\n"
+                              "hosts=127.0.0.1:\n"
+                              "username=SYSDBA\n"
+                              "\n"
+                              "[serverjson]\n"
+                              "hosts=http://127.0.0.1:8080\n"
+                              "; the branch chosen last\n"
+                              "NamaDB=Cabang/old.fdb\n"
+                              "nokant=0001\n"
+                              "\n"
+                              "[other]\n"
+                              "namadb=untouched\n";
+    writeIni(before);
+    IniFile().writeString("serverjson", "namadb", "Cabang/new.fdb");
+    QByteArray expected = before;
+    expected.replace("NamaDB=Cabang/old.fdb", "namadb=Cabang/new.fdb");
+    EXPECT_EQ(readIni(), expected);
+}
+
+TEST_F(IniFileTest, NewKeyGoesIntoItsSectionNewSectionAtTheEnd) {
+    writeIni("[serverjson]\nhosts=h\n\n[wivsar]\nusername=u\n");
+    IniFile ini;
+    ini.writeString("serverjson", "nokant", "0002");
+    ini.writeString("regional", "decimal", ",");
+    EXPECT_EQ(readIni(), "[serverjson]\nhosts=h\nnokant=0002\n\n[wivsar]\nusername=u\n\n"
+                         "[regional]\ndecimal=,\n");
+    EXPECT_EQ(ini.readString("serverjson", "nokant"), "0002");
+}
+
+TEST_F(IniFileTest, WriteCreatesAMissingFile) {
+    IniFile().writeString("serverjson", "nokant", "0001");
+    EXPECT_EQ(readIni(), "[serverjson]\nnokant=0001\n");
+}
+
+// A file edited with Windows tools: byte-order mark, CR LF line ends, a code-page byte.
+TEST_F(IniFileTest, WindowsFileKeepsItsForm) {
+    writeIni("\xEF\xBB\xBF[serverjson]\r\nhosts=h\r\nnokant=0001\r\n");
+    EXPECT_EQ(IniFile().readString("serverjson", "hosts"), "h");
+    IniFile().writeString("serverjson", "nokant", "0002");
+    EXPECT_EQ(readIni(), "\xEF\xBB\xBF[serverjson]\r\nhosts=h\r\nnokant=0002\r\n");
+
+    writeIni("; caf\xE9\n[serverjson]\nnmuser=Jos\xE9\n");
+    EXPECT_EQ(IniFile().readString("serverjson", "nmuser"), QString::fromUtf8("Jos\u00e9"));
+    IniFile().writeString("serverjson", "nokant", "0003");
+    EXPECT_EQ(readIni(), "; caf\xE9\n[serverjson]\nnmuser=Jos\xE9\nnokant=0003\n");
+}
+
+TEST_F(IniFileTest, ReadsAfreshAfterAnExternalEdit) {
+    IniFile ini;
+    writeIni("[serverjson]\nhosts=http://first\n");
+    EXPECT_EQ(ini.readString("serverjson", "hosts"), "http://first");
+    writeIni("[serverjson]\nhosts=http://second\n");
+    EXPECT_EQ(ini.readString("serverjson", "hosts"), "http://second");
+}
+
+TEST_F(IniFileTest, UnwritableFileRaisesConfigErrorNamingIt) {
+    IniFile ini(folder_.filePath("no-such-folder/wivsar.ini"));
+    try {
+        ini.writeString("serverjson", "nokant", "0001");
+        FAIL() << "no error";
+    } catch (const core::ConfigError& error) {
+        EXPECT_TRUE(error.message().contains("no-such-folder/wivsar.ini")) << error.what();
+    }
+}
+
+TEST_F(IniFileTest, PathsLieInTheProgramFolder) {
+    EXPECT_EQ(core::iniPath(), folder_.path() + "/wivsar.ini");
+    EXPECT_EQ(core::programPath("\\Image\\latar.bmp"), folder_.path() + "/Image/latar.bmp");
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "core/error.h"
+#include "core/web_client.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace core;
+
+// What the server saw of one request.
+struct Seen {
+    std::string method, target, contentType, body;
+    httplib::Params params;
+};
+
+// A real HTTP server on the loopback interface, on a port of its own, for the life of a test.
+class LoopbackServer {
+  public:
+    LoopbackServer() {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::yield();
+    }
+    ~LoopbackServer() {
+        server_.stop();
+        thread_.join();
+    }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    // Answers `path` (GET and POST) with `body` and `status`, recording every request.
+    void answer(const std::string& path, std::string body, int status = 200) {
+        auto handler = [this, body, status](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.status = status;
+            res.set_content(body, "application/json");
+        };
+        server_.Get(path, handler);
+        server_.Post(path, handler);
+    }
+    void redirect(const std::string& path, const std::string& to) {
+        server_.Get(path, [this, to](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.set_redirect(to);
+        });
+    }
+
+    std::vector<Seen> seen() {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    int port() const { return port_; }
+
+  private:
+    void record(const httplib::Request& req) {
+        std::lock_guard lock(mutex_);
+        seen_.push_back(
+            {req.method, req.target, req.get_header_value("Content-Type"), req.body, req.params});
+    }
+
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = -1;
+    std::mutex mutex_;
+    std::vector<Seen> seen_;
+};
+
+const char* const kSecret = "s3cret token";
+
+class WebClientTest : public CoreTest {
+  protected:
+    void pointAt(const QString& base) {
+        writeIni(QStringLiteral("[wivsar]\nhosts=db-server:\n[serverjson]\nhosts=%1\nnotoken=%2\n"
+                                "email=admin@koperasi.id\nnamadb=Cabang/bogor 2026.fdb\n")
+                     .arg(base, kSecret)
+                     .toUtf8());
+    }
+    template <typename Call> QString webErrorOf(Call call) {
+        try {
+            call();
+        } catch (const WebError& error) {
+            return error.message();
+        }
+        ADD_FAILURE() << "no WebError";
+        return {};
+    }
+    LoopbackServer server_;
+};
+
+TEST(PercentEncode, KeepsOnlyUnreservedCharacters) {
+    struct Case {
+        const char* value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"Siti Aminah", "Siti%20Aminah"},
+        {"Siti  Aminah", "Siti%20%20Aminah"},
+        {"a&b=c#d", "a%26b%3Dc%23d"},
+        {"100% +1", "100%25%20%2B1"},
+        {"04/03/2026", "04%2F03%2F2026"},
+        {"Jos\xC3\xA9", "Jos%C3%A9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(percentEncode(QString::fromUtf8(c.value)), c.expected);
+    }
+    EXPECT_EQ(buildUrl("http://h", "/a.php", {{"k", "v w"}, {"x", ""}}),
+              "http://h/a.php?k=v%20w&x=");
+    EXPECT_EQ(buildUrl("http://h", "/a.php?token=t", {{"k", "v"}}), "http://h/a.php?token=t&k=v");
+}
+
+TEST_F(WebClientTest, QueryCarriesTheFileKeysAndEveryValueAsTyped) {
+    pointAt(server_.base());
+    server_.answer("/login/cek_user.php", R"({"ada": true})");
+    server_.answer("/inp_trans/set_desa.php", "[]");
+    const QString typed = QString::fromUtf8("a&b#c=d%e+f g \xC3\xA9");
+    const Answer answer = fetchJson("/login/cek_user.php",
+                                    {{"userid", "ADI"}, {"paswrd", typed}, {"nokant", ""}}, false);
+    EXPECT_TRUE(answer.field("ada").boolean());
+    EXPECT_EQ(answer.source(), "/login/cek_user.php");
+
+    fetchText("/inp_trans/set_desa.php", {{"idinpt", "ADI"}}, true);
+    const std::vector<Seen> seen = server_.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].target, "/login/cek_user.php?token=s3cret%20token&email=admin%40koperasi.id"
+                              "&userid=ADI&paswrd=a%26b%23c%3Dd%25e%2Bf%20g%20%C3%A9&nokant=");
+    EXPECT_EQ(QString::fromStdString(seen[0].params.find("paswrd")->second), typed);
+    EXPECT_EQ(seen[1].target,
+              "/inp_trans/set_desa.php?token=s3cret%20token&email=admin%40koperasi.id"
+              "&namadb=Cabang%2Fbogor%202026.fdb&idinpt=ADI");
+}
+
+TEST_F(WebClientTest, BodyArrivesByteForByte) {
+    pointAt(server_.base());
+    const std::string body("[\"a\xE9\"]\0\r\n\xFF", 10);
+    server_.answer("/login/lis_menu.php", body);
+    EXPECT_EQ(streamToString(fetchText("/login/lis_menu.php", {}, false)), body);
+}
+
+TEST_F(WebClientTest, ErrorStatusNamesPathAndStatusButNotTheToken) {
+    pointAt(server_.base());
+    server_.answer("/login/lis_tahun.php", "oops", 500);
+    const QString message = webErrorOf([] { fetchJson("/login/lis_tahun.php", {}, false); });
+    EXPECT_EQ(message,
+              QStringLiteral("The web service answered %1/login/lis_tahun.php with HTTP status 500")
+                  .arg(server_.base()));
+    EXPECT_FALSE(message.contains("s3cret"));
+}
+
+TEST_F(WebClientTest, RedirectIsRefused) {
+    pointAt(server_.base());
+    server_.redirect("/login/lis_kantor.php", "/elsewhere.php");
+    server_.answer("/elsewhere.php", "[]");
+    const QString message = webErrorOf([] { fetchJson("/login/lis_kantor.php", {}, false); });
+    EXPECT_TRUE(message.contains("/login/lis_kantor.php")) << message.toStdString();
+    EXPECT_TRUE(message.contains("redirected")) << message.toStdString();
+    EXPECT_EQ(server_.seen().size(), 1u); // the target of the redirect was never asked
+}
+
+TEST_F(WebClientTest, UnreachableServerNamesTheUrl) {
+    int closedPort = 0;
+    {
+        LoopbackServer gone;
+        closedPort = gone.port();
+    }
+    pointAt(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    const QString message = webErrorOf([] { fetchText("/login/lis_kantor.php", {}, false); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The web service cannot be reached at "
+                                                  "http://127.0.0.1:%1/login/lis_kantor.php: ")
+                                       .arg(closedPort)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("Failed to connect")) << message.toStdString();
+    EXPECT_FALSE(message.contains("s3cret"));
+}
+
+TEST_F(WebClientTest, AnswerThatIsNotJsonNamesThePath) {
+    pointAt(server_.base());
+    server_.answer("/login/lis_kantor.php", "<b>Warning</b>: mysql_connect()");
+    try {
+        fetchJson("/login/lis_kantor.php", {}, false);
+        FAIL() << "no error";
+    } catch (const AnswerError& error) {
+        EXPECT_EQ(error.message(), "the answer of /login/lis_kantor.php is not valid JSON: "
+                                   "<b>Warning</b>: mysql_connect()");
+    }
+}
+
+TEST_F(WebClientTest, FormPostSendsTheFileKeysAsFields) {
+    pointAt(server_.base());
+    server_.answer("/rpt_umurtgk/agingreport.php", R"([{"NOMPYD": "001"}])");
+    const Answer answer = postJson("/rpt_umurtgk/agingreport.php");
+    EXPECT_EQ(answer.child(0).field("NOMPYD").text(), "001");
+    EXPECT_EQ(answer.source(), "/rpt_umurtgk/agingreport.php");
+
+    const std::vector<Seen> seen = server_.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].target, "/rpt_umurtgk/agingreport.php");
+    EXPECT_EQ(seen[0].contentType, "application/x-www-form-urlencoded");
+    EXPECT_EQ(seen[0].body,
+              "token=s3cret%20token&email=admin%40koperasi.id&namadb=Cabang%2Fbogor%202026.fdb");
+    EXPECT_EQ(seen[0].params.find("namadb")->second, "Cabang/bogor 2026.fdb");
+}
+
+TEST_F(WebClientTest, EditingHostsChangesTheServerOfTheNextRequest) {
+    LoopbackServer other;
+    server_.answer("/login/set_tanggal.php", R"({"TGLSEK": "2026-04-03"})");
+    other.answer("/login/set_tanggal.php", R"({"TGLSEK": "2026-04-04"})");
+    pointAt(server_.base());
+    EXPECT_EQ(fetchJson("/login/set_tanggal.php", {}, true).field("TGLSEK").date(), 46115);
+    pointAt(other.base());
+    EXPECT_EQ(fetchJson("/login/set_tanggal.php", {}, true).field("TGLSEK").date(), 46116);
+    EXPECT_EQ(server_.seen().size(), 1u);
+    EXPECT_EQ(other.seen().size(), 1u);
+}
+
+TEST_F(WebClientTest, MissingHostsNamesTheKey) {
+    writeIni("[serverjson]\nnotoken=t\n");
+    for (auto call : {+[] { fetchText("/login/lis_kantor.php", {}, false); },
+                      +[] { postJson("/rpt_umurtgk/agingreport.php"); }}) {
+        EXPECT_EQ(webErrorOf(call),
+                  QStringLiteral("The web service address is not set: key hosts of "
+                                 "section serverjson in %1 is missing or empty")
+                      .arg(iniPath()));
+    }
+    EXPECT_TRUE(server_.seen().empty());
+}
+
+} // namespace
