@@ -502,7 +502,7 @@ struct Query::Impl {
     bool pendingRow = false;                 // execute procedure: one row waiting for fetch()
     bool haveRow = false;
     Row row;
-    long affected = -1;
+    bool executed = false;
 
     ~Impl()
     {
@@ -888,9 +888,12 @@ void Query::execute()
             isc_dsql_free_statement(closeStatus, &d_->stmt, DSQL_close);
         }
     }
-    d_->affected = d_->recordsAffected();
+    d_->executed = true;
 }
 
-long Query::rowsAffected() const { return d_->affected; }
+long Query::rowsAffected() const
+{
+    return d_->executed ? d_->recordsAffected() : -1;
+}
 
 } // namespace core::db

@@ -97,7 +97,8 @@ class Database {
 public:
     Database();
     // `params`: lines such as "user_name=SYSDBA", "password=masterkey",
-    // "lc_ctype=UTF8" (UTF8 is used when no lc_ctype line is given).
+    // "lc_ctype=UTF8" (UTF8 is used when no lc_ctype line is given), "sql_role_name=",
+    // "force_write=0" (no synchronous writes: for generated and test databases).
     explicit Database(const QString& name, const QStringList& params = {});
     ~Database();
     Database(const Database&) = delete;

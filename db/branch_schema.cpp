@@ -1,0 +1,82 @@
+#include "db/branch_schema.h"
+
+#include <QRegularExpression>
+
+namespace branchdb {
+
+QStringList splitStatements(const QString& script)
+{
+    static const QRegularExpression setTerm(R"(^\s*set\s+term\s+(\S+)\s*$)",
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList statements;
+    QString terminator = ";";
+    QString current;
+    const qsizetype n = script.size();
+    qsizetype i = 0;
+    auto finish = [&] {
+        const QString statement = current.trimmed();
+        current.clear();
+        if (statement.isEmpty())
+            return;
+        const auto match = setTerm.match(statement);
+        if (match.hasMatch())
+            terminator = match.captured(1);
+        else
+            statements << statement;
+    };
+    while (i < n) {
+        const QChar c = script[i];
+        if (c == '-' && i + 1 < n && script[i + 1] == '-') {
+            const qsizetype end = script.indexOf('\n', i);
+            const qsizetype stop = end < 0 ? n : end;
+            // A comment alone before a statement is dropped; inside one it stays.
+            if (!current.trimmed().isEmpty())
+                current += script.mid(i, stop - i);
+            i = stop;
+        } else if (c == '/' && i + 1 < n && script[i + 1] == '*') {
+            const qsizetype end = script.indexOf("*/", i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            if (!current.trimmed().isEmpty())
+                current += script.mid(i, stop - i);
+            i = stop;
+        } else if (c == '\'' || c == '"') {
+            const qsizetype end = script.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? n : end + 1;
+            current += script.mid(i, stop - i);
+            i = stop;
+        } else if (script.mid(i, terminator.size()) == terminator) {
+            finish();
+            i += terminator.size();
+        } else {
+            current += c;
+            ++i;
+        }
+    }
+    finish();
+    return statements;
+}
+
+void runScript(core::db::Database& db, const QString& script)
+{
+    core::db::Transaction tr(db);
+    for (const QString& statement : splitStatements(script)) {
+        tr.execute(statement);
+        tr.commit();
+    }
+}
+
+std::unique_ptr<core::db::Database> createBranchDatabase(const QString& path, const QStringList& params)
+{
+    auto db = std::make_unique<core::db::Database>(path, params);
+    db->create();
+    for (const Script& script : schemaScripts()) {
+        try {
+            runScript(*db, script.text);
+        } catch (const core::db::DbError& e) {
+            throw core::db::DbError(e.status() + "\n" + script.name, e.statementLine(), e.sqlCode(), e.gdsCode());
+        }
+    }
+    return db;
+}
+
+} // namespace branchdb

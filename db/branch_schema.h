@@ -1,0 +1,33 @@
+#pragma once
+// Creating a branch database: the schema scripts of db/schema, run in order.
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "core/db/database.h"
+
+namespace branchdb {
+
+struct Script {
+    QString name;   // file name, e.g. "01_tables.sql"
+    QString text;
+};
+
+// The schema scripts compiled into the program, in the order they run.
+std::vector<Script> schemaScripts();
+
+// Splits a script into statements the way isql does: ";" ends a statement unless
+// "set term" chose another terminator; comments and quoted texts are respected.
+QStringList splitStatements(const QString& script);
+
+// Runs every statement of the script, each data-definition statement committed on
+// its own (Firebird uses new metadata only after commit). Throws core::db::DbError.
+void runScript(core::db::Database& db, const QString& script);
+
+// Creates a new dialect-1 database file at `path` (its folder must exist) with the
+// whole schema and returns it connected. `params`: "user_name=", "password=" lines.
+std::unique_ptr<core::db::Database> createBranchDatabase(const QString& path, const QStringList& params);
+
+} // namespace branchdb

@@ -1,0 +1,11 @@
+# Writes the schema scripts into a C++ source as raw string literals, in file order.
+set(body "// Generated from db/schema/*.sql; do not edit.\n#include \"db/branch_schema.h\"\n\nnamespace branchdb {\n\nstd::vector<Script> schemaScripts()\n{\n    return {\n")
+string(REPLACE "|" ";" SCRIPTS "${SCRIPTS}")
+foreach(script ${SCRIPTS})
+  get_filename_component(name ${script} NAME)
+  file(READ ${script} text)
+  string(APPEND body "        {\"${name}\", QString::fromUtf8(R\"wivsarsql(${text})wivsarsql\")},\n")
+endforeach()
+string(APPEND body "    };\n}\n\n} // namespace branchdb\n")
+file(WRITE ${OUTPUT}.tmp "${body}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)

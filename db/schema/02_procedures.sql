@@ -1,0 +1,291 @@
+-- Stored procedures: inputs are named i..., results o...
+
+create exception e_wivsar 'Transaksi gagal';
+
+set term ^ ;
+
+-- Balance of a ledger account: osalsek the current balance (opening of the year plus
+-- every movement), ojumtra the movements dated on or after itgl, so that
+-- osalsek - ojumtra is the balance before itgl. Always one row.
+create procedure pgl_salawl (inoacct varchar(30), itgl date)
+returns (osalsek double precision, ojumtra double precision)
+as
+begin
+  osalsek = coalesce((select salawl from gl_chart where noacct = :inoacct), 0)
+          + coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct), 0);
+  ojumtra = coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct and tgltra >= :itgl), 0);
+  suspend;
+end^
+
+-- A new transaction number: office code, system date as yymmdd, 5-digit sequence.
+-- The sequence comes from a generator, so concurrent callers never share a number
+-- and numbers drawn later sort later.
+create procedure pgen_notran
+returns (onotran char(15))
+as
+declare variable seq integer;
+declare variable tgl date;
+declare variable kant char(4);
+begin
+  select first 1 tglsek from pas_hprs into :tgl;
+  select first 1 nokant from pas_kant into :kant;
+  if (tgl is null or kant is null) then
+    exception e_wivsar 'Kantor atau tanggal sistem belum diisi';
+  seq = gen_id(gen_notran, 1);
+  if (seq > 99999) then
+    exception e_wivsar 'Nomor transaksi habis';
+  onotran = kant
+    || lpad(cast(mod(extract(year from tgl), 100) as varchar(2)), 2, '0')
+    || lpad(cast(extract(month from tgl) as varchar(2)), 2, '0')
+    || lpad(cast(extract(day from tgl) as varchar(2)), 2, '0')
+    || lpad(cast(seq as varchar(5)), 5, '0');
+  suspend;
+end^
+
+-- One savings kind of one member line: history rows and balance.
+create procedure ppost_simpanan (
+  iidanggota char(10), inotran char(15), inourut integer, itgl date, iidinpt char(10),
+  ijnapli char(1), icre double precision, ideb double precision)
+as
+begin
+  if (icre <> 0) then
+    insert into anggota_htrn (idanggota, tgltra, notran, nourut, kdtran, jnapli, jumtra, idinpt)
+    values (:iidanggota, :itgl, :inotran, :inourut, 'SET', :ijnapli, -:icre, :iidinpt);
+  if (ideb <> 0) then
+    insert into anggota_htrn (idanggota, tgltra, notran, nourut, kdtran, jnapli, jumtra, idinpt)
+    values (:iidanggota, :itgl, :inotran, :inourut, 'TAR', :ijnapli, :ideb, :iidinpt);
+end^
+
+-- Disburses the member's financing that waits for disbursement: the running
+-- balance, the installment schedule and the dates. Returns the account.
+create procedure ppyd_cair (iidanggota char(10), inompyd char(12), itgl date)
+returns (onompyd char(12), oacpkk char(10))
+as
+declare variable plafon double precision;
+declare variable margin double precision;
+declare variable jwaktu integer;
+declare variable swaktu varchar(5);
+declare variable angpkk double precision;
+declare variable angmgn double precision;
+declare variable angmgo double precision;
+declare variable k integer;
+declare variable due date;
+begin
+  onompyd = null;
+  select nompyd from pyd_mast where nompyd = :inompyd and stspyd = '0' into :onompyd;
+  if (onompyd is null) then
+    select first 1 nompyd from pyd_mast where idanggota = :iidanggota and stspyd = '0'
+    order by nompyd into :onompyd;
+  if (onompyd is null) then
+    exception e_wivsar 'Anggota ' || trim(:iidanggota) || ' tidak punya pembiayaan yang menunggu pencairan';
+  select a.plafon, a.margin, a.jwaktu, a.swaktu, a.angpkk, a.angmgn, a.angmgo, b.acpkk
+  from pyd_mast a join pap_prpb b on b.kdprod = a.kdprod
+  where a.nompyd = :onompyd
+  into :plafon, :margin, :jwaktu, :swaktu, :angpkk, :angmgn, :angmgo, :oacpkk;
+  k = 1;
+  while (k <= jwaktu) do
+  begin
+    due = iif(swaktu = 'BLN', dateadd(k month to itgl), itgl + 7 * k);
+    -- the last installment takes what rounding left over
+    insert into pyd_tabang (nompyd, angke, tglang, angpkk, angmgn, angmgo)
+    values (:onompyd, :k, :due,
+            iif(:k = :jwaktu, :plafon - :angpkk * (:jwaktu - 1), :angpkk),
+            iif(:k = :jwaktu, :margin - :angmgn * (:jwaktu - 1), :angmgn),
+            :angmgo);
+    k = k + 1;
+  end
+  update pyd_mast
+  set stspyd = '1', tgdrop = :itgl,
+      tglang = iif(swaktu = 'BLN', dateadd(1 month to :itgl), :itgl + 7),
+      tgjtmp = :due
+  where nompyd = :onompyd;
+  insert into pyd_saldo (nompyd, salpkk, salmgn, salcnt, tgbyat, hartgk)
+  values (:onompyd, :plafon, :margin, :jwaktu, null, 0);
+  suspend;
+end^
+
+-- Installments paid on the member's running financing: balances, the schedule
+-- rows paid, the last payment date and the days in arrears. Returns the account
+-- and its product's ledger accounts.
+create procedure ppyd_angsur (
+  iidanggota char(10), inompyd char(12), inotran char(15), itgl date, itglsek date,
+  iconbyr integer, ipkk double precision, imgn double precision)
+returns (onompyd char(12), oacpkk char(10), oacmgn char(10))
+as
+declare variable first_unpaid integer;
+declare variable due date;
+declare variable salcnt integer;
+declare variable salpkk double precision;
+begin
+  onompyd = null;
+  select nompyd from pyd_mast where nompyd = :inompyd and stspyd = '1' into :onompyd;
+  if (onompyd is null) then
+    select first 1 nompyd from pyd_mast where idanggota = :iidanggota and stspyd = '1'
+    order by nompyd into :onompyd;
+  if (onompyd is null) then
+    exception e_wivsar 'Anggota ' || trim(:iidanggota) || ' tidak punya pembiayaan berjalan';
+  select b.acpkk, b.acmgn from pyd_mast a join pap_prpb b on b.kdprod = a.kdprod
+  where a.nompyd = :onompyd into :oacpkk, :oacmgn;
+
+  if (iconbyr > 0) then
+  begin
+    select min(angke) from pyd_tabang where nompyd = :onompyd and flbyr = 'T' into :first_unpaid;
+    if (first_unpaid is not null) then
+      update pyd_tabang set flbyr = 'Y', tglbyr = :itgl, notran = :inotran
+      where nompyd = :onompyd and flbyr = 'T' and angke < :first_unpaid + :iconbyr;
+  end
+  update pyd_saldo
+  set salpkk = salpkk - :ipkk,
+      salmgn = salmgn - :imgn,
+      salcnt = maxvalue(salcnt - :iconbyr, 0),
+      tgbyat = :itgl
+  where nompyd = :onompyd;
+
+  select min(tglang) from pyd_tabang where nompyd = :onompyd and flbyr = 'T' into :due;
+  update pyd_saldo
+  set hartgk = iif(:due is null or :due >= :itglsek, 0, cast(:itglsek - :due as integer))
+  where nompyd = :onompyd;
+
+  select salcnt, salpkk from pyd_saldo where nompyd = :onompyd into :salcnt, :salpkk;
+  if (salcnt = 0 and salpkk < 0.005) then
+    update pyd_mast set stspyd = '2' where nompyd = :onompyd;
+  suspend;
+end^
+
+-- Authorises a pending transaction: posts every member line to the savings
+-- history and balances, the financing balances and schedule, the ledger (the field
+-- officer's cash account against the kinds' accounts), then marks it authorised.
+-- A transaction that is not pending raises an exception, so a batch that meets one
+-- that was processed meanwhile fails as a whole.
+create procedure otrtra_mast (inotran varchar(20), iidotor varchar(20))
+as
+declare variable tglbyr date;
+declare variable tglsek date;
+declare variable idinpt char(10);
+declare variable kdtelr char(8);
+declare variable cash char(10);
+declare variable ketera varchar(50);
+declare variable nourut integer;
+declare variable idanggota char(10);
+declare variable nompyd char(12);
+declare variable pyd char(12);
+declare variable acpkk char(10);
+declare variable acmgn char(10);
+declare variable debdrp double precision;
+declare variable crelwk double precision;
+declare variable creskr double precision;
+declare variable cre4pr double precision;
+declare variable crekbj double precision;
+declare variable creasu double precision;
+declare variable crepkk double precision;
+declare variable cremgn double precision;
+declare variable cremgo double precision;
+declare variable crebuk double precision;
+declare variable crebrc double precision;
+declare variable conbyr integer;
+declare variable deblwk double precision;
+declare variable debskr double precision;
+declare variable deb4pr double precision;
+declare variable debmgo double precision;
+declare variable debbrc double precision;
+declare variable debmqs double precision;
+declare variable acct char(10);
+declare variable amount double precision;
+declare variable total double precision;
+declare variable line integer;
+begin
+  -- Taking the row first makes a concurrent authorisation of the same transaction
+  -- conflict instead of posting twice.
+  update tra_mast set flotor = 'Y', idotor = :iidotor
+  where notran = :inotran and flotor = 'T';
+  if (row_count = 0) then
+    exception e_wivsar 'Transaksi ' || trim(coalesce(:inotran, '')) || ' tidak menunggu otorisasi';
+
+  select first 1 tglsek from pas_hprs into :tglsek;
+  select a.tglbyr, a.idinpt, a.kdtelr, 'SETORAN ' || coalesce(trim(m.namamajelis), '')
+  from tra_mast a left join majelis m on m.idmajelis = a.idmajelis
+  where a.notran = :inotran
+  into :tglbyr, :idinpt, :kdtelr, :ketera;
+  if (tglbyr is null) then tglbyr = tglsek;
+  select noacct from gl_teler where kdtelr = :kdtelr into :cash;
+  if (cash is null) then
+    exception e_wivsar 'Kas petugas ' || trim(coalesce(:kdtelr, '')) || ' tidak dikenal';
+  update tra_mast set tglotor = :tglsek where notran = :inotran;
+
+  delete from gl_tmp;
+  for select nourut, idanggota, nompyd, debdrp, crelwk, creskr, cre4pr, crekbj, creasu,
+             crepkk, cremgn, cremgo, crebuk, crebrc, conbyr,
+             deblwk, debskr, deb4pr, debmgo, debbrc, debmqs
+      from tra_detl where notran = :inotran order by nourut
+      into :nourut, :idanggota, :nompyd, :debdrp, :crelwk, :creskr, :cre4pr, :crekbj, :creasu,
+           :crepkk, :cremgn, :cremgo, :crebuk, :crebrc, :conbyr,
+           :deblwk, :debskr, :deb4pr, :debmgo, :debbrc, :debmqs
+  do
+  begin
+    -- savings of the passbook kinds
+    execute procedure ppost_simpanan :idanggota, :inotran, :nourut, :tglbyr, :idinpt, '1', :crelwk, :deblwk;
+    execute procedure ppost_simpanan :idanggota, :inotran, :nourut, :tglbyr, :idinpt, '2', :cremgo, :debmgo;
+    execute procedure ppost_simpanan :idanggota, :inotran, :nourut, :tglbyr, :idinpt, '3', :cre4pr, :deb4pr;
+    execute procedure ppost_simpanan :idanggota, :inotran, :nourut, :tglbyr, :idinpt, '4', :creskr, :debskr;
+    if (crelwk <> 0 or deblwk <> 0 or cremgo <> 0 or debmgo <> 0 or cre4pr <> 0 or deb4pr <> 0
+        or creskr <> 0 or debskr <> 0 or crebrc <> 0 or debbrc <> 0) then
+    begin
+      update anggota_saldo
+      set salpkk = salpkk + :deblwk - :crelwk,
+          salmgo = salmgo + :debmgo - :cremgo,
+          sal4pr = sal4pr + :deb4pr - :cre4pr,
+          salskr = salskr + :debskr - :creskr,
+          salbrc = salbrc + :debbrc - :crebrc
+      where idanggota = :idanggota;
+      if (row_count = 0) then
+        insert into anggota_saldo (idanggota, salpkk, salmgo, sal4pr, salskr, salbrc)
+        values (:idanggota, :deblwk - :crelwk, :debmgo - :cremgo, :deb4pr - :cre4pr,
+                :debskr - :creskr, :debbrc - :crebrc);
+    end
+    -- paying the principal savings makes a registered member active
+    if (crelwk > 0) then
+      update anggota set stsanggota = '1' where idanggota = :idanggota and stsanggota = '0';
+
+    insert into gl_tmp (noacct, jumtra) select noacct, :deblwk - :crelwk from gl_param where kode = 'PKK';
+    insert into gl_tmp (noacct, jumtra) select noacct, :debmgo - :cremgo from gl_param where kode = 'MGO';
+    insert into gl_tmp (noacct, jumtra) select noacct, :deb4pr - :cre4pr from gl_param where kode = '4PR';
+    insert into gl_tmp (noacct, jumtra) select noacct, :debskr - :creskr from gl_param where kode = 'SKR';
+    insert into gl_tmp (noacct, jumtra) select noacct, :debbrc - :crebrc from gl_param where kode = 'BRC';
+    insert into gl_tmp (noacct, jumtra) select noacct, -:crekbj from gl_param where kode = 'KBJ';
+    insert into gl_tmp (noacct, jumtra) select noacct, -:creasu from gl_param where kode = 'ASU';
+    insert into gl_tmp (noacct, jumtra) select noacct, -:crebuk from gl_param where kode = 'BUK';
+    insert into gl_tmp (noacct, jumtra) select noacct, :debmqs from gl_param where kode = 'MQS';
+
+    if (debdrp > 0) then
+    begin
+      execute procedure ppyd_cair :idanggota, :nompyd, :tglbyr returning_values :pyd, :acpkk;
+      insert into gl_tmp (noacct, jumtra) values (:acpkk, :debdrp);
+    end
+    if (conbyr > 0 or crepkk <> 0 or cremgn <> 0) then
+    begin
+      execute procedure ppyd_angsur :idanggota, :nompyd, :inotran, :tglbyr, :tglsek, :conbyr, :crepkk, :cremgn
+        returning_values :pyd, :acpkk, :acmgn;
+      insert into gl_tmp (noacct, jumtra) values (:acpkk, -:crepkk);
+      insert into gl_tmp (noacct, jumtra) values (:acmgn, -:cremgn);
+    end
+  end
+
+  -- one ledger line per account, the cash account taking the balance
+  line = 0;
+  total = 0;
+  for select noacct, sum(jumtra) from gl_tmp group by noacct having sum(jumtra) <> 0 order by noacct
+      into :acct, :amount
+  do
+  begin
+    line = line + 1;
+    insert into gl_hstrn (notran, nourut, noacct, tgltra, tglbyr, ketera, jumtra, idinpt)
+    values (:inotran, :line, :acct, :tglsek, :tglbyr, :ketera, :amount, :idinpt);
+    total = total + amount;
+  end
+  if (total <> 0) then
+    insert into gl_hstrn (notran, nourut, noacct, tgltra, tglbyr, ketera, jumtra, idinpt)
+    values (:inotran, :line + 1, :cash, :tglsek, :tglbyr, :ketera, -:total, :idinpt);
+  delete from gl_tmp;
+end^
+
+set term ; ^
