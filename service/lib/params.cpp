@@ -37,7 +37,9 @@ QString Params::text(const char* key) const {
 
 QString Params::text(const char* key, int maxLength) const {
     QString value = text(key);
-    while (value.endsWith(' ')) value.chop(1);
+    // Trailing blanks are kept when they fit; a CHAR column would pad anyway.
+    if (value.size() > maxLength)
+        while (value.endsWith(' ')) value.chop(1);
     if (value.size() > maxLength)
         throw badRequest(QStringLiteral("malformed key: %1 (at most %2 characters)").arg(key).arg(maxLength));
     return value;

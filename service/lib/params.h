@@ -17,7 +17,7 @@ public:
     bool has(const char* key) const;
     // The value as sent (first occurrence); missing key -> 400.
     QString text(const char* key) const;
-    // As text(), at most `maxLength` characters after trimming trailing blanks.
+    // As text(), at most `maxLength` characters (trailing blanks beyond it dropped).
     QString text(const char* key, int maxLength) const;
     // A date sent as mm/dd/yyyy ("/", "-" or "." between the parts).
     QDate date(const char* key) const;
