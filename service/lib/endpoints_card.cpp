@@ -34,7 +34,7 @@ json cariNompyd(Context& c) {
 }
 
 json kartu(Context& c) {
-    const QString nompyd = c.params.text("nompyd", 12).trimmed();
+    const QString nompyd = c.params.code("nompyd", 12);
     Branch branch = c.branch();
     json rows = json::array();
     inTransaction(c.pool(branch), [&](Transaction& tr) {

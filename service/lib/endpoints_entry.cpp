@@ -40,7 +40,7 @@ json setDesa(Context& c) {
 }
 
 json setRumpun(Context& c) {
-    const QString iddesa = c.params.text("iddesa", 6).trimmed();
+    const QString iddesa = c.params.code("iddesa", 6);
     return onBranch(c, [&](Transaction& tr, const Branch&) {
         return pairs(tr, "select idmajelis, namamajelis from majelis where iddesa = :iddesa order by idmajelis",
                      "IDMAJELIS", "NAMAMAJELIS", {{"iddesa", iddesa}});
@@ -60,16 +60,16 @@ json setAbsen(Context& c) {
 }
 
 json setInptran(Context& c) {
-    const QString iddesa = c.params.text("iddesa", 6).trimmed();
-    const QString idmajelis = c.params.text("idmajelis", 8).trimmed();
-    const QString notran = c.params.text("notran", 15).trimmed();
+    const QString iddesa = c.params.code("iddesa", 6);
+    const QString idmajelis = c.params.code("idmajelis", 8);
+    const QString notran = c.params.code("notran", 15);
     c.params.date("tgltra"); // the meeting date: checked, the rows do not depend on it
     return onBranch(c, [&](Transaction& tr, const Branch&) { return memberRows(tr, iddesa, idmajelis, notran); });
 }
 
 json setMast(Context& c) {
-    const QString idinpt = c.params.text("idinpt", 10).trimmed().toUpper();
-    const QString iddesa = c.params.text("iddesa", 6).trimmed();
+    const QString idinpt = c.params.code("idinpt", 10).toUpper();
+    const QString iddesa = c.params.code("iddesa", 6);
     return onBranch(c, [&](Transaction& tr, const Branch&) {
         json rows = json::array();
         const auto result = tr.select(
@@ -116,7 +116,7 @@ json notranEndpoint(Context& c) {
 }
 
 QString requiredNotran(Context& c) {
-    const QString notran = c.params.text("notran", 15).trimmed();
+    const QString notran = c.params.code("notran", 15);
     if (notran.isEmpty()) throw badRequest(QStringLiteral("malformed key: notran (empty)"));
     return notran;
 }
@@ -124,12 +124,12 @@ QString requiredNotran(Context& c) {
 // The header: inserted with the branch's date as its entry day, or updated keeping it.
 json postMast(Context& c) {
     const QString notran = requiredNotran(c);
-    const QString norefs = c.params.text("norefs", 15).trimmed();
+    const QString norefs = c.params.code("norefs", 15);
     const QDate tglbyr = c.params.date("tglbyr");
-    const QString iddesa = c.params.text("iddesa", 6).trimmed();
-    const QString idmajelis = c.params.text("idmajelis", 8).trimmed();
-    const QString kdtelr = c.params.text("kdtelr", 8).trimmed();
-    const QString idinpt = c.params.text("idinpt", 10).trimmed().toUpper();
+    const QString iddesa = c.params.code("iddesa", 6);
+    const QString idmajelis = c.params.code("idmajelis", 8);
+    const QString kdtelr = c.params.code("kdtelr", 8);
+    const QString idinpt = c.params.code("idinpt", 10).toUpper();
     if (idinpt.isEmpty()) throw badRequest(QStringLiteral("malformed key: idinpt (empty)"));
     return onBranch(c, [&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
@@ -173,9 +173,9 @@ json postDetl(Context& c) {
     MemberLine line;
     line.notran = requiredNotran(c);
     line.nourut = c.params.wholeNumber("nourut");
-    line.idanggota = c.params.text("idanggota", 10).trimmed();
+    line.idanggota = c.params.code("idanggota", 10);
     line.crelwk = c.params.amount("crelwk");
-    line.nompyd = c.params.text("nompyd", 12).trimmed();
+    line.nompyd = c.params.code("nompyd", 12);
     line.fldrop = c.params.flag("fldrop");
     line.creskr = c.params.amount("creskr");
     line.cre4pr = c.params.amount("cre4pr");
@@ -190,7 +190,7 @@ json postDetl(Context& c) {
     line.debmgo = c.params.amount("debmgo");
     line.debbrc = c.params.amount("debbrc");
     line.debmqs = c.params.amount("debmqs");
-    line.absens = c.params.text("absens", 1).trimmed();
+    line.absens = c.params.code("absens", 1);
     line.ketera = c.params.text("ketera", 50);
     return onBranch(c, [&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);

@@ -15,7 +15,7 @@ using nlohmann::json;
 // answer time does not tell which user ids exist.
 const QString kNoUser = QStringLiteral("pbkdf2-sha256$20000$00$00");
 
-QString userId(Context& c) { return c.params.text("userid", 10).trimmed().toUpper(); }
+QString userId(Context& c) { return c.params.code("userid", 10).toUpper(); }
 
 json lisKantor(Context& c) {
     json rows = json::array();
@@ -59,7 +59,7 @@ json updSignos(Context& c) {
     const QString id = userId(c);
     const QString password = c.params.text("paswrd");
     const QString signos = c.params.flag("signos");
-    const QString nokant = c.params.text("nokant", 4).trimmed();
+    const QString nokant = c.params.code("nokant", 4);
     auto user = c.central.user(id);
     if (!verifyPassword(password, user ? user->password : kNoUser) || !user)
         throw HttpError(403, QStringLiteral("unknown user id or wrong password"));
@@ -70,7 +70,7 @@ json updSignos(Context& c) {
 json updUserCabang(Context& c) {
     Branch branch = c.branch();
     const QString id = userId(c);
-    const QString nmuser = c.params.text("nmuser", 50).trimmed();
+    const QString nmuser = c.params.code("nmuser", 50);
     auto user = c.central.user(id);
     if (!user) throw badRequest(QStringLiteral("unknown userid: %1").arg(id));
     c.central.setBranch(id, branch.namadb, nmuser);

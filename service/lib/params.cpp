@@ -45,6 +45,13 @@ QString Params::text(const char* key, int maxLength) const {
     return value;
 }
 
+QString Params::code(const char* key, int maxLength) const {
+    QString value = text(key).trimmed();
+    if (value.size() > maxLength)
+        throw badRequest(QStringLiteral("malformed key: %1 (at most %2 characters)").arg(key).arg(maxLength));
+    return value;
+}
+
 QDate Params::date(const char* key) const {
     QDate date;
     if (!parseMonthDayYear(text(key), date))

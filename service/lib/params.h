@@ -19,6 +19,8 @@ public:
     QString text(const char* key) const;
     // As text(), at most `maxLength` characters (trailing blanks beyond it dropped).
     QString text(const char* key, int maxLength) const;
+    // A key or code: leading and trailing blanks removed, then at most `maxLength`.
+    QString code(const char* key, int maxLength) const;
     // A date sent as mm/dd/yyyy ("/", "-" or "." between the parts).
     QDate date(const char* key) const;
     // An amount with "." or "," as decimal separator, not negative.
