@@ -264,29 +264,11 @@ create table tra_detl (
   primary key (notran, nourut)
 );
 
--- Users of the branch; paswrd is kept by the web service's own rules.
+-- Users known to the branch (their sign-in lives in the web service).
 create table sec_user (
   userid     char(10) not null primary key,
   nmuser     varchar(30),
-  paswrd     varchar(64),
-  stuser     char(1) default '1' not null,
-  signos     char(1) default 'T' not null
-);
-
--- The menu: kdmodl is the group (1 to 8), nmprog the program code.
-create table sec_menu (
-  kdmodl   integer not null,
-  nourut   integer not null,
-  nmfung   varchar(50) not null,
-  nmprog   varchar(30) not null,
-  primary key (kdmodl, nourut)
-);
-
--- Which user may run which program.
-create table sec_hakakses (
-  userid   char(10) not null,
-  nmprog   varchar(30) not null,
-  primary key (userid, nmprog)
+  stuser     char(1) default '1' not null
 );
 
 -- Ledger lines of one authorisation before they are summed per account.

@@ -288,4 +288,17 @@ begin
   delete from gl_tmp;
 end^
 
+-- Days in arrears of every running financing as of the system date: counted from
+-- the first unpaid installment that fell due before it (what a day closing does).
+create procedure ppyd_hartgk
+as
+declare variable tglsek date;
+begin
+  select first 1 tglsek from pas_hprs into :tglsek;
+  update pyd_saldo s
+  set hartgk = coalesce((select cast(:tglsek - min(t.tglang) as integer) from pyd_tabang t
+                         where t.nompyd = s.nompyd and t.flbyr = 'T' and t.tglang < :tglsek), 0)
+  where exists (select 1 from pyd_mast m where m.nompyd = s.nompyd and m.stspyd = '1');
+end^
+
 set term ; ^
