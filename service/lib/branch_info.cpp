@@ -32,7 +32,7 @@ QDate systemDate(DbPool& pool) {
 void registerBranchUser(DbPool& pool, const QString& userid, const QString& nmuser) {
     inTransaction(pool, [&](Transaction& tr) {
         tr.execute("update or insert into sec_user (userid, nmuser) values (:userid, :nmuser) matching (userid)",
-                   {{"userid", userid}, {"nmuser", nmuser}});
+                   {{"userid", userid}, {"nmuser", nmuser.left(30)}});
     });
 }
 

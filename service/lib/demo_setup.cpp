@@ -35,8 +35,14 @@ std::vector<QString> findClosedYears(const Config& config) {
 bool createCentralIfMissing(const Config& config) {
     if (config.dataFolder.isEmpty())
         throw core::Error(QStringLiteral("--create-central needs the data folder (--data)"));
-    if (QFileInfo::exists(config.central)) return false;
-    QDir().mkpath(QFileInfo(config.central).absolutePath());
+    // The central database may live behind a server ("host:path"), so ask Firebird.
+    try {
+        core::db::Database existing(config.central, config.databaseParams());
+        existing.connect();
+        return false;
+    } catch (const core::db::DbError&) {
+    }
+    QDir().mkpath(config.dataFolder + QStringLiteral("/Pusat"));
     Central::create(config.central, config.databaseParams(), findOffices(config), findClosedYears(config),
                     Central::demoUsers());
     return true;

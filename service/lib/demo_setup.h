@@ -9,7 +9,8 @@ namespace service {
 
 std::vector<Office> findOffices(const Config& config);
 std::vector<QString> findClosedYears(const Config& config);
-// Creates the central database unless its file exists; only for a local data folder.
+// Creates the central database unless it can be opened; the data folder must be
+// readable from here (the offices and years are found in it).
 // Returns true when it was created.
 bool createCentralIfMissing(const Config& config);
 
