@@ -194,9 +194,10 @@ json postDetl(Context& c) {
     line.ketera = c.params.text("ketera", 50);
     return onBranch(c, [&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
-        if (!headerState(tr, line.notran))
-            throw badRequest(QStringLiteral("unknown notran: %1 (post the header first)").arg(line.notran));
-        requirePending(tr, line.notran);
+        auto state = headerState(tr, line.notran);
+        if (!state) throw badRequest(QStringLiteral("unknown notran: %1 (post the header first)").arg(line.notran));
+        if (*state != QLatin1String("T"))
+            throw HttpError(409, QStringLiteral("transaction %1 is authorised already").arg(line.notran));
         storeLine(tr, line);
         return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
     });

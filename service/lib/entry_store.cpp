@@ -80,20 +80,39 @@ struct Financing {
     int salcnt = 0;
 };
 
-// The member's financing in state `stspyd`: the one named when it is in that state,
-// else the member's first one.
-std::optional<Financing> financing(Transaction& tr, const QString& idanggota, const QString& named,
-                                   const char* stspyd) {
-    auto rows = tr.select("select first 1 p.nompyd, p.plafon, p.angpkk, p.angmgn, p.angmgo,"
-                          " s.salpkk, s.salmgn, s.salcnt"
-                          " from pyd_mast p left join pyd_saldo s on s.nompyd = p.nompyd"
-                          " where p.idanggota = :idanggota and p.stspyd = :stspyd"
-                          " order by iif(p.nompyd = :named, 0, 1), p.nompyd",
-                          {{"idanggota", idanggota}, {"stspyd", stspyd}, {"named", named}});
+// The member's financings for a line, in one statement: whether the named financing
+// is the member's, the running one and the one awaiting disbursement (each: the named
+// one when it is in that state, else the member's first one).
+struct MemberFinancings {
+    bool namedIsMembers = false;
+    std::optional<Financing> running, waiting;
+};
+
+std::optional<MemberFinancings> memberFinancings(Transaction& tr, const QString& idanggota, const QString& named) {
+    auto rows = tr.select(
+        "select (select count(*) from pyd_mast x where x.nompyd = :named and x.idanggota = a.idanggota),"
+        " r.nompyd, r.plafon, r.angpkk, r.angmgn, r.angmgo, rs.salpkk, rs.salmgn, rs.salcnt, w.nompyd, w.plafon"
+        " from anggota a"
+        " left join pyd_mast r on r.nompyd = (select first 1 x.nompyd from pyd_mast x"
+        "   where x.idanggota = a.idanggota and x.stspyd = '1' order by iif(x.nompyd = :named, 0, 1), x.nompyd)"
+        " left join pyd_saldo rs on rs.nompyd = r.nompyd"
+        " left join pyd_mast w on w.nompyd = (select first 1 x.nompyd from pyd_mast x"
+        "   where x.idanggota = a.idanggota and x.stspyd = '0' order by iif(x.nompyd = :named, 0, 1), x.nompyd)"
+        " where a.idanggota = :idanggota",
+        {{"idanggota", idanggota}, {"named", named}});
     if (rows.empty()) return std::nullopt;
     const Row& r = rows.front();
-    return Financing{r[0].toText().trimmed(), number(r[1]), number(r[2]), number(r[3]), number(r[4]),
-                     number(r[5]), number(r[6]), int(whole(r[7]))};
+    MemberFinancings f;
+    f.namedIsMembers = whole(r[0]) > 0;
+    if (!r[1].isNull())
+        f.running = Financing{r[1].toText().trimmed(), number(r[2]), number(r[3]), number(r[4]), number(r[5]),
+                              number(r[6]), number(r[7]), int(whole(r[8]))};
+    if (!r[9].isNull()) {
+        f.waiting = Financing{};
+        f.waiting->nompyd = r[9].toText().trimmed();
+        f.waiting->plafon = number(r[10]);
+    }
+    return f;
 }
 
 } // namespace
@@ -168,17 +187,13 @@ json memberRows(Transaction& tr, const QString& iddesa, const QString& idmajelis
 }
 
 void storeLine(Transaction& tr, const MemberLine& line) {
-    if (tr.select("select 1 from anggota where idanggota = :id", {{"id", line.idanggota}}).empty())
-        throw badRequest(QStringLiteral("unknown idanggota: %1").arg(line.idanggota));
-    if (!line.nompyd.isEmpty() &&
-        tr.select("select 1 from pyd_mast where nompyd = :nompyd and idanggota = :id",
-                  {{"nompyd", line.nompyd}, {"id", line.idanggota}})
-            .empty())
+    auto financings = memberFinancings(tr, line.idanggota, line.nompyd);
+    if (!financings) throw badRequest(QStringLiteral("unknown idanggota: %1").arg(line.idanggota));
+    if (!line.nompyd.isEmpty() && !financings->namedIsMembers)
         throw badRequest(QStringLiteral("malformed key: nompyd (%1 is no financing of member %2)")
                              .arg(line.nompyd, line.idanggota));
-
-    auto running = financing(tr, line.idanggota, line.nompyd, "1");
-    auto waiting = financing(tr, line.idanggota, line.nompyd, "0");
+    const auto& running = financings->running;
+    const auto& waiting = financings->waiting;
 
     double debdrp = 0;
     if (line.fldrop == QLatin1String("Y")) {
