@@ -18,7 +18,8 @@ namespace {
 double amount(double v) { return v == 0 ? 0.0 : v; }
 
 // Member, balances, running financing (r, with its balance rs) and the financing
-// awaiting disbursement (w) of every member row; the row source follows.
+// awaiting disbursement (w) of every member row; the row source follows. The "|| ''"
+// keeps Firebird from walking the whole primary key in order to find a minimum.
 const char* const kMemberColumns =
     "select a.idanggota, a.nama, a.kelomp, a.stsanggota, a.fltabrc,"
     " s.sawskr + s.salskr, s.saw4pr + s.sal4pr, s.sawmgo + s.salmgo, s.sawpkk + s.salpkk, s.sawbrc + s.salbrc,"
@@ -26,11 +27,11 @@ const char* const kMemberColumns =
     " w.nompyd, w.plafon, w.bay4pr, w.baykbj, w.baydpp";
 const char* const kMemberJoins =
     " left join anggota_saldo s on s.idanggota = a.idanggota"
-    " left join pyd_mast r on r.nompyd = (select first 1 x.nompyd from pyd_mast x"
-    "   where x.idanggota = a.idanggota and x.stspyd = '1' order by x.nompyd)"
+    " left join pyd_mast r on r.nompyd = (select min(x.nompyd || '') from pyd_mast x"
+    "   where x.idanggota = a.idanggota and x.stspyd = '1')"
     " left join pyd_saldo rs on rs.nompyd = r.nompyd"
-    " left join pyd_mast w on w.nompyd = (select first 1 x.nompyd from pyd_mast x"
-    "   where x.idanggota = a.idanggota and x.stspyd = '0' order by x.nompyd)";
+    " left join pyd_mast w on w.nompyd = (select min(x.nompyd || '') from pyd_mast x"
+    "   where x.idanggota = a.idanggota and x.stspyd = '0')";
 constexpr int kMemberColumnCount = 22;
 
 json memberRow(const Row& r, int nourut) {
