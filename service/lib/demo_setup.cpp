@@ -1,6 +1,7 @@
 #include "demo_setup.h"
 
 #include <algorithm>
+#include <set>
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,24 @@ std::vector<QString> findClosedYears(const Config& config) {
     return years;
 }
 
+std::vector<DemoUser> findBranchUsers(const Config& config) {
+    std::vector<DemoUser> users;
+    std::set<QString> seen;
+    QDir dir(config.dataFolder + QStringLiteral("/Cabang"));
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
+        DbPool pool(config.prefix + QStringLiteral("Cabang/") + file.fileName(), config.databaseParams(), 1);
+        inTransaction(pool, [&](core::db::Transaction& tr) {
+            for (const auto& row : tr.select("select userid, nmuser, stuser from sec_user order by userid")) {
+                const QString id = row[0].toText().trimmed().toUpper();
+                if (id.isEmpty() || !seen.insert(id).second) continue;
+                users.push_back({id, row[1].toText().trimmed(), QStringLiteral("demo"),
+                                 row[2].toText().trimmed() == QLatin1String("1") ? "1" : "0", true});
+            }
+        });
+    }
+    return users;
+}
+
 bool createCentralIfMissing(const Config& config) {
     if (config.dataFolder.isEmpty())
         throw core::Error(QStringLiteral("--create-central needs the data folder (--data)"));
@@ -43,8 +62,13 @@ bool createCentralIfMissing(const Config& config) {
     } catch (const core::db::DbError&) {
     }
     QDir().mkpath(config.dataFolder + QStringLiteral("/Pusat"));
-    Central::create(config.central, config.databaseParams(), findOffices(config), findClosedYears(config),
-                    Central::demoUsers());
+    std::vector<DemoUser> users = Central::demoUsers();
+    for (const DemoUser& user : findBranchUsers(config)) {
+        bool known = false;
+        for (const DemoUser& u : users) known = known || u.userid == user.userid;
+        if (!known) users.push_back(user);
+    }
+    Central::create(config.central, config.databaseParams(), findOffices(config), findClosedYears(config), users);
     return true;
 }
 

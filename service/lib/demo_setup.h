@@ -9,6 +9,9 @@ namespace service {
 
 std::vector<Office> findOffices(const Config& config);
 std::vector<QString> findClosedYears(const Config& config);
+// The users the branch databases know (their sec_user), as demo users with the
+// password "demo", so that the demo data's own inputters can sign in too.
+std::vector<DemoUser> findBranchUsers(const Config& config);
 // Creates the central database unless it can be opened; the data folder must be
 // readable from here (the offices and years are found in it).
 // Returns true when it was created.
