@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
         }
         std::printf("bench: %s, group %s of village %s with %zu members\n", namadb.c_str(), idmajelis.c_str(),
                     iddesa.c_str(), members);
+        const std::string kdtelr = getFresh("/inp_trans/set_kas.php").at(0).at("KDTELR");
         const Pairs load{{"iddesa", iddesa}, {"idmajelis", idmajelis}, {"notran", ""}, {"tgltra", tgltra}};
 
         throughput("lookup (set_desa)", clients, seconds, "/inp_trans/set_desa.php", {});
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
             std::string notran = getFresh("/notran.php").at("ONOTRAN");
             getFresh("/inp_trans/post_mast.php", {{"notran", notran}, {"norefs", "BENCH"}, {"tglbyr", tgltra},
                                                   {"iddesa", iddesa}, {"idmajelis", idmajelis},
-                                                  {"kdtelr", ""}, {"idinpt", "BENCH"}});
+                                                  {"kdtelr", kdtelr}, {"idinpt", "BENCH"}});
             getFresh("/inp_trans/del_detl.php", {{"notran", notran}});
             for (const json& row : rows)
                 getFresh("/inp_trans/post_detl.php",

@@ -198,6 +198,18 @@ TEST_F(BranchTest, AgingRowsAdjacentByClass) {
     EXPECT_EQ(r.body["data"][1]["TGBYAT"], "");
 }
 
+// A database that fails answers 500 with a short message; the details go to the log.
+TEST_F(BranchTest, DatabaseErrorIsA500) {
+    ASSERT_TRUE(QFile::remove(dir.path() + "/" + kClosedBranch));
+    Reply r = branchGet("/login/set_tanggal.php", {}, kClosedBranch);
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.body, json({{"error", "database error"}}));
+    EXPECT_EQ(branchGet("/login/set_tanggal.php").status, 200); // the others carry on
+    QFile log(config.logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("/login/set_tanggal.php 500"));
+}
+
 TEST_F(BranchTest, MalformedKeysNameTheKey) {
     const Pairs group{{"iddesa", "D00001"}, {"idmajelis", "M0000001"}, {"notran", ""}};
     const struct {
