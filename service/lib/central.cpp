@@ -92,21 +92,11 @@ void Central::setSignOn(const QString& userid, const QString& signos, const QStr
     });
 }
 
-void Central::setBranch(const QString& userid, const QString& namadb, const QString& nmuser) {
+void Central::setBranch(const QString& userid, const QString& namadb) {
     inTransaction(pool_, [&](Transaction& tr) {
         tr.execute("update pengguna set namadb = :namadb where userid = :userid",
                    {{"namadb", namadb}, {"userid", userid}});
     });
-    (void)nmuser; // the display name is the central one; the shell only echoes it
-}
-
-QString Central::branchOf(const QString& userid) {
-    QString result;
-    inTransaction(pool_, [&](Transaction& tr) {
-        auto rows = tr.select("select namadb from pengguna where userid = :userid", {{"userid", userid}});
-        result = rows.empty() ? QString() : trimmed(rows.front()[0]);
-    });
-    return result;
 }
 
 std::vector<MenuEntry> Central::standardMenu() {

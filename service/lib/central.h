@@ -54,8 +54,7 @@ public:
     bool hasOfficeAccess(const QString& userid, const QString& nokant);
     std::vector<MenuEntry> menu(const QString& userid);
     void setSignOn(const QString& userid, const QString& signos, const QString& nokant);
-    void setBranch(const QString& userid, const QString& namadb, const QString& nmuser);
-    QString branchOf(const QString& userid);
+    void setBranch(const QString& userid, const QString& namadb);
 
     // Creates the central database file with its tables, the given offices and years,
     // the menu of the eight modules and the demo users (each offered every entry).

@@ -70,10 +70,10 @@ json updSignos(Context& c) {
 json updUserCabang(Context& c) {
     Branch branch = c.branch();
     const QString id = userId(c);
-    const QString nmuser = c.params.code("nmuser", 50);
+    c.params.text("nmuser"); // the display name the shell echoes; the central one is kept
     auto user = c.central.user(id);
     if (!user) throw badRequest(QStringLiteral("unknown userid: %1").arg(id));
-    c.central.setBranch(id, branch.namadb, nmuser);
+    c.central.setBranch(id, branch.namadb);
     registerBranchUser(c.pool(branch), id, user->nmuser);
     return {{"USERID", text(id)}, {"NAMADB", text(branch.namadb)}};
 }

@@ -131,10 +131,6 @@ void Service::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void Service::wait() {
-    if (thread_.joinable()) thread_.join();
-}
-
 void Service::handle(const httplib::Request& request, httplib::Response& response) {
     const auto started = std::chrono::steady_clock::now();
     QString failure;

@@ -54,8 +54,6 @@ public:
     void start();
     int port() const { return port_; }
     void stop();
-    // Blocks until stop() (from another thread or a signal handler).
-    void wait();
 
     // One request as the HTTP layer hands it over; public for the server callbacks.
     void handle(const httplib::Request& request, httplib::Response& response);

@@ -27,7 +27,9 @@ TEST(ServiceValues, MonthDayYearDates) {
     for (const auto& c : cases) {
         QDate date;
         EXPECT_EQ(parseMonthDayYear(c.text, date), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(date, c.date) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(date, c.date) << c.text;
+        }
     }
 }
 
@@ -42,7 +44,9 @@ TEST(ServiceValues, AmountsWithPointOrComma) {
     for (const auto& c : cases) {
         double value = -1;
         EXPECT_EQ(parseAmount(c.text, value), c.ok) << c.text;
-        if (c.ok) EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
     }
 }
 
