@@ -6,8 +6,10 @@
 //     member, each request on a new connection as the entry module sends them.
 //
 //   wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5]
-// DIR holds demo data (wivsar-demodata --size bench --out DIR); when it holds no
-// branch database the generator next to this program creates it there.
+// DIR holds demo data (wivsar-demodata --size demo|bench --out DIR); when it holds no
+// branch database the generator next to this program creates bench data there. The
+// first branch database gets a group "REMBUG BENCH 100" of 100 members (copies of
+// existing members with their balances and running financing) unless it has one.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -67,6 +69,41 @@ json get(httplib::Client& client, const std::string& path, const Pairs& pairs = 
 json getFresh(const std::string& path, const Pairs& pairs = {}) {
     httplib::Client client("127.0.0.1", port);
     return get(client, path, pairs);
+}
+
+// Adds the 100-member group to the branch database `file` when it is not there yet.
+void ensureLargeGroup(const QString& file, const QStringList& params) {
+    core::db::Database db(file, params);
+    core::db::Transaction tr(db);
+    if (!tr.select("select 1 from majelis where idmajelis = 'BENCH100'").empty()) return;
+    auto place = tr.select("select first 1 iddesa, idkecamatan, kdtelr from majelis order by idmajelis");
+    tr.execute("insert into majelis (idmajelis, namamajelis, iddesa, idkecamatan, kdtelr, harikump)"
+               " values ('BENCH100', 'REMBUG BENCH 100', :iddesa, :idkecamatan, :kdtelr, 1)",
+               {{"iddesa", place.at(0)[0]}, {"idkecamatan", place.at(0)[1]}, {"kdtelr", place.at(0)[2]}});
+    auto sources = tr.select("select first 100 p.idanggota, p.nompyd from pyd_mast p"
+                             " join pyd_saldo s on s.nompyd = p.nompyd where p.stspyd = '1' order by p.nompyd");
+    for (int i = 0; i < 100; ++i) {
+        const auto& src = sources.at(size_t(i) % sources.size());
+        const QString id = QString("B%1").arg(i, 9, 10, QChar('0'));
+        const QString nompyd = QString("B%1").arg(i, 11, 10, QChar('0'));
+        const std::vector<std::pair<QString, core::db::Value>> p{{"id", id}, {"src", src[0]}, {"k", 1 + i / 25},
+                                                                 {"nompyd", nompyd}, {"srcpyd", src[1]}};
+        tr.execute("insert into anggota (idanggota, nama, idmajelis, kelomp, tglregis, stsanggota, alamat, fltabrc)"
+                   " select :id, nama, 'BENCH100', :k, tglregis, '1', alamat, fltabrc from anggota"
+                   " where idanggota = :src", {p[0], p[1], p[2]});
+        tr.execute("insert into anggota_saldo (idanggota, sawpkk, salpkk, sawmgo, salmgo, saw4pr, sal4pr, sawskr,"
+                   " salskr, sawbrc, salbrc) select :id, sawpkk, salpkk, sawmgo, salmgo, saw4pr, sal4pr, sawskr,"
+                   " salskr, sawbrc, salbrc from anggota_saldo where idanggota = :src", {p[0], p[1]});
+        tr.execute("insert into pyd_mast (nompyd, idanggota, kdprod, kdtuju, pydke, tglmohon, tgdrop, tglang, tgjtmp,"
+                   " plafon, margin, jwaktu, swaktu, angpkk, angmgn, angmgo, bay4pr, baykbj, baydpp, stspyd)"
+                   " select :nompyd, :id, kdprod, kdtuju, pydke, tglmohon, tgdrop, tglang, tgjtmp, plafon, margin,"
+                   " jwaktu, swaktu, angpkk, angmgn, angmgo, bay4pr, baykbj, baydpp, stspyd from pyd_mast"
+                   " where nompyd = :srcpyd", {p[3], p[0], p[4]});
+        tr.execute("insert into pyd_saldo (nompyd, salpkk, salmgn, salcnt, tgbyat, hartgk)"
+                   " select :nompyd, salpkk, salmgn, salcnt, tgbyat, hartgk from pyd_saldo where nompyd = :srcpyd",
+                   {p[3], p[4]});
+    }
+    tr.commit();
 }
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -132,6 +169,8 @@ int main(int argc, char** argv) {
                                        {"--size", "bench", "--out", data, "--seed", "1"});
             if (rc != 0) throw std::runtime_error("wivsar-demodata failed");
         }
+        const QStringList branches = QDir(data + "/Cabang").entryList(QDir::Files, QDir::Name);
+        ensureLargeGroup(data + "/Cabang/" + branches.first(), {"user_name=SYSDBA", "password=masterkey"});
         service::Config config;
         config.dataFolder = data;
         config.port = 0;
@@ -145,28 +184,17 @@ int main(int argc, char** argv) {
         svc.start();
         port = svc.port();
 
-        json offices = getFresh("/login/lis_kantor.php");
-        namadb = "Cabang/" + offices.at(0).at("NAMADB").get<std::string>();
+        namadb = "Cabang/" + branches.first().toStdString();
         std::string today = getFresh("/login/set_tanggal.php").at("TGLSEK");   // dd/mm/yyyy
         std::string tgltra = today.substr(3, 2) + "/" + today.substr(0, 2) + "/" + today.substr(6, 4);
 
-        // The largest group of the first villages.
-        std::string iddesa, idmajelis;
-        size_t members = 0;
-        for (const json& desa : getFresh("/inp_trans/set_desa.php")) {
-            for (const json& group : getFresh("/inp_trans/set_rumpun.php", {{"iddesa", desa.at("IDDESA")}})) {
-                json rows = getFresh("/inp_trans/set_inptran.php", {{"iddesa", desa.at("IDDESA")},
-                                                                     {"idmajelis", group.at("IDMAJELIS")},
-                                                                     {"notran", ""},
-                                                                     {"tgltra", tgltra}});
-                if (rows.size() > members) {
-                    members = rows.size();
-                    iddesa = desa.at("IDDESA");
-                    idmajelis = group.at("IDMAJELIS");
-                }
-            }
-            if (members >= 100) break;
-        }
+        // The 100-member group.
+        std::string iddesa, idmajelis = "BENCH100";
+        for (const json& desa : getFresh("/inp_trans/set_desa.php"))
+            for (const json& group : getFresh("/inp_trans/set_rumpun.php", {{"iddesa", desa.at("IDDESA")}}))
+                if (group.at("IDMAJELIS") == idmajelis) iddesa = desa.at("IDDESA");
+        const size_t members = getFresh("/inp_trans/set_inptran.php", {{"iddesa", iddesa}, {"idmajelis", idmajelis},
+                                                                       {"notran", ""}, {"tgltra", tgltra}}).size();
         std::printf("bench: %s, group %s of village %s with %zu members\n", namadb.c_str(), idmajelis.c_str(),
                     iddesa.c_str(), members);
         const std::string kdtelr = getFresh("/inp_trans/set_kas.php").at(0).at("KDTELR");
