@@ -5,6 +5,7 @@
 #include "core/db/sql_params.h"
 
 #include <QFile>
+#include <QProcess>
 #include "temp_database.h"
 
 using namespace core::db;
@@ -193,6 +194,19 @@ TEST_F(LayerTest, ExecuteProcedureReturnsItsOutputs)
     EXPECT_EQ(q.value("B"), Value(42));
     EXPECT_EQ(q.value("c"), Value("ok"));
     EXPECT_FALSE(q.fetch());
+}
+
+// The web service and the shell's modules are separate processes on one file.
+TEST_F(LayerTest, AnotherProcessSharesTheOpenFile)
+{
+    Transaction tr(db);
+    tr.execute("insert into t (id, code) values (1, 'MINE')");
+    tr.commit();
+    QProcess other;
+    other.start(DB_SHARE_HELPER, {temp.path});
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    EXPECT_EQ(tr.select("select count(*) from t")[0][0], Value(2));
 }
 
 TEST(LayerAttach, BadTargetsGiveClearErrors)
