@@ -15,20 +15,22 @@ using DateTimeValue = double;
 DateTimeValue toDateValue(const QDate& date);
 DateTimeValue toDateValue(const QDateTime& dateTime);
 QDate dateOf(DateTimeValue value);
-QDateTime dateTimeOf(DateTimeValue value);
+QDateTime dateTimeOf(DateTimeValue value); // invalid outside the years 1 to 9999
 
 // Number pattern as the system's formats use it: ",0.##", "#,0", "0.00", "#,##0.00",
 // "0" ... A "," anywhere before the decimal point asks for thousands separators;
 // "0" after the point is a fixed digit, "#" an optional one. The separators are the
-// regional ones. Negative values get a leading "-".
+// regional ones. Negative values get a leading "-". Rounding is half away from zero on
+// the value written to 15 significant digits (1234.565 -> "1,234.57"); a value that
+// rounds to zero has no sign.
 QString formatFloat(const QString& pattern, double value);
 
 // Date pattern: "dd/mm/yyyy", "mm/dd/yyyy", "ddd dd mmm yyyy (hh:mm:ss)" ...
 // d, dd, ddd (short day name), m, mm, mmm (short month name), yy, yyyy, h, hh, n, nn,
-// s, ss; "m"/"mm" right after an hour means minutes. "/" is replaced by the regional
+// s, ss, z, zzz; "m"/"mm" right after an hour means minutes. "/" is replaced by the regional
 // date separator and ":" by the regional time separator; text in quotes is copied.
 QString formatDateTime(const QString& pattern, DateTimeValue value);
-QString formatDateTime(const QString& pattern, const QDateTime& value);
+QString formatDateTime(const QString& pattern, const QDateTime& value); // invalid: ""
 
 // The value text of a number: shortest general decimal form with at most 15
 // significant digits and the regional decimal separator (1.5 -> "1.5", 100 -> "100",
