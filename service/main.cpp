@@ -1,7 +1,8 @@
 // wivsar-service: the JSON web service of the back office.
 #include <csignal>
-#include <pthread.h>
 #include <cstdio>
+
+#include <pthread.h>
 
 #include <QCoreApplication>
 
@@ -10,8 +11,15 @@
 #include "lib/demo_setup.h"
 #include "lib/service.h"
 
-
 int main(int argc, char** argv) {
+    // SIGINT and SIGTERM are taken by sigwait below; blocked before any thread starts
+    // (the database engine starts its own), so that none of them ends the process.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     QCoreApplication app(argc, argv);
     try {
         service::Command command = service::parseCommandLine(app.arguments());
@@ -24,16 +32,10 @@ int main(int argc, char** argv) {
         core::db::useEmbeddedEngine();
         if (config.createCentral) service::createCentralIfMissing(config);
 
-        // Every thread started from here on leaves SIGINT and SIGTERM to sigwait below.
-        sigset_t stopSignals;
-        sigemptyset(&stopSignals);
-        sigaddset(&stopSignals, SIGINT);
-        sigaddset(&stopSignals, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
         service::Service svc(config);
         svc.start();
-        std::printf("wivsar-service: listening on http://%s:%d\n", config.address.toUtf8().constData(), svc.port());
+        std::printf("wivsar-service: listening on http://%s:%d\n", config.address.toUtf8().constData(),
+                    svc.port());
         std::fflush(stdout);
         int signal = 0;
         sigwait(&stopSignals, &signal);
