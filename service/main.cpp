@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
 
         service::Service svc(config);
         svc.start();
-        std::printf("wivsar-service: listening on http://%s:%d\n", config.address.toUtf8().constData(),
-                    svc.port());
+        std::printf("wivsar-service: listening on http://%s:%d\n",
+                    config.address.toUtf8().constData(), svc.port());
         std::fflush(stdout);
         int signal = 0;
         sigwait(&stopSignals, &signal);

@@ -8,13 +8,16 @@ namespace service {
 
 Branch Branches::resolve(const QString& namadb) {
     static const QRegularExpression current(QStringLiteral("^Cabang/([A-Za-z0-9_.-]+)$"));
-    static const QRegularExpression closed(QStringLiteral("^Cabanglalu/(\\d{4})/([A-Za-z0-9_.-]+)$"));
+    static const QRegularExpression closed(
+        QStringLiteral("^Cabanglalu/(\\d{4})/([A-Za-z0-9_.-]+)$"));
     const bool isCurrent = current.match(namadb).hasMatch();
     const bool isClosed = closed.match(namadb).hasMatch();
     if ((!isCurrent && !isClosed) || namadb.contains(QLatin1String("..")))
-        throw badRequest(QStringLiteral("malformed key: namadb (Cabang/NAME or Cabanglalu/YEAR/NAME)"));
+        throw badRequest(
+            QStringLiteral("malformed key: namadb (Cabang/NAME or Cabanglalu/YEAR/NAME)"));
     if (!known(namadb))
-        throw badRequest(QStringLiteral("unknown namadb: %1 is no branch database of this service").arg(namadb));
+        throw badRequest(
+            QStringLiteral("unknown namadb: %1 is no branch database of this service").arg(namadb));
     return {namadb, prefix_ + namadb, isClosed};
 }
 

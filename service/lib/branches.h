@@ -14,13 +14,13 @@
 namespace service {
 
 struct Branch {
-    QString namadb;     // as sent
-    QString database;   // prefix + namadb
+    QString namadb;   // as sent
+    QString database; // prefix + namadb
     bool closedYear = false;
 };
 
 class Branches {
-public:
+  public:
     Branches(QString prefix, Central& central, DbPools& pools)
         : prefix_(std::move(prefix)), central_(central), pools_(pools) {}
 
@@ -28,7 +28,7 @@ public:
     Branch resolve(const QString& namadb);
     DbPool& pool(const Branch& branch) { return pools_.get(branch.database); }
 
-private:
+  private:
     bool known(const QString& namadb);
     void reload();
 

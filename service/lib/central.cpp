@@ -9,7 +9,9 @@ using core::db::Value;
 
 namespace {
 
-QString trimmed(const Value& v) { return v.toText().trimmed(); }
+QString trimmed(const Value& v) {
+    return v.toText().trimmed();
+}
 
 const char* const kSchema[] = {
     "create table kantor (nokant char(4) not null primary key, nmkant varchar(50) not null,"
@@ -32,7 +34,8 @@ std::vector<Office> Central::offices() {
     std::vector<Office> result;
     inTransaction(pool_, [&](Transaction& tr) {
         result.clear();
-        for (const auto& row : tr.select("select nokant, nmkant, namadb from kantor order by nokant"))
+        for (const auto& row :
+             tr.select("select nokant, nmkant, namadb from kantor order by nokant"))
             result.push_back({trimmed(row[0]), trimmed(row[1]), trimmed(row[2])});
     });
     return result;
@@ -64,9 +67,10 @@ std::optional<User> Central::user(const QString& userid) {
 bool Central::hasOfficeAccess(const QString& userid, const QString& nokant) {
     bool allowed = false;
     inTransaction(pool_, [&](Transaction& tr) {
-        allowed = !tr.select("select 1 from akses_kantor where userid = :userid and nokant = :nokant",
-                             {{"userid", userid}, {"nokant", nokant}})
-                       .empty();
+        allowed =
+            !tr.select("select 1 from akses_kantor where userid = :userid and nokant = :nokant",
+                       {{"userid", userid}, {"nokant", nokant}})
+                 .empty();
     });
     return allowed;
 }
@@ -115,20 +119,25 @@ std::vector<MenuEntry> Central::standardMenu() {
 
 std::vector<DemoUser> Central::demoUsers() {
     return {
-        {QStringLiteral("DEMO"), QStringLiteral("Pengguna Demo"), QStringLiteral("demo"), "1", true},
+        {QStringLiteral("DEMO"), QStringLiteral("Pengguna Demo"), QStringLiteral("demo"), "1",
+         true},
         {QStringLiteral("KASIR"), QStringLiteral("Kasir Demo"), QStringLiteral("demo"), "1", true},
-        {QStringLiteral("TERBATAS"), QStringLiteral("Akses Terbatas"), QStringLiteral("demo"), "1", false},
-        {QStringLiteral("NONAKTIF"), QStringLiteral("Pengguna Nonaktif"), QStringLiteral("demo"), "0", true},
+        {QStringLiteral("TERBATAS"), QStringLiteral("Akses Terbatas"), QStringLiteral("demo"), "1",
+         false},
+        {QStringLiteral("NONAKTIF"), QStringLiteral("Pengguna Nonaktif"), QStringLiteral("demo"),
+         "0", true},
     };
 }
 
-void Central::create(const QString& name, const QStringList& params, const std::vector<Office>& offices,
-                     const std::vector<QString>& years, const std::vector<DemoUser>& users) {
+void Central::create(const QString& name, const QStringList& params,
+                     const std::vector<Office>& offices, const std::vector<QString>& years,
+                     const std::vector<DemoUser>& users) {
     core::db::Database db(name, params);
     db.create("UTF8");
     {
         Transaction tr(db);
-        for (const char* sql : kSchema) tr.execute(sql);
+        for (const char* sql : kSchema)
+            tr.execute(sql);
         tr.commit();
     }
     Transaction tr(db);
@@ -139,7 +148,8 @@ void Central::create(const QString& name, const QStringList& params, const std::
         tr.execute("insert into tahun_tutup (tahun) values (:tahun)", {{"tahun", year}});
     const auto entries = standardMenu();
     for (size_t i = 0; i < entries.size(); ++i)
-        tr.execute("insert into menu (idmenu, kdmodl, nmfung, nmprog) values (:id, :kdmodl, :nmfung, :nmprog)",
+        tr.execute("insert into menu (idmenu, kdmodl, nmfung, nmprog) values (:id, :kdmodl, "
+                   ":nmfung, :nmprog)",
                    {{"id", int(i + 1)},
                     {"kdmodl", entries[i].kdmodl},
                     {"nmfung", entries[i].nmfung},

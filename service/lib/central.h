@@ -45,7 +45,7 @@ struct DemoUser {
 };
 
 class Central {
-public:
+  public:
     explicit Central(DbPool& pool) : pool_(pool) {}
 
     std::vector<Office> offices();
@@ -64,7 +64,7 @@ public:
     static std::vector<MenuEntry> standardMenu();
     static std::vector<DemoUser> demoUsers();
 
-private:
+  private:
     DbPool& pool_;
 };
 

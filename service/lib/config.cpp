@@ -44,15 +44,18 @@ QStringList Config::databaseParams() const {
 }
 
 void Config::finish() {
-    if (!dataFolder.isEmpty()) dataFolder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
+    if (!dataFolder.isEmpty())
+        dataFolder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
     if (prefix.isEmpty()) {
         if (dataFolder.isEmpty())
-            throw core::Error(QStringLiteral("no data folder or database prefix given (--data or --prefix)"));
+            throw core::Error(
+                QStringLiteral("no data folder or database prefix given (--data or --prefix)"));
         prefix = dataFolder + '/';
     }
     if (central.isEmpty()) central = prefix + QStringLiteral("Pusat/WIVSAR.FDB");
     if (access.empty())
-        throw core::Error(QStringLiteral("no accepted token and e-mail given (--access TOKEN,EMAIL)"));
+        throw core::Error(
+            QStringLiteral("no accepted token and e-mail given (--access TOKEN,EMAIL)"));
 }
 
 void readConfigFile(const QString& path, Config& config) {
@@ -65,9 +68,12 @@ void readConfigFile(const QString& path, Config& config) {
     };
     read("service", "address", [&](const QString& v) { config.address = v; });
     read("service", "port", [&](const QString& v) { config.port = toNumber("port", v, 0, 65535); });
-    read("service", "threads", [&](const QString& v) { config.threads = toNumber("threads", v, 1, 256); });
-    read("service", "queue", [&](const QString& v) { config.queue = toNumber("queue", v, 1, 100000); });
-    read("service", "maxbody", [&](const QString& v) { config.maxBody = toNumber("maxbody", v, 1024, 1 << 24); });
+    read("service", "threads",
+         [&](const QString& v) { config.threads = toNumber("threads", v, 1, 256); });
+    read("service", "queue",
+         [&](const QString& v) { config.queue = toNumber("queue", v, 1, 100000); });
+    read("service", "maxbody",
+         [&](const QString& v) { config.maxBody = toNumber("maxbody", v, 1024, 1 << 24); });
     read("service", "log", [&](const QString& v) { config.logFile = v; });
     read("database", "data", [&](const QString& v) { config.dataFolder = v; });
     read("database", "prefix", [&](const QString& v) { config.prefix = v; });
@@ -79,7 +85,8 @@ void readConfigFile(const QString& path, Config& config) {
         QString email = ini.readString("access", QStringLiteral("email%1").arg(i)).trimmed();
         if (token.isEmpty() && email.isEmpty()) break;
         if (token.isEmpty() || email.isEmpty())
-            throw core::Error(QStringLiteral("%1: token%2 and email%2 must both be given").arg(path).arg(i));
+            throw core::Error(
+                QStringLiteral("%1: token%2 and email%2 must both be given").arg(path).arg(i));
         config.access.push_back({token, email});
     }
 }
@@ -90,7 +97,8 @@ Command parseCommandLine(const QStringList& arguments) {
     // The configuration file comes first so that options override it.
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--config")) {
-            if (i + 1 >= arguments.size()) throw core::Error(QStringLiteral("--config needs a value"));
+            if (i + 1 >= arguments.size())
+                throw core::Error(QStringLiteral("--config needs a value"));
             readConfigFile(arguments[i + 1], config);
         }
     }
@@ -101,25 +109,42 @@ Command parseCommandLine(const QStringList& arguments) {
     for (int i = 1; i < arguments.size(); ++i) {
         const QString option = arguments[i];
         auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size()) throw core::Error(option + QStringLiteral(" needs a value"));
+            if (i + 1 >= arguments.size())
+                throw core::Error(option + QStringLiteral(" needs a value"));
             return arguments[++i];
         };
-        if (option == QLatin1String("--help") || option == QLatin1String("-h")) command.help = true;
-        else if (option == QLatin1String("--config")) value();
-        else if (option == QLatin1String("--address")) config.address = value();
-        else if (option == QLatin1String("--port")) config.port = toNumber(option, value(), 0, 65535);
-        else if (option == QLatin1String("--threads")) config.threads = toNumber(option, value(), 1, 256);
-        else if (option == QLatin1String("--queue")) config.queue = toNumber(option, value(), 1, 100000);
-        else if (option == QLatin1String("--max-body")) config.maxBody = toNumber(option, value(), 1024, 1 << 24);
-        else if (option == QLatin1String("--log")) config.logFile = value();
-        else if (option == QLatin1String("--data")) config.dataFolder = value();
-        else if (option == QLatin1String("--prefix")) config.prefix = value();
-        else if (option == QLatin1String("--central")) config.central = value();
-        else if (option == QLatin1String("--db-user")) config.dbUser = value();
-        else if (option == QLatin1String("--db-password")) config.dbPassword = value();
-        else if (option == QLatin1String("--access")) accessOptions.push_back(toCredential(value()));
-        else if (option == QLatin1String("--create-central")) config.createCentral = true;
-        else throw core::Error(QStringLiteral("unknown option: %1 (see --help)").arg(option));
+        if (option == QLatin1String("--help") || option == QLatin1String("-h"))
+            command.help = true;
+        else if (option == QLatin1String("--config"))
+            value();
+        else if (option == QLatin1String("--address"))
+            config.address = value();
+        else if (option == QLatin1String("--port"))
+            config.port = toNumber(option, value(), 0, 65535);
+        else if (option == QLatin1String("--threads"))
+            config.threads = toNumber(option, value(), 1, 256);
+        else if (option == QLatin1String("--queue"))
+            config.queue = toNumber(option, value(), 1, 100000);
+        else if (option == QLatin1String("--max-body"))
+            config.maxBody = toNumber(option, value(), 1024, 1 << 24);
+        else if (option == QLatin1String("--log"))
+            config.logFile = value();
+        else if (option == QLatin1String("--data"))
+            config.dataFolder = value();
+        else if (option == QLatin1String("--prefix"))
+            config.prefix = value();
+        else if (option == QLatin1String("--central"))
+            config.central = value();
+        else if (option == QLatin1String("--db-user"))
+            config.dbUser = value();
+        else if (option == QLatin1String("--db-password"))
+            config.dbPassword = value();
+        else if (option == QLatin1String("--access"))
+            accessOptions.push_back(toCredential(value()));
+        else if (option == QLatin1String("--create-central"))
+            config.createCentral = true;
+        else
+            throw core::Error(QStringLiteral("unknown option: %1 (see --help)").arg(option));
     }
     if (!accessOptions.empty()) config.access = accessOptions;
     return command;

@@ -22,9 +22,9 @@ struct Config {
     int maxBody = 64 * 1024;
     QString logFile; // empty: standard error
 
-    QString dataFolder;   // holds Cabang/, Cabanglalu/ and Pusat/ (embedded engine)
-    QString prefix;       // prefix + namadb is a branch database; default dataFolder + "/"
-    QString central;      // the central database; default prefix + "Pusat/WIVSAR.FDB"
+    QString dataFolder; // holds Cabang/, Cabanglalu/ and Pusat/ (embedded engine)
+    QString prefix;     // prefix + namadb is a branch database; default dataFolder + "/"
+    QString central;    // the central database; default prefix + "Pusat/WIVSAR.FDB"
     QString dbUser = QStringLiteral("SYSDBA");
     QString dbPassword;
 

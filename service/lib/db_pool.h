@@ -17,19 +17,19 @@
 namespace service {
 
 class DbPool {
-public:
+  public:
     DbPool(QString name, QStringList params, size_t maxIdle = 32);
     ~DbPool();
 
     class Lease {
-    public:
+      public:
         Lease(DbPool& pool, std::unique_ptr<core::db::Database> db);
         Lease(Lease&&) = default;
         ~Lease();
         core::db::Database& db() { return *db_; }
         void discard() { keep_ = false; }
 
-    private:
+      private:
         DbPool* pool_;
         std::unique_ptr<core::db::Database> db_;
         bool keep_ = true;
@@ -38,7 +38,7 @@ public:
     Lease acquire();
     const QString& name() const { return name_; }
 
-private:
+  private:
     void release(std::unique_ptr<core::db::Database> db);
 
     QString name_;
@@ -55,11 +55,11 @@ void inTransaction(DbPool& pool, const std::function<void(core::db::Transaction&
 
 // One pool per database name, created on first use.
 class DbPools {
-public:
+  public:
     explicit DbPools(QStringList params) : params_(std::move(params)) {}
     DbPool& get(const QString& name);
 
-private:
+  private:
     QStringList params_;
     std::mutex mutex_;
     std::map<QString, std::unique_ptr<DbPool>> pools_;

@@ -16,11 +16,13 @@ std::vector<Office> findOffices(const Config& config) {
     std::vector<Office> offices;
     QDir dir(config.dataFolder + QStringLiteral("/Cabang"));
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
-        DbPool pool(config.prefix + QStringLiteral("Cabang/") + file.fileName(), config.databaseParams(), 1);
+        DbPool pool(config.prefix + QStringLiteral("Cabang/") + file.fileName(),
+                    config.databaseParams(), 1);
         OfficeHeader header = officeHeader(pool);
         offices.push_back({header.nokant, header.nmkant, file.fileName()});
     }
-    std::sort(offices.begin(), offices.end(), [](const Office& a, const Office& b) { return a.nokant < b.nokant; });
+    std::sort(offices.begin(), offices.end(),
+              [](const Office& a, const Office& b) { return a.nokant < b.nokant; });
     return offices;
 }
 
@@ -38,13 +40,16 @@ std::vector<DemoUser> findBranchUsers(const Config& config) {
     std::set<QString> seen;
     QDir dir(config.dataFolder + QStringLiteral("/Cabang"));
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
-        DbPool pool(config.prefix + QStringLiteral("Cabang/") + file.fileName(), config.databaseParams(), 1);
+        DbPool pool(config.prefix + QStringLiteral("Cabang/") + file.fileName(),
+                    config.databaseParams(), 1);
         inTransaction(pool, [&](core::db::Transaction& tr) {
-            for (const auto& row : tr.select("select userid, nmuser, stuser from sec_user order by userid")) {
+            for (const auto& row :
+                 tr.select("select userid, nmuser, stuser from sec_user order by userid")) {
                 const QString id = row[0].toText().trimmed().toUpper();
                 if (id.isEmpty() || !seen.insert(id).second) continue;
                 users.push_back({id, row[1].toText().trimmed(), QStringLiteral("demo"),
-                                 row[2].toText().trimmed() == QLatin1String("1") ? "1" : "0", true});
+                                 row[2].toText().trimmed() == QLatin1String("1") ? "1" : "0",
+                                 true});
             }
         });
     }
@@ -65,10 +70,12 @@ bool createCentralIfMissing(const Config& config) {
     std::vector<DemoUser> users = Central::demoUsers();
     for (const DemoUser& user : findBranchUsers(config)) {
         bool known = false;
-        for (const DemoUser& u : users) known = known || u.userid == user.userid;
+        for (const DemoUser& u : users)
+            known = known || u.userid == user.userid;
         if (!known) users.push_back(user);
     }
-    Central::create(config.central, config.databaseParams(), findOffices(config), findClosedYears(config), users);
+    Central::create(config.central, config.databaseParams(), findOffices(config),
+                    findClosedYears(config), users);
     return true;
 }
 

@@ -20,13 +20,14 @@ json cariNompyd(Context& c) {
     json rows = json::array();
     inTransaction(c.pool(branch), [&](Transaction& tr) {
         rows = json::array();
-        const QString sql = QStringLiteral(
-            "select first %1 p.nompyd, a.nama, m.namamajelis from pyd_mast p"
-            " join anggota a on a.idanggota = p.idanggota"
-            " join majelis m on m.idmajelis = a.idmajelis"
-            " where p.tgdrop is not null and upper(trim(a.nama)) like upper(:nama)"
-            " and upper(trim(m.namamajelis)) like upper(:rumpun)"
-            " order by p.nompyd").arg(kSearchLimit);
+        const QString sql =
+            QStringLiteral("select first %1 p.nompyd, a.nama, m.namamajelis from pyd_mast p"
+                           " join anggota a on a.idanggota = p.idanggota"
+                           " join majelis m on m.idmajelis = a.idmajelis"
+                           " where p.tgdrop is not null and upper(trim(a.nama)) like upper(:nama)"
+                           " and upper(trim(m.namamajelis)) like upper(:rumpun)"
+                           " order by p.nompyd")
+                .arg(kSearchLimit);
         for (const Row& r : tr.select(sql, {{"nama", nama}, {"rumpun", rumpun}}))
             rows.push_back({{"NOMPYD", text(r[0])}, {"NAMA", text(r[1])}, {"RUMPUN", text(r[2])}});
     });
@@ -39,18 +40,19 @@ json kartu(Context& c) {
     json rows = json::array();
     inTransaction(c.pool(branch), [&](Transaction& tr) {
         rows = json::array();
-        auto result = tr.select(
-            "select a.idanggota, a.nama, m.namamajelis, d.namadesa, (select first 1 nmkant from pas_kant),"
-            " a.tglregis, p.tgdrop, p.tglang, p.tgjtmp, u.ketera, p.pydke, p.jwaktu, p.plafon, p.margin,"
-            " p.angpkk, p.angmgn, p.angmgo, r.nmprod"
-            " from pyd_mast p"
-            " join anggota a on a.idanggota = p.idanggota"
-            " left join majelis m on m.idmajelis = a.idmajelis"
-            " left join desa d on d.iddesa = m.iddesa"
-            " left join peruntukan u on u.kode = p.kdtuju"
-            " left join pap_prpb r on r.kdprod = p.kdprod"
-            " where p.nompyd = :nompyd and p.tgdrop is not null",
-            {{"nompyd", nompyd}});
+        auto result = tr.select("select a.idanggota, a.nama, m.namamajelis, d.namadesa, (select "
+                                "first 1 nmkant from pas_kant),"
+                                " a.tglregis, p.tgdrop, p.tglang, p.tgjtmp, u.ketera, p.pydke, "
+                                "p.jwaktu, p.plafon, p.margin,"
+                                " p.angpkk, p.angmgn, p.angmgo, r.nmprod"
+                                " from pyd_mast p"
+                                " join anggota a on a.idanggota = p.idanggota"
+                                " left join majelis m on m.idmajelis = a.idmajelis"
+                                " left join desa d on d.iddesa = m.iddesa"
+                                " left join peruntukan u on u.kode = p.kdtuju"
+                                " left join pap_prpb r on r.kdprod = p.kdprod"
+                                " where p.nompyd = :nompyd and p.tgdrop is not null",
+                                {{"nompyd", nompyd}});
         for (const Row& r : result)
             rows.push_back({{"IDANGGOTA", text(r[0])},
                             {"NAMA", text(r[1])},

@@ -22,14 +22,17 @@ template <typename Work> json onBranch(Context& c, Work work) {
 
 // Entries change only in the running book year and on a day that is not closed.
 void requireOpen(Transaction& tr, const Branch& branch) {
-    if (branch.closedYear) throw HttpError(409, QStringLiteral("the book year of %1 is closed").arg(branch.namadb));
-    if (dayClosed(tr)) throw HttpError(409, QStringLiteral("the day is closed (Transaksi Sudah Closing)"));
+    if (branch.closedYear)
+        throw HttpError(409, QStringLiteral("the book year of %1 is closed").arg(branch.namadb));
+    if (dayClosed(tr))
+        throw HttpError(409, QStringLiteral("the day is closed (Transaksi Sudah Closing)"));
 }
 
 json pairs(Transaction& tr, const char* sql, const char* key, const char* name,
            const std::vector<std::pair<QString, core::db::Value>>& params = {}) {
     json rows = json::array();
-    for (const Row& r : tr.select(sql, params)) rows.push_back({{key, text(r[0])}, {name, text(r[1])}});
+    for (const Row& r : tr.select(sql, params))
+        rows.push_back({{key, text(r[0])}, {name, text(r[1])}});
     return rows;
 }
 
@@ -42,8 +45,10 @@ json setDesa(Context& c) {
 json setRumpun(Context& c) {
     const QString iddesa = c.params.code("iddesa", 6);
     return onBranch(c, [&](Transaction& tr, const Branch&) {
-        return pairs(tr, "select idmajelis, namamajelis from majelis where iddesa = :iddesa order by idmajelis",
-                     "IDMAJELIS", "NAMAMAJELIS", {{"iddesa", iddesa}});
+        return pairs(
+            tr,
+            "select idmajelis, namamajelis from majelis where iddesa = :iddesa order by idmajelis",
+            "IDMAJELIS", "NAMAMAJELIS", {{"iddesa", iddesa}});
     });
 }
 
@@ -64,7 +69,9 @@ json setInptran(Context& c) {
     const QString idmajelis = c.params.code("idmajelis", 8);
     const QString notran = c.params.code("notran", 15);
     c.params.date("tgltra"); // the meeting date: checked, the rows do not depend on it
-    return onBranch(c, [&](Transaction& tr, const Branch&) { return memberRows(tr, iddesa, idmajelis, notran); });
+    return onBranch(c, [&](Transaction& tr, const Branch&) {
+        return memberRows(tr, iddesa, idmajelis, notran);
+    });
 }
 
 json setMast(Context& c) {
@@ -72,18 +79,21 @@ json setMast(Context& c) {
     const QString iddesa = c.params.code("iddesa", 6);
     return onBranch(c, [&](Transaction& tr, const Branch&) {
         json rows = json::array();
-        const auto result = tr.select(
-            "select a.notran, a.norefs, a.tgltra, a.tglbyr, a.iddesa, a.idmajelis, m.namamajelis, a.kdtelr, t.nmtelr,"
-            " (select sum(debdrp) from tra_detl where notran = a.notran),"
-            " (select sum(crelwk + creskr + cre4pr + crekbj + creasu + crepkk + cremgn + cremgo + crebuk + crebrc)"
-            "  from tra_detl where notran = a.notran),"
-            " (select sum(deblwk + debskr + deb4pr + debmgo + debmqs + debbrc) from tra_detl where notran = a.notran)"
-            " from tra_mast a"
-            " left join majelis m on m.idmajelis = a.idmajelis"
-            " left join gl_teler t on t.kdtelr = a.kdtelr"
-            " where a.flotor = 'T' and a.idinpt = :idinpt and trim(a.iddesa) like :iddesa"
-            " order by a.notran",
-            {{"idinpt", idinpt}, {"iddesa", iddesa}});
+        const auto result =
+            tr.select("select a.notran, a.norefs, a.tgltra, a.tglbyr, a.iddesa, a.idmajelis, "
+                      "m.namamajelis, a.kdtelr, t.nmtelr,"
+                      " (select sum(debdrp) from tra_detl where notran = a.notran),"
+                      " (select sum(crelwk + creskr + cre4pr + crekbj + creasu + crepkk + cremgn + "
+                      "cremgo + crebuk + crebrc)"
+                      "  from tra_detl where notran = a.notran),"
+                      " (select sum(deblwk + debskr + deb4pr + debmgo + debmqs + debbrc) from "
+                      "tra_detl where notran = a.notran)"
+                      " from tra_mast a"
+                      " left join majelis m on m.idmajelis = a.idmajelis"
+                      " left join gl_teler t on t.kdtelr = a.kdtelr"
+                      " where a.flotor = 'T' and a.idinpt = :idinpt and trim(a.iddesa) like :iddesa"
+                      " order by a.notran",
+                      {{"idinpt", idinpt}, {"iddesa", iddesa}});
         for (const Row& r : result)
             rows.push_back({{"NOTRAN", text(r[0])},
                             {"NOREFS", text(r[1])},
@@ -134,25 +144,34 @@ json postMast(Context& c) {
     return onBranch(c, [&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         if (tr.select("select 1 from majelis where idmajelis = :idmajelis and iddesa = :iddesa",
-                      {{"idmajelis", idmajelis}, {"iddesa", iddesa}}).empty())
-            throw badRequest(QStringLiteral("malformed key: idmajelis (no group %1 in village %2)").arg(idmajelis, iddesa));
-        if (tr.select("select 1 from gl_teler where kdtelr = :kdtelr", {{"kdtelr", kdtelr}}).empty())
-            throw badRequest(QStringLiteral("malformed key: kdtelr (unknown cash account %1)").arg(kdtelr));
+                      {{"idmajelis", idmajelis}, {"iddesa", iddesa}})
+                .empty())
+            throw badRequest(QStringLiteral("malformed key: idmajelis (no group %1 in village %2)")
+                                 .arg(idmajelis, iddesa));
+        if (tr.select("select 1 from gl_teler where kdtelr = :kdtelr", {{"kdtelr", kdtelr}})
+                .empty())
+            throw badRequest(
+                QStringLiteral("malformed key: kdtelr (unknown cash account %1)").arg(kdtelr));
         auto state = headerState(tr, notran);
         const std::vector<std::pair<QString, core::db::Value>> values{
-            {"notran", notran}, {"norefs", norefs}, {"tglbyr", dateValue(tglbyr)}, {"iddesa", iddesa},
-            {"idmajelis", idmajelis}, {"kdtelr", kdtelr}, {"idinpt", idinpt}};
+            {"notran", notran}, {"norefs", norefs},       {"tglbyr", dateValue(tglbyr)},
+            {"iddesa", iddesa}, {"idmajelis", idmajelis}, {"kdtelr", kdtelr},
+            {"idinpt", idinpt}};
         if (!state) {
             auto all = values;
             all.push_back({"tgltra", dateValue(branchDate(tr))});
-            tr.execute("insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, kdtelr, idinpt, flotor)"
-                       " values (:notran, :norefs, :tgltra, :tglbyr, :iddesa, :idmajelis, :kdtelr, :idinpt, 'T')",
+            tr.execute("insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, "
+                       "kdtelr, idinpt, flotor)"
+                       " values (:notran, :norefs, :tgltra, :tglbyr, :iddesa, :idmajelis, :kdtelr, "
+                       ":idinpt, 'T')",
                        all);
         } else {
             if (*state != QLatin1String("T"))
-                throw HttpError(409, QStringLiteral("transaction %1 is authorised already").arg(notran));
+                throw HttpError(409,
+                                QStringLiteral("transaction %1 is authorised already").arg(notran));
             tr.execute("update tra_mast set norefs = :norefs, tglbyr = :tglbyr, iddesa = :iddesa,"
-                       " idmajelis = :idmajelis, kdtelr = :kdtelr, idinpt = :idinpt where notran = :notran",
+                       " idmajelis = :idmajelis, kdtelr = :kdtelr, idinpt = :idinpt where notran = "
+                       ":notran",
                        values);
         }
         return json{{"NOTRAN", text(notran)}};
@@ -195,9 +214,12 @@ json postDetl(Context& c) {
     return onBranch(c, [&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         auto state = headerState(tr, line.notran);
-        if (!state) throw badRequest(QStringLiteral("unknown notran: %1 (post the header first)").arg(line.notran));
+        if (!state)
+            throw badRequest(
+                QStringLiteral("unknown notran: %1 (post the header first)").arg(line.notran));
         if (*state != QLatin1String("T"))
-            throw HttpError(409, QStringLiteral("transaction %1 is authorised already").arg(line.notran));
+            throw HttpError(
+                409, QStringLiteral("transaction %1 is authorised already").arg(line.notran));
         storeLine(tr, line);
         return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
     });

@@ -15,18 +15,22 @@ using nlohmann::json;
 // answer time does not tell which user ids exist.
 const QString kNoUser = QStringLiteral("pbkdf2-sha256$20000$00$00");
 
-QString userId(Context& c) { return c.params.code("userid", 10).toUpper(); }
+QString userId(Context& c) {
+    return c.params.code("userid", 10).toUpper();
+}
 
 json lisKantor(Context& c) {
     json rows = json::array();
     for (const Office& o : c.central.offices())
-        rows.push_back({{"NOKANT", text(o.nokant)}, {"NMKANT", text(o.nmkant)}, {"NAMADB", text(o.namadb)}});
+        rows.push_back(
+            {{"NOKANT", text(o.nokant)}, {"NMKANT", text(o.nmkant)}, {"NAMADB", text(o.namadb)}});
     return rows;
 }
 
 json lisTahun(Context& c) {
     json rows = json::array();
-    for (const QString& year : c.central.closedYears()) rows.push_back({{"TAHUN", text(year)}});
+    for (const QString& year : c.central.closedYears())
+        rows.push_back({{"TAHUN", text(year)}});
     return rows;
 }
 
@@ -37,7 +41,8 @@ json cekUser(Context& c) {
     auto user = c.central.user(id);
     const bool known = verifyPassword(password, user ? user->password : kNoUser) && user;
     if (!known)
-        return {{"ada", false}, {"signos", "T"}, {"nmuser", ""}, {"stuser", ""}, {"akskantor", "T"}};
+        return {
+            {"ada", false}, {"signos", "T"}, {"nmuser", ""}, {"stuser", ""}, {"akskantor", "T"}};
     const bool access = !nokant.isEmpty() && c.central.hasOfficeAccess(id, nokant);
     return {{"ada", true},
             {"signos", text(user->signos)},
@@ -49,7 +54,8 @@ json cekUser(Context& c) {
 json lisMenu(Context& c) {
     json rows = json::array();
     for (const MenuEntry& m : c.central.menu(userId(c)))
-        rows.push_back({{"KDMODL", m.kdmodl}, {"NMFUNG", text(m.nmfung)}, {"NMPROG", text(m.nmprog)}});
+        rows.push_back(
+            {{"KDMODL", m.kdmodl}, {"NMFUNG", text(m.nmfung)}, {"NMPROG", text(m.nmprog)}});
     return rows;
 }
 
@@ -88,7 +94,9 @@ json dataKantorCabang(Context& c) {
                          {"TGLSEK", dateText(h.tglsek)}}});
 }
 
-json setTanggal(Context& c) { return {{"TGLSEK", dateText(systemDate(c.pool(c.branch())))}}; }
+json setTanggal(Context& c) {
+    return {{"TGLSEK", dateText(systemDate(c.pool(c.branch())))}};
+}
 
 } // namespace
 

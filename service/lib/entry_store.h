@@ -23,8 +23,8 @@ void requirePending(core::db::Transaction& tr, const QString& notran);
 
 // The member rows of set_inptran: the group's members (empty notran) or the lines of
 // the transaction, every row with all members of the answer.
-nlohmann::json memberRows(core::db::Transaction& tr, const QString& iddesa, const QString& idmajelis,
-                          const QString& notran);
+nlohmann::json memberRows(core::db::Transaction& tr, const QString& iddesa,
+                          const QString& idmajelis, const QString& notran);
 
 struct MemberLine {
     QString notran;

@@ -9,16 +9,18 @@
 namespace service {
 
 class HttpError : public std::runtime_error {
-public:
+  public:
     HttpError(int status, const QString& message)
         : std::runtime_error(message.toStdString()), status_(status) {}
     int status() const { return status_; }
 
-private:
+  private:
     int status_;
 };
 
 // 400: a key that is missing or does not hold what it must.
-inline HttpError badRequest(const QString& message) { return HttpError(400, message); }
+inline HttpError badRequest(const QString& message) {
+    return HttpError(400, message);
+}
 
 } // namespace service

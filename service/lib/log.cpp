@@ -21,7 +21,8 @@ Log::~Log() {
 }
 
 void Log::write(const QString& line) {
-    const QByteArray text = (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + ' ' + line + '\n').toUtf8();
+    const QByteArray text =
+        (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + ' ' + line + '\n').toUtf8();
     std::lock_guard lock(mutex_);
     std::fwrite(text.constData(), 1, size_t(text.size()), file_);
     std::fflush(file_);

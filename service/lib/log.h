@@ -9,7 +9,7 @@
 namespace service {
 
 class Log {
-public:
+  public:
     // Empty path: standard error. Throws core::Error when the file cannot be opened.
     explicit Log(const QString& path = {});
     ~Log();
@@ -18,7 +18,7 @@ public:
 
     void write(const QString& line);
 
-private:
+  private:
     std::mutex mutex_;
     FILE* file_ = nullptr;
     bool own_ = false;

@@ -19,7 +19,8 @@ bool parseMonthDayYear(const QString& text, QDate& date) {
 }
 
 bool parseAmount(const QString& text, double& value) {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*-?\\d{1,15}([.,]\\d{1,10})?\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*-?\\d{1,15}([.,]\\d{1,10})?\\s*$"));
     if (!pattern.match(text).hasMatch()) return false;
     QString plain = text.trimmed();
     plain.replace(',', '.');
@@ -28,7 +29,9 @@ bool parseAmount(const QString& text, double& value) {
     return ok && std::isfinite(value);
 }
 
-bool Params::has(const char* key) const { return request_.has_param(key); }
+bool Params::has(const char* key) const {
+    return request_.has_param(key);
+}
 
 QString Params::text(const char* key) const {
     if (!request_.has_param(key)) throw badRequest(QStringLiteral("missing key: %1").arg(key));
@@ -39,16 +42,19 @@ QString Params::text(const char* key, int maxLength) const {
     QString value = text(key);
     // Trailing blanks are kept when they fit; a CHAR column would pad anyway.
     if (value.size() > maxLength)
-        while (value.endsWith(' ')) value.chop(1);
+        while (value.endsWith(' '))
+            value.chop(1);
     if (value.size() > maxLength)
-        throw badRequest(QStringLiteral("malformed key: %1 (at most %2 characters)").arg(key).arg(maxLength));
+        throw badRequest(
+            QStringLiteral("malformed key: %1 (at most %2 characters)").arg(key).arg(maxLength));
     return value;
 }
 
 QString Params::code(const char* key, int maxLength) const {
     QString value = text(key).trimmed();
     if (value.size() > maxLength)
-        throw badRequest(QStringLiteral("malformed key: %1 (at most %2 characters)").arg(key).arg(maxLength));
+        throw badRequest(
+            QStringLiteral("malformed key: %1 (at most %2 characters)").arg(key).arg(maxLength));
     return value;
 }
 

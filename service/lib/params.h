@@ -11,7 +11,7 @@ struct Request;
 namespace service {
 
 class Params {
-public:
+  public:
     explicit Params(const httplib::Request& request) : request_(request) {}
 
     bool has(const char* key) const;
@@ -30,7 +30,7 @@ public:
     // "Y" or "T".
     QString flag(const char* key) const;
 
-private:
+  private:
     const httplib::Request& request_;
 };
 

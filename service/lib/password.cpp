@@ -25,7 +25,8 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
             mac.reset();
             mac.addData(u);
             u = mac.result();
-            for (int k = 0; k < t.size(); ++k) t[k] = char(t[k] ^ u[k]);
+            for (int k = 0; k < t.size(); ++k)
+                t[k] = char(t[k] ^ u[k]);
         }
         out += t;
     }
@@ -34,7 +35,8 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
 
 QString hashPassword(const QString& password, int iterations) {
     QByteArray salt(16, '\0');
-    for (char& c : salt) c = char(QRandomGenerator::system()->generate() & 0xff);
+    for (char& c : salt)
+        c = char(QRandomGenerator::system()->generate() & 0xff);
     QByteArray hash = pbkdf2Sha256(password.toUtf8(), salt, iterations, 32);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
         .arg(iterations)
@@ -52,7 +54,8 @@ bool verifyPassword(const QString& password, const QString& stored) {
     if (expected.isEmpty()) return false;
     QByteArray actual = pbkdf2Sha256(password.toUtf8(), salt, iterations, int(expected.size()));
     unsigned char diff = 0;
-    for (int i = 0; i < expected.size(); ++i) diff |= (unsigned char)(expected[i] ^ actual[i]);
+    for (int i = 0; i < expected.size(); ++i)
+        diff |= (unsigned char)(expected[i] ^ actual[i]);
     return diff == 0;
 }
 

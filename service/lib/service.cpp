@@ -17,9 +17,10 @@ namespace {
 // full, the accepting thread waits, so a flood of connections cannot grow memory
 // without limit (further clients wait in the listen backlog).
 class BoundedPool : public httplib::TaskQueue {
-public:
+  public:
     BoundedPool(int threads, int capacity) : capacity_(size_t(capacity)) {
-        for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { run(); });
+        for (int i = 0; i < threads; ++i)
+            workers_.emplace_back([this] { run(); });
     }
 
     void enqueue(std::function<void()> fn) override {
@@ -36,10 +37,11 @@ public:
         }
         notEmpty_.notify_all();
         notFull_.notify_all();
-        for (auto& t : workers_) t.join();
+        for (auto& t : workers_)
+            t.join();
     }
 
-private:
+  private:
     void run() {
         for (;;) {
             std::function<void()> job;
@@ -87,7 +89,9 @@ Service::Service(Config config)
     addAgingEndpoints(routes_);
 }
 
-Service::~Service() { stop(); }
+Service::~Service() {
+    stop();
+}
 
 void Service::start() {
     server_ = std::make_unique<httplib::Server>();
@@ -108,10 +112,11 @@ void Service::start() {
         if (rs.body.empty())
             answerError(rs, rs.status, QStringLiteral("request refused (HTTP %1)").arg(rs.status));
     });
-    server.set_exception_handler([this](const httplib::Request&, httplib::Response& rs, std::exception_ptr) {
-        log_.write(QStringLiteral("unexpected failure in the HTTP layer"));
-        answerError(rs, 500, QStringLiteral("internal error"));
-    });
+    server.set_exception_handler(
+        [this](const httplib::Request&, httplib::Response& rs, std::exception_ptr) {
+            log_.write(QStringLiteral("unexpected failure in the HTTP layer"));
+            answerError(rs, 500, QStringLiteral("internal error"));
+        });
 
     const std::string address = config_.address.toStdString();
     if (config_.port == 0) {
@@ -121,7 +126,8 @@ void Service::start() {
         port_ = config_.port;
     }
     if (port_ <= 0)
-        throw core::Error(QStringLiteral("cannot listen on %1:%2").arg(config_.address).arg(config_.port));
+        throw core::Error(
+            QStringLiteral("cannot listen on %1:%2").arg(config_.address).arg(config_.port));
     thread_ = std::thread([&server] { server.listen_after_bind(); });
     log_.write(QStringLiteral("listening on http://%1:%2").arg(config_.address).arg(port_));
 }
@@ -136,11 +142,14 @@ void Service::handle(const httplib::Request& request, httplib::Response& respons
     QString failure;
     try {
         auto route = routes_.find(request.path);
-        if (route == routes_.end()) throw HttpError(404, QStringLiteral("unknown path: %1").arg(QString::fromStdString(request.path)));
+        if (route == routes_.end())
+            throw HttpError(
+                404, QStringLiteral("unknown path: %1").arg(QString::fromStdString(request.path)));
         Params params(request);
         const QString token = params.has("token") ? params.text("token") : QString();
         const QString email = params.has("email") ? params.text("email") : QString();
-        if (!config_.accepts(token, email)) throw HttpError(403, QStringLiteral("unknown token or e-mail"));
+        if (!config_.accepts(token, email))
+            throw HttpError(403, QStringLiteral("unknown token or e-mail"));
         Context context{params, config_, central_, branches_};
         answer(response, 200, route->second(context));
     } catch (const HttpError& e) {
@@ -156,13 +165,18 @@ void Service::handle(const httplib::Request& request, httplib::Response& respons
         failure = QStringLiteral("unknown failure");
         answerError(response, 500, QStringLiteral("internal error"));
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count() / 1000.0;
-    QString line = QStringLiteral("%1 %2 %3 %4 %5ms")
-                       .arg(QString::fromStdString(request.remote_addr), QString::fromStdString(request.method),
-                            QString::fromStdString(request.path))
-                       .arg(response.status)
-                       .arg(ms, 0, 'f', 1);
-    if (!failure.isEmpty()) line += QStringLiteral(" -- ") + QString(failure).replace('\n', QLatin1String(" | "));
+    const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count() /
+                    1000.0;
+    QString line =
+        QStringLiteral("%1 %2 %3 %4 %5ms")
+            .arg(QString::fromStdString(request.remote_addr),
+                 QString::fromStdString(request.method), QString::fromStdString(request.path))
+            .arg(response.status)
+            .arg(ms, 0, 'f', 1);
+    if (!failure.isEmpty())
+        line += QStringLiteral(" -- ") + QString(failure).replace('\n', QLatin1String(" | "));
     log_.write(line);
 }
 

@@ -46,7 +46,7 @@ void addCardEndpoints(Routes& routes);
 void addAgingEndpoints(Routes& routes);
 
 class Service {
-public:
+  public:
     explicit Service(Config config);
     ~Service();
 
@@ -58,7 +58,7 @@ public:
     // One request as the HTTP layer hands it over; public for the server callbacks.
     void handle(const httplib::Request& request, httplib::Response& response);
 
-private:
+  private:
     Config config_;
     Log log_;
     DbPools pools_;

@@ -8,13 +8,15 @@ using nlohmann::json;
 namespace {
 
 const char* const kRowMembers[] = {
-    "NOURUT", "IDANGGOTA", "NAMA", "KELOMP", "FLVISB", "FLDROP", "PLAFON", "STSANGGOTA", "STSPYD", "FLTABRC",
-    "CRELWK", "CRESKR", "CRE4PR", "CREKBJ", "CREDPP", "CREBUK", "CREBRC", "CONBYR", "TOTANG", "DEBLWK",
-    "DEBSKR", "DEB4PR", "DEBMGO", "DEBBRC", "DEBMQS", "ABSENS", "KETERA", "NOMPYD", "BAY4PR", "BAYKBJ",
-    "BAYDPP", "SALSKR", "SAL4PR", "SALMGO", "SALLWK", "SALBRC", "TOTMGN", "SALCNT", "SALPKK", "SALMGN",
-    "ANGPKK", "ANGMGN", "ANGMGO", "VINS"};
-const char* const kTextMembers[] = {"IDANGGOTA", "NAMA", "FLVISB", "FLDROP", "STSANGGOTA", "STSPYD",
-                                    "FLTABRC", "ABSENS", "KETERA", "NOMPYD", "VINS"};
+    "NOURUT", "IDANGGOTA", "NAMA",   "KELOMP", "FLVISB", "FLDROP", "PLAFON", "STSANGGOTA",
+    "STSPYD", "FLTABRC",   "CRELWK", "CRESKR", "CRE4PR", "CREKBJ", "CREDPP", "CREBUK",
+    "CREBRC", "CONBYR",    "TOTANG", "DEBLWK", "DEBSKR", "DEB4PR", "DEBMGO", "DEBBRC",
+    "DEBMQS", "ABSENS",    "KETERA", "NOMPYD", "BAY4PR", "BAYKBJ", "BAYDPP", "SALSKR",
+    "SAL4PR", "SALMGO",    "SALLWK", "SALBRC", "TOTMGN", "SALCNT", "SALPKK", "SALMGN",
+    "ANGPKK", "ANGMGN",    "ANGMGO", "VINS"};
+const char* const kTextMembers[] = {"IDANGGOTA",  "NAMA",   "FLVISB",  "FLDROP",
+                                    "STSANGGOTA", "STSPYD", "FLTABRC", "ABSENS",
+                                    "KETERA",     "NOMPYD", "VINS"};
 
 TEST_F(BranchTest, OfficeHeaderAndSystemDate) {
     Reply header = branchGet("/login/datakantorcabang.php");
@@ -26,16 +28,20 @@ TEST_F(BranchTest, OfficeHeaderAndSystemDate) {
                                          {"NOTELP", "022-4201234"},
                                          {"TGLSEK", "27/03/2024"}}}));
     EXPECT_EQ(branchGet("/login/set_tanggal.php").body, json({{"TGLSEK", "27/03/2024"}}));
-    EXPECT_EQ(branchGet("/login/set_tanggal.php", {}, kClosedBranch).body, json({{"TGLSEK", "27/03/2024"}}));
+    EXPECT_EQ(branchGet("/login/set_tanggal.php", {}, kClosedBranch).body,
+              json({{"TGLSEK", "27/03/2024"}}));
 }
 
 TEST_F(BranchTest, UserBranchIsRecordedAndKnownToTheBranch) {
-    Reply r = branchGet("/login/upd_usercabang.php", {{"userid", "DEMO"}, {"nmuser", "Pengguna Demo"}});
+    Reply r =
+        branchGet("/login/upd_usercabang.php", {{"userid", "DEMO"}, {"nmuser", "Pengguna Demo"}});
     ASSERT_EQ(r.status, 200);
     auto rows = sql("select trim(nmuser) from sec_user where userid = 'DEMO'");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].toText(), "Pengguna Demo");
-    EXPECT_EQ(branchGet("/login/upd_usercabang.php", {{"userid", "NOSUCH"}, {"nmuser", "X"}}).status, 400);
+    EXPECT_EQ(
+        branchGet("/login/upd_usercabang.php", {{"userid", "NOSUCH"}, {"nmuser", "X"}}).status,
+        400);
 }
 
 TEST_F(BranchTest, Lookups) {
@@ -57,8 +63,10 @@ TEST_F(BranchTest, Lookups) {
 }
 
 TEST_F(BranchTest, MemberRowsOfAGroup) {
-    Reply r = branchGet("/inp_trans/set_inptran.php",
-                        {{"iddesa", "D00001"}, {"idmajelis", "M0000001"}, {"notran", ""}, {"tgltra", "03/27/2024"}});
+    Reply r = branchGet("/inp_trans/set_inptran.php", {{"iddesa", "D00001"},
+                                                       {"idmajelis", "M0000001"},
+                                                       {"notran", ""},
+                                                       {"tgltra", "03/27/2024"}});
     ASSERT_EQ(r.status, 200);
     ASSERT_TRUE(r.body.is_array());
     ASSERT_EQ(r.body.size(), 3u); // the member who left is not listed
@@ -68,7 +76,8 @@ TEST_F(BranchTest, MemberRowsOfAGroup) {
             ASSERT_TRUE(row.contains(key)) << key;
             EXPECT_FALSE(row[key].is_null()) << key;
         }
-        for (const char* key : kTextMembers) EXPECT_TRUE(row[key].is_string()) << key;
+        for (const char* key : kTextMembers)
+            EXPECT_TRUE(row[key].is_string()) << key;
     }
     const json& siti = r.body[0];
     EXPECT_EQ(siti["NOURUT"], 1);
@@ -115,19 +124,25 @@ TEST_F(BranchTest, MemberRowsOfAGroup) {
     EXPECT_EQ(dewi["SALCNT"], 0);
 
     // a group of another village gives no rows
-    EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", {{"iddesa", "D00002"}, {"idmajelis", "M0000001"},
-                                                      {"notran", ""}, {"tgltra", "03/27/2024"}}).body,
+    EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", {{"iddesa", "D00002"},
+                                                       {"idmajelis", "M0000001"},
+                                                       {"notran", ""},
+                                                       {"tgltra", "03/27/2024"}})
+                  .body,
               json::array());
 }
 
 TEST_F(BranchTest, FinancingCard) {
-    EXPECT_EQ(branchGet("/prn_kartupby/cari_nompyd.php", {{"nama", "%siti%"}, {"rumpun", "%"}}).body,
-              json::array({{{"NOMPYD", "000000000001"}, {"NAMA", "SITI AMINAH"}, {"RUMPUN", "MAWAR"}}}));
+    EXPECT_EQ(
+        branchGet("/prn_kartupby/cari_nompyd.php", {{"nama", "%siti%"}, {"rumpun", "%"}}).body,
+        json::array({{{"NOMPYD", "000000000001"}, {"NAMA", "SITI AMINAH"}, {"RUMPUN", "MAWAR"}}}));
     Reply all = branchGet("/prn_kartupby/cari_nompyd.php", {{"nama", "%%"}, {"rumpun", "%%"}});
     ASSERT_EQ(all.body.size(), 2u); // the financing not yet disbursed has no card
     EXPECT_EQ(all.body[1]["NOMPYD"], "000000000005");
-    EXPECT_EQ(branchGet("/prn_kartupby/cari_nompyd.php", {{"nama", "%ANI%"}, {"rumpun", "%MELATI%"}}).body,
-              json::array());
+    EXPECT_EQ(
+        branchGet("/prn_kartupby/cari_nompyd.php", {{"nama", "%ANI%"}, {"rumpun", "%MELATI%"}})
+            .body,
+        json::array());
 
     Reply card = branchGet("/prn_kartupby/prn_kartupby.php", {{"nompyd", "000000000001"}});
     ASSERT_EQ(card.status, 200);
@@ -164,11 +179,23 @@ TEST_F(BranchTest, ArrearsAgingByFormPost) {
     const json& data = r.body["data"];
     ASSERT_EQ(data.size(), 2u);
     // class 1 (no arrears) before class 2
-    EXPECT_EQ(data[0], json({{"KODE", "1"}, {"KETERA", "LANCAR"}, {"PERCPP", 0.0}, {"NOMPYD", "000000000005"},
-                             {"NAMA", "NUR"}, {"NAMAMAJELIS", "MELATI"}, {"TGDROP", "13/03/2024"},
-                             {"TGJTMP", "22/05/2024"}, {"TGBYAT", "20/03/2024"}, {"SALPKK", 450000.0},
-                             {"JWAKTU", 10}, {"CNTBYR", 1}, {"TOBAN", 65000.0}, {"TOTANG", 65000.0},
-                             {"SWAKTU", "MGG"}, {"HARTGK", 0}, {"CONTGK", 0}}));
+    EXPECT_EQ(data[0], json({{"KODE", "1"},
+                             {"KETERA", "LANCAR"},
+                             {"PERCPP", 0.0},
+                             {"NOMPYD", "000000000005"},
+                             {"NAMA", "NUR"},
+                             {"NAMAMAJELIS", "MELATI"},
+                             {"TGDROP", "13/03/2024"},
+                             {"TGJTMP", "22/05/2024"},
+                             {"TGBYAT", "20/03/2024"},
+                             {"SALPKK", 450000.0},
+                             {"JWAKTU", 10},
+                             {"CNTBYR", 1},
+                             {"TOBAN", 65000.0},
+                             {"TOTANG", 65000.0},
+                             {"SWAKTU", "MGG"},
+                             {"HARTGK", 0},
+                             {"CONTGK", 0}}));
     EXPECT_EQ(data[1]["KODE"], "2");
     EXPECT_EQ(data[1]["KETERA"], "KURANG LANCAR");
     EXPECT_EQ(data[1]["PERCPP"], 10.0);
@@ -178,9 +205,15 @@ TEST_F(BranchTest, ArrearsAgingByFormPost) {
     EXPECT_EQ(data[1]["CNTBYR"], 7);
     EXPECT_EQ(data[1]["TOBAN"], 910000.0);
 
-    EXPECT_EQ(client->postForm("/rpt_umurtgk/agingreport.php", {{"token", "X"}, {"email", kEmail}, {"namadb", kBranch}})
-                  .status, 403);
-    EXPECT_EQ(client->postForm("/rpt_umurtgk/agingreport.php", {{"token", kToken}, {"email", kEmail}}).status, 400);
+    EXPECT_EQ(client
+                  ->postForm("/rpt_umurtgk/agingreport.php",
+                             {{"token", "X"}, {"email", kEmail}, {"namadb", kBranch}})
+                  .status,
+              403);
+    EXPECT_EQ(
+        client->postForm("/rpt_umurtgk/agingreport.php", {{"token", kToken}, {"email", kEmail}})
+            .status,
+        400);
 }
 
 // Rows of one class stay adjacent whatever order the accounts come in.
@@ -188,11 +221,14 @@ TEST_F(BranchTest, AgingRowsAdjacentByClass) {
     exec("insert into pyd_mast (nompyd, idanggota, kdprod, kdtuju, tgdrop, plafon, jwaktu, stspyd)"
          " values ('000000000000', '0000000003', 'MBA', '001', '2024-01-01', 100, 1, '1')");
     exec("insert into pyd_saldo values ('000000000000', 100, 0, 1, null, 0)");
-    exec("insert into pyd_tabang (nompyd, angke, tglang, angpkk) values ('000000000000', 1, '2024-03-26', 100)");
-    Reply r = client->postForm("/rpt_umurtgk/agingreport.php", {{"token", kToken}, {"email", kEmail}, {"namadb", kBranch}});
+    exec("insert into pyd_tabang (nompyd, angke, tglang, angpkk) values ('000000000000', 1, "
+         "'2024-03-26', 100)");
+    Reply r = client->postForm("/rpt_umurtgk/agingreport.php",
+                               {{"token", kToken}, {"email", kEmail}, {"namadb", kBranch}});
     ASSERT_EQ(r.status, 200);
     std::vector<std::string> kodes;
-    for (const json& row : r.body["data"]) kodes.push_back(row["KODE"]);
+    for (const json& row : r.body["data"])
+        kodes.push_back(row["KODE"]);
     EXPECT_EQ(kodes, (std::vector<std::string>{"1", "2", "2"}));
     EXPECT_EQ(r.body["data"][1]["NOMPYD"], "000000000000");
     EXPECT_EQ(r.body["data"][1]["TGBYAT"], "");
@@ -218,18 +254,47 @@ TEST_F(BranchTest, MalformedKeysNameTheKey) {
         const char* key;
     } cases[] = {
         {"/inp_trans/set_inptran.php", group, "tgltra"},
-        {"/inp_trans/set_inptran.php", {{"iddesa", "D00001"}, {"idmajelis", "M0000001"}, {"notran", ""},
-                                        {"tgltra", "27/03/2024"}}, "tgltra"},
-        {"/inp_trans/set_inptran.php", {{"iddesa", "D00001"}, {"idmajelis", "M0000001"}, {"notran", "NOSUCH"},
-                                        {"tgltra", "03/27/2024"}}, "notran"},
+        {"/inp_trans/set_inptran.php",
+         {{"iddesa", "D00001"},
+          {"idmajelis", "M0000001"},
+          {"notran", ""},
+          {"tgltra", "27/03/2024"}},
+         "tgltra"},
+        {"/inp_trans/set_inptran.php",
+         {{"iddesa", "D00001"},
+          {"idmajelis", "M0000001"},
+          {"notran", "NOSUCH"},
+          {"tgltra", "03/27/2024"}},
+         "notran"},
         {"/inp_trans/set_rumpun.php", {}, "iddesa"},
         {"/inp_trans/set_mast.php", {{"iddesa", "%"}}, "idinpt"},
-        {"/inp_trans/post_mast.php", {{"notran", "X1"}, {"norefs", ""}, {"tglbyr", "13/45/2024"}, {"iddesa", "D00001"},
-                                      {"idmajelis", "M0000001"}, {"kdtelr", "T0000001"}, {"idinpt", "DEMO"}}, "tglbyr"},
-        {"/inp_trans/post_mast.php", {{"notran", "X1"}, {"norefs", ""}, {"tglbyr", "03/27/2024"}, {"iddesa", "D00002"},
-                                      {"idmajelis", "M0000001"}, {"kdtelr", "T0000001"}, {"idinpt", "DEMO"}}, "idmajelis"},
-        {"/inp_trans/post_mast.php", {{"notran", "X1"}, {"norefs", ""}, {"tglbyr", "03/27/2024"}, {"iddesa", "D00001"},
-                                      {"idmajelis", "M0000001"}, {"kdtelr", "T9"}, {"idinpt", "DEMO"}}, "kdtelr"},
+        {"/inp_trans/post_mast.php",
+         {{"notran", "X1"},
+          {"norefs", ""},
+          {"tglbyr", "13/45/2024"},
+          {"iddesa", "D00001"},
+          {"idmajelis", "M0000001"},
+          {"kdtelr", "T0000001"},
+          {"idinpt", "DEMO"}},
+         "tglbyr"},
+        {"/inp_trans/post_mast.php",
+         {{"notran", "X1"},
+          {"norefs", ""},
+          {"tglbyr", "03/27/2024"},
+          {"iddesa", "D00002"},
+          {"idmajelis", "M0000001"},
+          {"kdtelr", "T0000001"},
+          {"idinpt", "DEMO"}},
+         "idmajelis"},
+        {"/inp_trans/post_mast.php",
+         {{"notran", "X1"},
+          {"norefs", ""},
+          {"tglbyr", "03/27/2024"},
+          {"iddesa", "D00001"},
+          {"idmajelis", "M0000001"},
+          {"kdtelr", "T9"},
+          {"idinpt", "DEMO"}},
+         "kdtelr"},
         {"/inp_trans/post_mast.php", {{"notran", "X1234567890123456"}}, "notran"},
         {"/inp_trans/del_detl.php", {{"notran", ""}}, "notran"},
         {"/prn_kartupby/cari_nompyd.php", {{"nama", "%"}}, "rumpun"},
@@ -238,7 +303,8 @@ TEST_F(BranchTest, MalformedKeysNameTheKey) {
     for (const auto& c : cases) {
         Reply r = branchGet(c.path, c.pairs);
         EXPECT_EQ(r.status, 400) << c.path << " " << c.key;
-        EXPECT_NE(r.body.value("error", "").find(c.key), std::string::npos) << c.path << ": " << r.body.dump();
+        EXPECT_NE(r.body.value("error", "").find(c.key), std::string::npos)
+            << c.path << ": " << r.body.dump();
     }
 }
 

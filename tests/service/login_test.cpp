@@ -2,9 +2,9 @@
 // offices and one closed year (no branch database is opened here).
 #include <set>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "service_fixture.h"
@@ -15,7 +15,7 @@ using nlohmann::json;
 namespace {
 
 class LoginTest : public ServiceTest {
-protected:
+  protected:
     void SetUp() override {
         ServiceTest::SetUp();
         QDir().mkpath(dir.path() + "/Pusat");
@@ -26,8 +26,10 @@ protected:
                                  {"2024"}, service::Central::demoUsers());
         start();
     }
-    json checkUser(const std::string& user, const std::string& password, const std::string& office) {
-        Reply r = client->get("/login/cek_user.php", {{"userid", user}, {"paswrd", password}, {"nokant", office}});
+    json checkUser(const std::string& user, const std::string& password,
+                   const std::string& office) {
+        Reply r = client->get("/login/cek_user.php",
+                              {{"userid", user}, {"paswrd", password}, {"nokant", office}});
         EXPECT_EQ(r.status, 200);
         return r.body;
     }
@@ -38,7 +40,9 @@ TEST_F(LoginTest, OfficesAndClosedYears) {
     ASSERT_EQ(offices.status, 200);
     ASSERT_TRUE(offices.body.is_array());
     ASSERT_EQ(offices.body.size(), 3u);
-    EXPECT_EQ(offices.body[0], json({{"NOKANT", "0001"}, {"NMKANT", "KANTOR CABANG SATU"}, {"NAMADB", "DB0001.FDB"}}));
+    EXPECT_EQ(
+        offices.body[0],
+        json({{"NOKANT", "0001"}, {"NMKANT", "KANTOR CABANG SATU"}, {"NAMADB", "DB0001.FDB"}}));
     Reply years = client->get("/login/lis_tahun.php");
     ASSERT_EQ(years.status, 200);
     EXPECT_EQ(years.body, json::array({{{"TAHUN", "2024"}}}));
@@ -46,7 +50,11 @@ TEST_F(LoginTest, OfficesAndClosedYears) {
 
 TEST_F(LoginTest, UserCheckAnswersEveryCase) {
     json ok = checkUser("DEMO", "demo", "0003");
-    EXPECT_EQ(ok, json({{"ada", true}, {"signos", "T"}, {"nmuser", "Pengguna Demo"}, {"stuser", "1"}, {"akskantor", "Y"}}));
+    EXPECT_EQ(ok, json({{"ada", true},
+                        {"signos", "T"},
+                        {"nmuser", "Pengguna Demo"},
+                        {"stuser", "1"},
+                        {"akskantor", "Y"}}));
     EXPECT_EQ(checkUser("demo", "demo", "0001")["ada"], true); // typed in lower case
     EXPECT_EQ(checkUser("DEMO", "DEMO", "0001")["ada"], false);
     EXPECT_EQ(checkUser("NOSUCH", "demo", "0001")["ada"], false);
@@ -59,8 +67,10 @@ TEST_F(LoginTest, UserCheckAnswersEveryCase) {
 
 TEST_F(LoginTest, SignOnFlagFollowsSignInAndSignOut) {
     auto signOn = [&](const char* password, const char* flag, const char* office) {
-        return client->get("/login/upd_signos.php",
-                           {{"userid", "DEMO"}, {"paswrd", password}, {"signos", flag}, {"nokant", office}}).status;
+        return client
+            ->get("/login/upd_signos.php",
+                  {{"userid", "DEMO"}, {"paswrd", password}, {"signos", flag}, {"nokant", office}})
+            .status;
     };
     EXPECT_EQ(signOn("demo", "Y", "0001"), 200);
     EXPECT_EQ(checkUser("DEMO", "demo", "0001")["signos"], "Y");
@@ -83,8 +93,9 @@ TEST_F(LoginTest, MenuOffersTheEightModules) {
         EXPECT_FALSE(entry["NMFUNG"].get<std::string>().empty());
         programs.insert(entry["NMPROG"].get<std::string>());
     }
-    EXPECT_EQ(programs, (std::set<std::string>{"ent_setoran", "apv_setoran", "prn_tabungan", "prn_kartupby",
-                                               "rpt_mutasigl", "rpt_sisapby", "rpt_pbyguna", "rpt_umurtgk"}));
+    EXPECT_EQ(programs,
+              (std::set<std::string>{"ent_setoran", "apv_setoran", "prn_tabungan", "prn_kartupby",
+                                     "rpt_mutasigl", "rpt_sisapby", "rpt_pbyguna", "rpt_umurtgk"}));
     EXPECT_EQ(client->get("/login/lis_menu.php", {{"userid", "NOSUCH"}}).body, json::array());
 }
 
@@ -99,14 +110,25 @@ TEST_F(LoginTest, RefusesWithStatusAndJsonError) {
         {"wrong e-mail", client->get("/login/lis_kantor.php", {}, kToken, "x@y.z"), 403, "token"},
         {"no token", client->raw("/login/lis_kantor.php"), 403, "token"},
         {"unknown path", client->get("/login/tidak_ada.php"), 404, "/login/tidak_ada.php"},
-        {"missing key", client->get("/login/cek_user.php", {{"userid", "DEMO"}, {"nokant", "0001"}}), 400, "paswrd"},
-        {"too long user id", client->get("/login/lis_menu.php", {{"userid", "ABCDEFGHIJK"}}), 400, "userid"},
+        {"missing key",
+         client->get("/login/cek_user.php", {{"userid", "DEMO"}, {"nokant", "0001"}}), 400,
+         "paswrd"},
+        {"too long user id", client->get("/login/lis_menu.php", {{"userid", "ABCDEFGHIJK"}}), 400,
+         "userid"},
         {"no namadb", client->get("/login/set_tanggal.php"), 400, "namadb"},
-        {"unknown branch", client->get("/login/set_tanggal.php", {{"namadb", "Cabang/DB9999.FDB"}}), 400, "namadb"},
-        {"unknown year", client->get("/login/set_tanggal.php", {{"namadb", "Cabanglalu/2019/DB0001.FDB"}}), 400, "namadb"},
-        {"path escape", client->get("/login/set_tanggal.php", {{"namadb", "Cabang/../Pusat/WIVSAR.FDB"}}), 400, "namadb"},
-        {"absolute path", client->get("/login/set_tanggal.php", {{"namadb", "/etc/passwd"}}), 400, "namadb"},
-        {"year escape", client->get("/login/set_tanggal.php", {{"namadb", "Cabanglalu/2024/../../x"}}), 400, "namadb"},
+        {"unknown branch", client->get("/login/set_tanggal.php", {{"namadb", "Cabang/DB9999.FDB"}}),
+         400, "namadb"},
+        {"unknown year",
+         client->get("/login/set_tanggal.php", {{"namadb", "Cabanglalu/2019/DB0001.FDB"}}), 400,
+         "namadb"},
+        {"path escape",
+         client->get("/login/set_tanggal.php", {{"namadb", "Cabang/../Pusat/WIVSAR.FDB"}}), 400,
+         "namadb"},
+        {"absolute path", client->get("/login/set_tanggal.php", {{"namadb", "/etc/passwd"}}), 400,
+         "namadb"},
+        {"year escape",
+         client->get("/login/set_tanggal.php", {{"namadb", "Cabanglalu/2024/../../x"}}), 400,
+         "namadb"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.reply.status, c.status) << c.what;

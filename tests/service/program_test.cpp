@@ -21,7 +21,8 @@ TEST(ServiceProgram, CreatesCentralDatabaseServesAndStops) {
         auto db = branchdb::createBranchDatabase(dir.path() + "/" + kBranch, sysdba());
         fillBranch(*db);
         core::db::Transaction tr(*db);
-        tr.execute("insert into sec_user (userid, nmuser, stuser) values ('ANI', 'ANI PETUGAS', '1')");
+        tr.execute(
+            "insert into sec_user (userid, nmuser, stuser) values ('ANI', 'ANI PETUGAS', '1')");
         tr.commit();
     }
     ASSERT_TRUE(QFile::copy(dir.path() + "/" + kBranch, dir.path() + "/" + kClosedBranch));
@@ -29,8 +30,9 @@ TEST(ServiceProgram, CreatesCentralDatabaseServesAndStops) {
     QProcess service;
     service.setProcessChannelMode(QProcess::SeparateChannels);
     service.start(QStringLiteral(WIVSAR_BIN_DIR "/wivsar-service"),
-                  {"--data", dir.path(), "--port", "0", "--access", QString("%1,%2").arg(kToken, kEmail),
-                   "--db-password", "masterkey", "--create-central", "--log", dir.path() + "/service.log"});
+                  {"--data", dir.path(), "--port", "0", "--access",
+                   QString("%1,%2").arg(kToken, kEmail), "--db-password", "masterkey",
+                   "--create-central", "--log", dir.path() + "/service.log"});
     ASSERT_TRUE(service.waitForStarted(10000));
     ASSERT_TRUE(service.waitForReadyRead(60000)) << service.readAllStandardError().toStdString();
     const QString firstLine = QString::fromUtf8(service.readLine());
@@ -38,15 +40,24 @@ TEST(ServiceProgram, CreatesCentralDatabaseServesAndStops) {
     ASSERT_TRUE(match.hasMatch()) << firstLine.toStdString();
     Client client(match.captured(1).toInt());
 
-    EXPECT_EQ(client.get("/login/lis_kantor.php").body,
-              json::array({{{"NOKANT", "0001"}, {"NMKANT", "KANTOR CABANG SATU"}, {"NAMADB", "DB0001.FDB"}}}));
+    EXPECT_EQ(
+        client.get("/login/lis_kantor.php").body,
+        json::array(
+            {{{"NOKANT", "0001"}, {"NMKANT", "KANTOR CABANG SATU"}, {"NAMADB", "DB0001.FDB"}}}));
     EXPECT_EQ(client.get("/login/lis_tahun.php").body, json::array({{{"TAHUN", "2023"}}}));
-    EXPECT_EQ(client.get("/login/cek_user.php", {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0001"}}).body["ada"],
+    EXPECT_EQ(client
+                  .get("/login/cek_user.php",
+                       {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0001"}})
+                  .body["ada"],
               true);
-    json ani = client.get("/login/cek_user.php", {{"userid", "ANI"}, {"paswrd", "demo"}, {"nokant", "0001"}}).body;
+    json ani =
+        client
+            .get("/login/cek_user.php", {{"userid", "ANI"}, {"paswrd", "demo"}, {"nokant", "0001"}})
+            .body;
     EXPECT_EQ(ani["ada"], true);
     EXPECT_EQ(ani["nmuser"], "ANI PETUGAS");
-    EXPECT_EQ(client.get("/login/set_tanggal.php", {{"namadb", kClosedBranch}}).body["TGLSEK"], "27/03/2024");
+    EXPECT_EQ(client.get("/login/set_tanggal.php", {{"namadb", kClosedBranch}}).body["TGLSEK"],
+              "27/03/2024");
     EXPECT_EQ(client.get("/login/lis_kantor.php", {}, "SALAH").status, 403);
 
     service.terminate();

@@ -30,7 +30,7 @@ int freePort() {
 }
 
 class RealServerTest : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     bool serverStarted = false;
@@ -74,7 +74,8 @@ protected:
         config.access = {{kToken, kEmail}};
         config.finish();
         service::Central::create(config.central, config.databaseParams(),
-                                 {{"0001", "KANTOR CABANG SATU", "DB0001.FDB"}}, {}, service::Central::demoUsers());
+                                 {{"0001", "KANTOR CABANG SATU", "DB0001.FDB"}}, {},
+                                 service::Central::demoUsers());
         svc = std::make_unique<service::Service>(config);
         svc->start();
         client = std::make_unique<Client>(svc->port());
@@ -88,22 +89,34 @@ protected:
 };
 
 TEST_F(RealServerTest, SignInRowsAndSave) {
-    EXPECT_EQ(client->get("/login/cek_user.php", {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0001"}})
+    EXPECT_EQ(client
+                  ->get("/login/cek_user.php",
+                        {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0001"}})
                   .body["ada"],
               true);
-    Reply rows = client->get("/inp_trans/set_inptran.php", {{"namadb", kBranch}, {"iddesa", "D00001"},
-                                                           {"idmajelis", "M0000001"}, {"notran", ""},
-                                                           {"tgltra", "03/27/2024"}});
+    Reply rows = client->get("/inp_trans/set_inptran.php", {{"namadb", kBranch},
+                                                            {"iddesa", "D00001"},
+                                                            {"idmajelis", "M0000001"},
+                                                            {"notran", ""},
+                                                            {"tgltra", "03/27/2024"}});
     ASSERT_EQ(rows.status, 200);
     EXPECT_EQ(rows.body.size(), 3u);
 
-    const std::string notran = client->get("/notran.php", {{"namadb", kBranch}}).body.value("ONOTRAN", "");
-    EXPECT_EQ(client->get("/inp_trans/post_mast.php", {{"namadb", kBranch}, {"notran", notran}, {"norefs", ""},
-                                                       {"tglbyr", "03/27/2024"}, {"iddesa", "D00001"},
-                                                       {"idmajelis", "M0000001"}, {"kdtelr", "T0000001"},
-                                                       {"idinpt", "DEMO"}}).status,
+    const std::string notran =
+        client->get("/notran.php", {{"namadb", kBranch}}).body.value("ONOTRAN", "");
+    EXPECT_EQ(client
+                  ->get("/inp_trans/post_mast.php", {{"namadb", kBranch},
+                                                     {"notran", notran},
+                                                     {"norefs", ""},
+                                                     {"tglbyr", "03/27/2024"},
+                                                     {"iddesa", "D00001"},
+                                                     {"idmajelis", "M0000001"},
+                                                     {"kdtelr", "T0000001"},
+                                                     {"idinpt", "DEMO"}})
+                  .status,
               200);
-    Reply listed = client->get("/inp_trans/set_mast.php", {{"namadb", kBranch}, {"idinpt", "DEMO"}, {"iddesa", "%"}});
+    Reply listed = client->get("/inp_trans/set_mast.php",
+                               {{"namadb", kBranch}, {"idinpt", "DEMO"}, {"iddesa", "%"}});
     ASSERT_EQ(listed.body.size(), 1u);
     EXPECT_EQ(listed.body[0]["NOTRAN"], notran);
 }

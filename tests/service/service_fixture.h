@@ -42,7 +42,8 @@ inline std::string percentEncode(const std::string& value) {
 
 inline std::string query(const Pairs& pairs) {
     std::string q;
-    for (const auto& [key, value] : pairs) q += (q.empty() ? "?" : "&") + key + "=" + percentEncode(value);
+    for (const auto& [key, value] : pairs)
+        q += (q.empty() ? "?" : "&") + key + "=" + percentEncode(value);
     return q;
 }
 
@@ -52,7 +53,7 @@ struct Reply {
 };
 
 class Client {
-public:
+  public:
     explicit Client(int port) : http_("127.0.0.1", port) { http_.set_read_timeout(60, 0); }
 
     // GET path with token, email, then the pairs.
@@ -69,13 +70,14 @@ public:
     }
     Reply postForm(const std::string& path, const Pairs& fields) {
         std::string body;
-        for (const auto& [key, value] : fields) body += key + "=" + percentEncode(value) + "&";
+        for (const auto& [key, value] : fields)
+            body += key + "=" + percentEncode(value) + "&";
         auto res = http_.Post(path.c_str(), body, "application/x-www-form-urlencoded");
         return toReply(res);
     }
     httplib::Client& http() { return http_; }
 
-private:
+  private:
     static Reply toReply(const httplib::Result& res) {
         Reply r;
         if (!res) return r;
@@ -86,11 +88,13 @@ private:
     httplib::Client http_;
 };
 
-inline QStringList sysdba() { return {"user_name=SYSDBA", "password=masterkey"}; }
+inline QStringList sysdba() {
+    return {"user_name=SYSDBA", "password=masterkey"};
+}
 
 // The service over a data folder the test fills first (or leaves with no branch).
 class ServiceTest : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     service::Config config;
     std::unique_ptr<service::Service> svc;

@@ -18,11 +18,16 @@ struct DateCase {
 
 TEST(ServiceValues, MonthDayYearDates) {
     const DateCase cases[] = {
-        {"03/27/2024", true, QDate(2024, 3, 27)}, {"3/7/2024", true, QDate(2024, 3, 7)},
-        {"03-27-2024", true, QDate(2024, 3, 27)}, {"03.27.2024", true, QDate(2024, 3, 27)},
-        {"27/03/2024", false, {}},                {"02/30/2024", false, {}},
-        {"03/27-2024", false, {}},                {"2024-03-27", false, {}},
-        {"", false, {}},                          {"03/27/24", false, {}},
+        {"03/27/2024", true, QDate(2024, 3, 27)},
+        {"3/7/2024", true, QDate(2024, 3, 7)},
+        {"03-27-2024", true, QDate(2024, 3, 27)},
+        {"03.27.2024", true, QDate(2024, 3, 27)},
+        {"27/03/2024", false, {}},
+        {"02/30/2024", false, {}},
+        {"03/27-2024", false, {}},
+        {"2024-03-27", false, {}},
+        {"", false, {}},
+        {"03/27/24", false, {}},
     };
     for (const auto& c : cases) {
         QDate date;
@@ -38,9 +43,10 @@ TEST(ServiceValues, AmountsWithPointOrComma) {
         const char* text;
         bool ok;
         double value;
-    } cases[] = {{"0", true, 0},       {"500", true, 500},   {"12.5", true, 12.5}, {"12,5", true, 12.5},
-                 {"-3", true, -3},     {"1,234.5", false, 0}, {"", false, 0},      {"abc", false, 0},
-                 {"1e5", false, 0},    {"nan", false, 0},     {"12.", false, 0}};
+    } cases[] = {{"0", true, 0},       {"500", true, 500}, {"12.5", true, 12.5},
+                 {"12,5", true, 12.5}, {"-3", true, -3},   {"1,234.5", false, 0},
+                 {"", false, 0},       {"abc", false, 0},  {"1e5", false, 0},
+                 {"nan", false, 0},    {"12.", false, 0}};
     for (const auto& c : cases) {
         double value = -1;
         EXPECT_EQ(parseAmount(c.text, value), c.ok) << c.text;
