@@ -40,7 +40,8 @@ json agingReport(Context& c) {
         };
         std::vector<Line> lines;
         const auto rows = tr.select(
-            "select p.nompyd, a.nama, m.namamajelis, p.tgdrop, p.tgjtmp, s.tgbyat, s.salpkk, "
+            "select p.nompyd, a.nama, m.namamajelis, p.tgdrop, p.tgjtmp, coalesce(s.tgbyat, "
+            "p.tgdrop), s.salpkk, "
             "p.jwaktu, p.swaktu,"
             " p.angpkk + p.angmgn + p.angmgo,"
             " (select count(*) from pyd_tabang t where t.nompyd = p.nompyd and t.flbyr = 'Y'),"

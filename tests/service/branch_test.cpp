@@ -231,7 +231,7 @@ TEST_F(BranchTest, AgingRowsAdjacentByClass) {
         kodes.push_back(row["KODE"]);
     EXPECT_EQ(kodes, (std::vector<std::string>{"1", "2", "2"}));
     EXPECT_EQ(r.body["data"][1]["NOMPYD"], "000000000000");
-    EXPECT_EQ(r.body["data"][1]["TGBYAT"], "");
+    EXPECT_EQ(r.body["data"][1]["TGBYAT"], "01/01/2024"); // no payment yet: the disbursement date
 }
 
 // A database that fails answers 500 with a short message; the details go to the log.
