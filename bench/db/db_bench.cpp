@@ -94,6 +94,7 @@ int main(int argc, char** argv)
             options.size = demodata::Size::Bench;
             options.seed = seed;
             options.outDir = dir;
+            options.progress = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
             QElapsedTimer t;
             t.start();
             const auto result = demodata::generate(options);
