@@ -263,6 +263,12 @@ std::string Database::Impl::dpb(bool forCreate) const
             charsetGiven = true;
         } else if (key == "sql_role_name")
             add(isc_dpb_sql_role_name, value);
+        else if (key == "force_write") {
+            // "force_write=0": no synchronous writes (generated or test databases)
+            buffer += char(isc_dpb_force_write);
+            buffer += char(1);
+            buffer += char(value.trimmed() == "0" ? 0 : 1);
+        }
         else
             throw DbError(QString("Unknown database parameter \"%1\" for database %2").arg(trimmed, name));
     }

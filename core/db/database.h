@@ -4,10 +4,10 @@
 // literal, DATE holds date and time, amounts are 8-byte floats).
 //
 //   core::db::useEmbeddedEngine();                 // once, before the first attach
-//   core::db::Database db("Cabang/DBCBG01.FDB", {"user_name=SYSDBA", "password=x"});
+//   core::db::Database db("data/Cabang/cibinong.fdb", {"user_name=SYSDBA", "password=x"});
 //   core::db::Transaction tr(db);                   // connects and starts on first use
 //   core::db::Query q(tr, "select nama from anggota where idanggota = :id");
-//   q.setParam("id", "0000000001");
+//   q.setParam("id", "0101000001");
 //   for (q.open(); q.fetch();) use(q.value("nama").toText());
 //
 // Every failure throws DbError with Firebird's own status text. Objects free their
@@ -15,7 +15,6 @@
 // Transaction its Database.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <variant>
 #include <vector>
 

@@ -120,7 +120,7 @@ create table anggota_saldo (
 -- Savings history of the passbook kinds. jnapli: '1' S.Pkk, '2' minggon, '3' 4 %,
 -- '4' voluntary. kdtran: 'SET' deposit, 'TAR' withdrawal.
 create table anggota_htrn (
-  idanggota  char(10) not null references anggota,
+  idanggota  char(10) not null,
   tgltra     date not null,
   notran     char(15) not null,
   nourut     integer default 0 not null,

@@ -42,20 +42,6 @@ begin
   suspend;
 end^
 
--- One savings kind of one member line: history rows and balance.
-create procedure ppost_simpanan (
-  iidanggota char(10), inotran char(15), inourut integer, itgl date, iidinpt char(10),
-  ijnapli char(1), icre double precision, ideb double precision)
-as
-begin
-  if (icre <> 0) then
-    insert into anggota_htrn (idanggota, tgltra, notran, nourut, kdtran, jnapli, jumtra, idinpt)
-    values (:iidanggota, :itgl, :inotran, :inourut, 'SET', :ijnapli, -:icre, :iidinpt);
-  if (ideb <> 0) then
-    insert into anggota_htrn (idanggota, tgltra, notran, nourut, kdtran, jnapli, jumtra, idinpt)
-    values (:iidanggota, :itgl, :inotran, :inourut, 'TAR', :ijnapli, :ideb, :iidinpt);
-end^
-
 -- Disburses the member's financing that waits for disbursement: the running
 -- balance, the installment schedule and the dates. Returns the account.
 create procedure ppyd_cair (iidanggota char(10), inompyd char(12), itgl date)
@@ -100,8 +86,7 @@ begin
       tgjtmp = :due
   where nompyd = :onompyd;
   insert into pyd_saldo (nompyd, salpkk, salmgn, salcnt, tgbyat, hartgk)
-  values (:onompyd, :plafon, :margin, :jwaktu, null, 0);
-  suspend;
+  values (:onompyd, :plafon, :margin, :jwaktu, :itgl, 0);
 end^
 
 -- Installments paid on the member's running financing: balances, the schedule
@@ -127,29 +112,26 @@ begin
   select b.acpkk, b.acmgn from pyd_mast a join pap_prpb b on b.kdprod = a.kdprod
   where a.nompyd = :onompyd into :oacpkk, :oacmgn;
 
-  if (iconbyr > 0) then
+  select min(angke) from pyd_tabang where nompyd = :onompyd and flbyr = 'T' into :first_unpaid;
+  if (iconbyr > 0 and first_unpaid is not null) then
   begin
-    select min(angke) from pyd_tabang where nompyd = :onompyd and flbyr = 'T' into :first_unpaid;
-    if (first_unpaid is not null) then
-      update pyd_tabang set flbyr = 'Y', tglbyr = :itgl, notran = :inotran
-      where nompyd = :onompyd and flbyr = 'T' and angke < :first_unpaid + :iconbyr;
+    update pyd_tabang set flbyr = 'Y', tglbyr = :itgl, notran = :inotran
+    where nompyd = :onompyd and angke >= :first_unpaid and angke < :first_unpaid + :iconbyr;
+    first_unpaid = first_unpaid + iconbyr;
   end
+  due = null;
+  select tglang from pyd_tabang where nompyd = :onompyd and angke = :first_unpaid into :due;
   update pyd_saldo
   set salpkk = salpkk - :ipkk,
       salmgn = salmgn - :imgn,
       salcnt = maxvalue(salcnt - :iconbyr, 0),
-      tgbyat = :itgl
-  where nompyd = :onompyd;
-
-  select min(tglang) from pyd_tabang where nompyd = :onompyd and flbyr = 'T' into :due;
-  update pyd_saldo
-  set hartgk = iif(:due is null or :due >= :itglsek, 0, cast(:itglsek - :due as integer))
+      tgbyat = :itgl,
+      hartgk = iif(:due is null or :due >= :itglsek, 0, cast(:itglsek - :due as integer))
   where nompyd = :onompyd;
 
   select salcnt, salpkk from pyd_saldo where nompyd = :onompyd into :salcnt, :salpkk;
   if (salcnt = 0 and salpkk < 0.005) then
     update pyd_mast set stspyd = '2' where nompyd = :onompyd;
-  suspend;
 end^
 
 -- Authorises a pending transaction: posts every member line to the savings
@@ -222,11 +204,15 @@ begin
            :deblwk, :debskr, :deb4pr, :debmgo, :debbrc, :debmqs
   do
   begin
-    -- savings of the passbook kinds
-    execute procedure ppost_simpanan :idanggota, :inotran, :nourut, :tglbyr, :idinpt, '1', :crelwk, :deblwk;
-    execute procedure ppost_simpanan :idanggota, :inotran, :nourut, :tglbyr, :idinpt, '2', :cremgo, :debmgo;
-    execute procedure ppost_simpanan :idanggota, :inotran, :nourut, :tglbyr, :idinpt, '3', :cre4pr, :deb4pr;
-    execute procedure ppost_simpanan :idanggota, :inotran, :nourut, :tglbyr, :idinpt, '4', :creskr, :debskr;
+    -- savings of the passbook kinds: S.Pkk, minggon, 4 %, voluntary
+    if (crelwk <> 0) then insert into anggota_htrn values (:idanggota, :tglbyr, :inotran, :nourut, 'SET', '1', -:crelwk, :idinpt);
+    if (deblwk <> 0) then insert into anggota_htrn values (:idanggota, :tglbyr, :inotran, :nourut, 'TAR', '1', :deblwk, :idinpt);
+    if (cremgo <> 0) then insert into anggota_htrn values (:idanggota, :tglbyr, :inotran, :nourut, 'SET', '2', -:cremgo, :idinpt);
+    if (debmgo <> 0) then insert into anggota_htrn values (:idanggota, :tglbyr, :inotran, :nourut, 'TAR', '2', :debmgo, :idinpt);
+    if (cre4pr <> 0) then insert into anggota_htrn values (:idanggota, :tglbyr, :inotran, :nourut, 'SET', '3', -:cre4pr, :idinpt);
+    if (deb4pr <> 0) then insert into anggota_htrn values (:idanggota, :tglbyr, :inotran, :nourut, 'TAR', '3', :deb4pr, :idinpt);
+    if (creskr <> 0) then insert into anggota_htrn values (:idanggota, :tglbyr, :inotran, :nourut, 'SET', '4', -:creskr, :idinpt);
+    if (debskr <> 0) then insert into anggota_htrn values (:idanggota, :tglbyr, :inotran, :nourut, 'TAR', '4', :debskr, :idinpt);
     if (crelwk <> 0 or deblwk <> 0 or cremgo <> 0 or debmgo <> 0 or cre4pr <> 0 or deb4pr <> 0
         or creskr <> 0 or debskr <> 0 or crebrc <> 0 or debbrc <> 0) then
     begin
@@ -246,16 +232,6 @@ begin
     if (crelwk > 0) then
       update anggota set stsanggota = '1' where idanggota = :idanggota and stsanggota = '0';
 
-    insert into gl_tmp (noacct, jumtra) select noacct, :deblwk - :crelwk from gl_param where kode = 'PKK';
-    insert into gl_tmp (noacct, jumtra) select noacct, :debmgo - :cremgo from gl_param where kode = 'MGO';
-    insert into gl_tmp (noacct, jumtra) select noacct, :deb4pr - :cre4pr from gl_param where kode = '4PR';
-    insert into gl_tmp (noacct, jumtra) select noacct, :debskr - :creskr from gl_param where kode = 'SKR';
-    insert into gl_tmp (noacct, jumtra) select noacct, :debbrc - :crebrc from gl_param where kode = 'BRC';
-    insert into gl_tmp (noacct, jumtra) select noacct, -:crekbj from gl_param where kode = 'KBJ';
-    insert into gl_tmp (noacct, jumtra) select noacct, -:creasu from gl_param where kode = 'ASU';
-    insert into gl_tmp (noacct, jumtra) select noacct, -:crebuk from gl_param where kode = 'BUK';
-    insert into gl_tmp (noacct, jumtra) select noacct, :debmqs from gl_param where kode = 'MQS';
-
     if (debdrp > 0) then
     begin
       execute procedure ppyd_cair :idanggota, :nompyd, :tglbyr returning_values :pyd, :acpkk;
@@ -269,6 +245,26 @@ begin
       insert into gl_tmp (noacct, jumtra) values (:acmgn, -:cremgn);
     end
   end
+
+  -- the kinds' accounts, from the sums of all lines
+  for select p.noacct,
+             case p.kode
+               when 'PKK' then sum(d.deblwk - d.crelwk)
+               when 'MGO' then sum(d.debmgo - d.cremgo)
+               when '4PR' then sum(d.deb4pr - d.cre4pr)
+               when 'SKR' then sum(d.debskr - d.creskr)
+               when 'BRC' then sum(d.debbrc - d.crebrc)
+               when 'KBJ' then -sum(d.crekbj)
+               when 'ASU' then -sum(d.creasu)
+               when 'BUK' then -sum(d.crebuk)
+               when 'MQS' then sum(d.debmqs)
+             end
+      from gl_param p cross join tra_detl d
+      where d.notran = :inotran
+      group by p.noacct, p.kode
+      into :acct, :amount
+  do
+    insert into gl_tmp (noacct, jumtra) values (:acct, :amount);
 
   -- one ledger line per account, the cash account taking the balance
   line = 0;

@@ -3,6 +3,9 @@
 
 #include "core/db/database.h"
 #include "core/db/sql_params.h"
+
+#include <QFile>
+#include <QProcess>
 #include "temp_database.h"
 
 using namespace core::db;
@@ -54,6 +57,185 @@ TEST_F(LayerTest, RoundTripsTypedValuesAndNulls)
     EXPECT_EQ(rows[0][5], Value(1));
     for (int c = 0; c < 5; ++c)
         EXPECT_TRUE(rows[1][c].isNull()) << c;
+}
+
+TEST(SqlParams, NamesOutsideCommentsAndTexts)
+{
+    const struct { const char* sql; const char* parsed; QStringList names; std::vector<int> positions; } cases[] = {
+        {"select :a, :b, :a from t", "select ?, ?, ? from t", {"A", "B"}, {0, 1, 0}},
+        {"select 1 -- :x\nfrom t where c = :Tgl1", "select 1 -- :x\nfrom t where c = ?", {"TGL1"}, {0}},
+        {"select /* :x */ ':y', \":z\" from t where a=:tgl1 and b>=:tgl1",
+         "select /* :x */ ':y', \":z\" from t where a=? and b>=?", {"TGL1"}, {0, 0}},
+        {"select 'it''s :no' from t where a = :yes", "select 'it''s :no' from t where a = ?", {"YES"}, {0}},
+        {"create procedure p as begin x = :y; end", "create procedure p as begin x = :y; end", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const ParsedSql parsed = parseSqlParams(c.sql);
+        EXPECT_EQ(parsed.sql, QString(c.sql == nullptr ? "" : c.parsed));
+        EXPECT_EQ(parsed.names, c.names);
+        EXPECT_EQ(parsed.positions, c.positions);
+    }
+}
+
+TEST_F(LayerTest, RepeatedParameterTakesOneValue)
+{
+    Transaction tr(db);
+    tr.execute("insert into t (id, tgl) values (1, '2026-03-01')");
+    tr.execute("insert into t (id, tgl) values (2, '2026-03-05')");
+    tr.execute("insert into t (id, tgl) values (3, '2026-03-09')");
+    // the passbook's opening-balance pattern: one date used in several places
+    const auto rows = tr.select("select (select count(*) from t where tgl >= :tgl1), -- not :tgl2\n"
+                                "       (select count(*) from t where tgl < :tgl1) /* nor :tgl3 */ "
+                                "from rdb$database",
+                                {{"tgl1", Value::dateTime(testdb::days(2026, 3, 5))}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], Value(2));
+    EXPECT_EQ(rows[0][1], Value(1));
+}
+
+TEST_F(LayerTest, DialectOneTextsAndDates)
+{
+    Transaction tr(db);
+    tr.execute("insert into t (id, code, tgl) values (1, \"A\", \"2026-12-31 23:59:59\")");
+    Query q(tr, "select \"x;y\" || trim(code), tgl, tgl + 1, cast(\"2026-01-01\" as date) from t where code in(\"A\",\"B\")");
+    EXPECT_EQ(q.columnNames().size(), 4);
+    const auto rows = q.fetchAll();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toText(), QString("x;yA"));
+    EXPECT_NEAR(rows[0][1].toDateTime(), testdb::days(2026, 12, 31, 23, 59, 59), 1e-7);
+    EXPECT_NEAR(rows[0][2].toDateTime(), testdb::days(2027, 1, 1, 23, 59, 59), 1e-7);
+    EXPECT_EQ(rows[0][3].toText(), QString("2026-01-01 00:00:00"));
+    // a double given to a date parameter is days; a text is converted by Firebird
+    Query count(tr, "select count(*) from t where tgl between :a and :b");
+    count.setParam("a", testdb::days(2026, 12, 31));
+    count.setParam("b", "2027-01-01");
+    EXPECT_EQ(count.fetchAll()[0][0], Value(1));
+}
+
+TEST_F(LayerTest, WarningsAreNoErrors)
+{
+    Transaction tr(db);
+    tr.execute("create table t2 (id integer, code char(10))");
+    tr.commit();
+    tr.execute("insert into t (id, code) values (1, 'A')");
+    tr.execute("insert into t2 (id, code) values (1, 'B')");
+    // dialect 1 only warns about the ambiguous unqualified column
+    const auto rows = tr.select("select code from t a, t2 b where a.id = b.id");
+    EXPECT_EQ(rows.size(), 1u);
+}
+
+TEST_F(LayerTest, ErrorsCarryFirebirdsTextAndTheStatement)
+{
+    Transaction tr(db);
+    const struct { const char* sql; const char* status; } cases[] = {
+        {"select nothing\nfrom t", "Column unknown"},
+        {"selec * from t", "Token unknown"},
+        {"insert into t (id) values (1)", ""},   // the first succeeds
+        {"insert into t (id) values (1)", "violation of PRIMARY or UNIQUE KEY"},
+        {"insert into t (id, code) values (2, 'far too long for ten')", "truncation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        if (!*c.status) {
+            tr.execute(c.sql);
+            continue;
+        }
+        try {
+            tr.execute(c.sql);
+            FAIL() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.status().contains(c.status)) << e.status().toStdString();
+            EXPECT_EQ(e.statementLine(), QString(c.sql).section('\n', 0, 0));
+            EXPECT_TRUE(e.message().contains(e.statementLine()));
+        }
+    }
+    // the transaction is still usable after failed statements
+    EXPECT_EQ(tr.select("select count(*) from t")[0][0], Value(1));
+}
+
+TEST_F(LayerTest, MisuseIsReportedNotCrashed)
+{
+    Transaction tr(db);
+    Query q(tr, "select id from t where id = :id");
+    EXPECT_THROW(q.setParam("nope", 1), DbError);
+    EXPECT_THROW(q.fetch(), DbError);                 // not open
+    q.setParam("id", 1);
+    q.open();
+    EXPECT_FALSE(q.fetch());
+    EXPECT_THROW(q.row(), DbError);                   // no current row
+    EXPECT_THROW(q.value("missing"), DbError);
+    EXPECT_THROW(tr.start(), DbError);                // already active
+    tr.rollback();
+    EXPECT_THROW(tr.commit(), DbError);               // not active
+}
+
+TEST_F(LayerTest, DestroyedActiveTransactionRollsBack)
+{
+    {
+        Transaction tr(db);
+        tr.execute("insert into t (id) values (7)");
+        EXPECT_TRUE(tr.isActive());
+    }
+    Transaction tr(db);
+    EXPECT_EQ(tr.select("select count(*) from t")[0][0], Value(0));
+}
+
+TEST_F(LayerTest, ExecuteProcedureReturnsItsOutputs)
+{
+    Transaction tr(db);
+    tr.execute("create procedure twice (a integer) returns (b integer, c varchar(10)) as begin b = a * 2; c = 'ok'; end");
+    tr.commit();
+    Query q(tr, "execute procedure twice (:a)");
+    EXPECT_FALSE(q.hasResultSet());
+    q.setParam("a", 21);
+    q.execute();
+    ASSERT_TRUE(q.fetch());
+    EXPECT_EQ(q.value("B"), Value(42));
+    EXPECT_EQ(q.value("c"), Value("ok"));
+    EXPECT_FALSE(q.fetch());
+}
+
+// The web service and the shell's modules are separate processes on one file.
+TEST_F(LayerTest, AnotherProcessSharesTheOpenFile)
+{
+    Transaction tr(db);
+    tr.execute("insert into t (id, code) values (1, 'MINE')");
+    tr.commit();
+    QProcess other;
+    other.start(DB_SHARE_HELPER, {temp.path});
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    EXPECT_EQ(tr.select("select count(*) from t")[0][0], Value(2));
+}
+
+TEST(LayerAttach, BadTargetsGiveClearErrors)
+{
+    useEmbeddedEngine();
+    QTemporaryDir dir;
+    const struct { QString name; const char* status; } cases[] = {
+        {dir.path() + "/missing/none.fdb", "No such file"},
+        {dir.path() + "/notadb.fdb", "not a valid database"},
+        {"127.0.0.1/1:" + dir.path() + "/x.fdb", "Unable to complete network request"},   // no server there
+        {"", "empty"},
+    };
+    QFile junk(dir.path() + "/notadb.fdb");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(20000, 'x'));
+    junk.close();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        Database db(c.name, testdb::sysdba());
+        Transaction tr(db);
+        try {
+            tr.start();
+            FAIL() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(c.status, Qt::CaseInsensitive)) << e.message().toStdString();
+        }
+        EXPECT_FALSE(db.isConnected());
+        EXPECT_FALSE(tr.isActive());
+    }
 }
 
 } // namespace

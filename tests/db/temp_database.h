@@ -1,11 +1,15 @@
 #pragma once
 // A fresh database file in its own temporary folder, for one test.
 #include <memory>
+#include <ostream>
 
 #include <QDate>
 #include <QTemporaryDir>
 
 #include "core/db/database.h"
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace testdb {
 

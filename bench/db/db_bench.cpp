@@ -1,0 +1,153 @@
+// Branch database benchmark over the bench data (50,000 members):
+//   wivsar-db-bench [--dir DIR] [--generate] [--seed N]
+// DIR holds Cabang/<file> as wivsar-demodata --size bench writes it (default
+// ./benchdata); --generate (or a missing database) writes it first and times that.
+// Prints one line per figure; nothing is left changed in the database.
+#include <cstdio>
+#include <exception>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include "core/db/database.h"
+#include "tests/db/module_texts.h"
+#include "tools/demodata/generator.h"
+
+using namespace core::db;
+
+namespace {
+
+double seconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+
+void figure(const char* what, double secs, const QString& detail)
+{
+    std::printf("%-48s %9.3f s   %s\n", what, secs, qPrintable(detail));
+    std::fflush(stdout);
+}
+
+Value day(int y, int m, int d) { return Value::dateTime(double(QDate(1899, 12, 30).daysTo(QDate(y, m, d)))); }
+
+// 100 pending transactions of 30 member lines each, entered in `tr`.
+QStringList enterPending(Transaction& tr)
+{
+    const auto members = tr.select(
+        "select first 3000 a.idanggota, a.idmajelis, p.nompyd from anggota a "
+        "join pyd_mast p on p.idanggota = a.idanggota and p.stspyd = '1' order by a.idanggota");
+    const auto kas = tr.select("select first 1 kdtelr from gl_teler");
+    Query draw(tr, "select onotran from pgen_notran");
+    Query mast(tr, "insert into tra_mast (notran, tgltra, tglbyr, idmajelis, kdtelr, idinpt) "
+                   "values (:n, :t, :t, :m, :k, 'BENCH')");
+    Query line(tr, "insert into tra_detl (notran, nourut, idanggota, nompyd, creskr, crepkk, cremgn, cremgo, conbyr, "
+                   "debskr, absens) select :n, :u, :i, :p, 5000, angpkk, angmgn, angmgo, 1, 1000, 'H' "
+                   "from pyd_mast where nompyd = :p");
+    const Value today = tr.select("select tglsek from pas_hprs")[0][0];
+    QStringList numbers;
+    for (int t = 0; t < 100; ++t) {
+        const QString notran = draw.fetchAll()[0][0].toText();
+        numbers << notran;
+        mast.setParam("n", notran);
+        mast.setParam("t", today);
+        mast.setParam("m", members[t * 30 % members.size()][1]);
+        mast.setParam("k", kas[0][0]);
+        mast.execute();
+        for (int l = 0; l < 30; ++l) {
+            const Row& m = members[(t * 30 + l) % members.size()];
+            line.setParam("n", notran);
+            line.setParam("u", l + 1);
+            line.setParam("i", m[0]);
+            line.setParam("p", m[2]);
+            line.execute();
+        }
+    }
+    return numbers;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString dir = "benchdata";
+    bool generate = false;
+    std::uint64_t seed = 1;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--dir" && i + 1 < args.size())
+            dir = args[++i];
+        else if (args[i] == "--generate")
+            generate = true;
+        else if (args[i] == "--seed" && i + 1 < args.size())
+            seed = args[++i].toULongLong();
+        else {
+            std::fprintf(stderr, "usage: wivsar-db-bench [--dir DIR] [--generate] [--seed N]\n");
+            return 2;
+        }
+    }
+    try {
+        useEmbeddedEngine();
+        const auto office = demodata::officesFor(demodata::Size::Bench).front();
+        const QString path = QDir(dir).absoluteFilePath("Cabang/" + office.fileName);
+        if (generate || !QFileInfo::exists(path)) {
+            demodata::Options options;
+            options.size = demodata::Size::Bench;
+            options.seed = seed;
+            options.outDir = dir;
+            options.progress = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+            QElapsedTimer t;
+            t.start();
+            const auto result = demodata::generate(options);
+            figure("generate bench data", seconds(t),
+                   QString("%1 members, %2 transactions").arg(result[0].members).arg(result[0].transactions));
+        }
+        Database db(path, {"user_name=SYSDBA", "password=masterkey"});
+        {
+            Transaction tr(db);
+            const auto counts = tr.select("select (select count(*) from anggota), (select count(*) from anggota_htrn), "
+                                          "(select count(*) from gl_hstrn), (select count(*) from tra_detl) from rdb$database");
+            std::printf("database %s: %lld members, %lld savings history rows, %lld ledger rows, %lld member lines\n",
+                        qPrintable(path), (long long)counts[0][0].toInt(), (long long)counts[0][1].toInt(),
+                        (long long)counts[0][2].toInt(), (long long)counts[0][3].toInt());
+        }
+        {
+            Transaction tr(db);
+            QElapsedTimer t;
+            t.start();
+            const auto rows = tr.select(moduletexts::qry_outstanding.join("\n"));
+            figure("outstanding financing, all accounts", seconds(t), QString("%1 rows").arg(rows.size()));
+        }
+        {
+            Transaction tr(db);
+            const auto busiest = tr.select("select first 1 noacct, count(*) from gl_hstrn group by noacct order by 2 desc");
+            const QString account = busiest[0][0].toText();
+            const int year = QDate(1899, 12, 30).addDays(qint64(tr.select("select tglsek from pas_hprs")[0][0].toDouble())).year();
+            QElapsedTimer t;
+            t.start();
+            const auto rows = tr.select(moduletexts::qry_neraca.join("\n"),
+                                        {{"noacct", account}, {"tgl1", day(year, 1, 1)}, {"tgl2", day(year, 12, 31)}});
+            const auto opening = tr.select(moduletexts::qrl_salawl_ledger.join("\n"),
+                                           {{"inoacct", account}, {"itgl", day(year, 1, 1)}});
+            figure("ledger history of the busiest account, a year", seconds(t),
+                   QString("account %1, %2 rows").arg(account).arg(rows.size()));
+        }
+        {
+            Transaction tr(db);
+            const QStringList numbers = enterPending(tr);
+            Query otor(tr, moduletexts::qry_otor.join("\n"));
+            QElapsedTimer t;
+            t.start();
+            for (const QString& notran : numbers) {
+                otor.setParam("inotran", notran);
+                otor.setParam("iidotor", "TOLVEK");
+                otor.execute();
+            }
+            figure("authorise 100 pending transactions of 30 lines", seconds(t), "rolled back afterwards");
+            tr.rollback();
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wivsar-db-bench: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,306 @@
+// Benchmark of the web service on loopback (not a test; prints figures):
+//   - requests per second of a lookup (set_desa) and of set_inptran for the largest
+//     group found, with N concurrent clients;
+//   - the load time of that group by one client;
+//   - the time of a whole save of it: notran, post_mast, del_detl and one post_detl per
+//     member, each request on a new connection as the entry module sends them.
+//
+//   wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5]
+// DIR holds demo data (wivsar-demodata --size demo|bench --out DIR); when it holds no
+// branch database the generator next to this program creates bench data there. The
+// first branch database gets a group "REMBUG BENCH 100" of 100 members (copies of
+// existing members with their balances and running financing) unless it has one.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "core/db/database.h"
+#include "lib/config.h"
+#include "lib/demo_setup.h"
+#include "lib/service.h"
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+namespace {
+
+const char* kToken = "BENCH-TOKEN";
+const char* kEmail = "bench@wivsar.local";
+int port = 0;
+std::string namadb;
+
+std::string encode(const std::string& value) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
+            out += char(c);
+        else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string target(const std::string& path, const Pairs& pairs) {
+    std::string t = path + "?token=" + encode(kToken) + "&email=" + encode(kEmail) +
+                    "&namadb=" + encode(namadb);
+    for (const auto& [k, v] : pairs)
+        t += "&" + k + "=" + encode(v);
+    return t;
+}
+
+json get(httplib::Client& client, const std::string& path, const Pairs& pairs = {}) {
+    auto res = client.Get(target(path, pairs).c_str());
+    if (!res || res->status != 200) {
+        std::fprintf(stderr, "bench: %s failed (%d)\n", path.c_str(), res ? res->status : -1);
+        std::exit(1);
+    }
+    return json::parse(res->body);
+}
+
+json getFresh(const std::string& path, const Pairs& pairs = {}) {
+    httplib::Client client("127.0.0.1", port);
+    return get(client, path, pairs);
+}
+
+// Adds the 100-member group to the branch database `file` when it is not there yet.
+void ensureLargeGroup(const QString& file, const QStringList& params) {
+    core::db::Database db(file, params);
+    core::db::Transaction tr(db);
+    if (!tr.select("select 1 from majelis where idmajelis = 'BENCH100'").empty()) return;
+    auto place =
+        tr.select("select first 1 iddesa, idkecamatan, kdtelr from majelis order by idmajelis");
+    tr.execute(
+        "insert into majelis (idmajelis, namamajelis, iddesa, idkecamatan, kdtelr, harikump)"
+        " values ('BENCH100', 'REMBUG BENCH 100', :iddesa, :idkecamatan, :kdtelr, 1)",
+        {{"iddesa", place.at(0)[0]}, {"idkecamatan", place.at(0)[1]}, {"kdtelr", place.at(0)[2]}});
+    auto sources = tr.select(
+        "select first 100 p.idanggota, p.nompyd from pyd_mast p"
+        " join pyd_saldo s on s.nompyd = p.nompyd where p.stspyd = '1' order by p.nompyd");
+    for (int i = 0; i < 100; ++i) {
+        const auto& src = sources.at(size_t(i) % sources.size());
+        const QString id = QString("B%1").arg(i, 9, 10, QChar('0'));
+        const QString nompyd = QString("B%1").arg(i, 11, 10, QChar('0'));
+        const std::vector<std::pair<QString, core::db::Value>> p{
+            {"id", id}, {"src", src[0]}, {"k", 1 + i / 25}, {"nompyd", nompyd}, {"srcpyd", src[1]}};
+        tr.execute("insert into anggota (idanggota, nama, idmajelis, kelomp, tglregis, stsanggota, "
+                   "alamat, fltabrc)"
+                   " select :id, nama, 'BENCH100', :k, tglregis, '1', alamat, fltabrc from anggota"
+                   " where idanggota = :src",
+                   {p[0], p[1], p[2]});
+        tr.execute("insert into anggota_saldo (idanggota, sawpkk, salpkk, sawmgo, salmgo, saw4pr, "
+                   "sal4pr, sawskr,"
+                   " salskr, sawbrc, salbrc) select :id, sawpkk, salpkk, sawmgo, salmgo, saw4pr, "
+                   "sal4pr, sawskr,"
+                   " salskr, sawbrc, salbrc from anggota_saldo where idanggota = :src",
+                   {p[0], p[1]});
+        tr.execute(
+            "insert into pyd_mast (nompyd, idanggota, kdprod, kdtuju, pydke, tglmohon, tgdrop, "
+            "tglang, tgjtmp,"
+            " plafon, margin, jwaktu, swaktu, angpkk, angmgn, angmgo, bay4pr, baykbj, baydpp, "
+            "stspyd)"
+            " select :nompyd, :id, kdprod, kdtuju, pydke, tglmohon, tgdrop, tglang, tgjtmp, "
+            "plafon, margin,"
+            " jwaktu, swaktu, angpkk, angmgn, angmgo, bay4pr, baykbj, baydpp, stspyd from pyd_mast"
+            " where nompyd = :srcpyd",
+            {p[3], p[0], p[4]});
+        tr.execute("insert into pyd_saldo (nompyd, salpkk, salmgn, salcnt, tgbyat, hartgk)"
+                   " select :nompyd, salpkk, salmgn, salcnt, tgbyat, hartgk from pyd_saldo where "
+                   "nompyd = :srcpyd",
+                   {p[3], p[4]});
+    }
+    tr.commit();
+}
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void throughput(const char* label, int clients, double seconds, const std::string& path,
+                const Pairs& pairs) {
+    std::atomic<long> done{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    const auto started = Clock::now();
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            while (!stop) {
+                get(client, path, pairs);
+                ++done;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    std::printf("%-44s %d clients: %ld requests in %.1f s = %.0f requests/s\n", label, clients,
+                done.load(), elapsed, done / elapsed);
+}
+
+std::string fixed(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    return buffer;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString data;
+    int clients = 8, saves = 5;
+    double seconds = 3;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string option = argv[i];
+        if (option == "--data")
+            data = argv[i + 1];
+        else if (option == "--clients")
+            clients = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--seconds")
+            seconds = std::max(0.5, std::atof(argv[i + 1]));
+        else if (option == "--saves")
+            saves = std::max(1, std::atoi(argv[i + 1]));
+    }
+    if (data.isEmpty()) {
+        std::fprintf(
+            stderr,
+            "usage: wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5]\n");
+        return 2;
+    }
+    try {
+        core::db::useEmbeddedEngine();
+        QDir().mkpath(data);
+        if (QDir(data + "/Cabang").entryList(QDir::Files).isEmpty()) {
+            std::printf("bench: generating the bench data in %s\n", qPrintable(data));
+            std::fflush(stdout);
+            int rc = QProcess::execute(QCoreApplication::applicationDirPath() + "/wivsar-demodata",
+                                       {"--size", "bench", "--out", data, "--seed", "1"});
+            if (rc != 0) throw std::runtime_error("wivsar-demodata failed");
+        }
+        const QStringList branches = QDir(data + "/Cabang").entryList(QDir::Files, QDir::Name);
+        ensureLargeGroup(data + "/Cabang/" + branches.first(),
+                         {"user_name=SYSDBA", "password=masterkey"});
+        service::Config config;
+        config.dataFolder = data;
+        config.port = 0;
+        config.threads = 16;
+        config.dbPassword = "masterkey";
+        config.logFile = data + "/bench-service.log";
+        config.access = {{kToken, kEmail}};
+        config.finish();
+        service::createCentralIfMissing(config);
+        service::Service svc(config);
+        svc.start();
+        port = svc.port();
+
+        namadb = "Cabang/" + branches.first().toStdString();
+        std::string today = getFresh("/login/set_tanggal.php").at("TGLSEK"); // dd/mm/yyyy
+        std::string tgltra =
+            today.substr(3, 2) + "/" + today.substr(0, 2) + "/" + today.substr(6, 4);
+
+        // The 100-member group.
+        std::string iddesa, idmajelis = "BENCH100";
+        for (const json& desa : getFresh("/inp_trans/set_desa.php"))
+            for (const json& group :
+                 getFresh("/inp_trans/set_rumpun.php", {{"iddesa", desa.at("IDDESA")}}))
+                if (group.at("IDMAJELIS") == idmajelis) iddesa = desa.at("IDDESA");
+        const size_t members =
+            getFresh(
+                "/inp_trans/set_inptran.php",
+                {{"iddesa", iddesa}, {"idmajelis", idmajelis}, {"notran", ""}, {"tgltra", tgltra}})
+                .size();
+        std::printf("bench: %s, group %s of village %s with %zu members\n", namadb.c_str(),
+                    idmajelis.c_str(), iddesa.c_str(), members);
+        const std::string kdtelr = getFresh("/inp_trans/set_kas.php").at(0).at("KDTELR");
+        const Pairs load{
+            {"iddesa", iddesa}, {"idmajelis", idmajelis}, {"notran", ""}, {"tgltra", tgltra}};
+
+        throughput("lookup (set_desa)", clients, seconds, "/inp_trans/set_desa.php", {});
+        throughput("member rows (set_inptran)", clients, seconds, "/inp_trans/set_inptran.php",
+                   load);
+
+        std::vector<double> loads;
+        json rows;
+        for (int i = 0; i < 20; ++i) {
+            auto t0 = Clock::now();
+            rows = getFresh("/inp_trans/set_inptran.php", load);
+            loads.push_back(ms(Clock::now() - t0));
+        }
+        std::printf("%-44s median %.1f ms, best %.1f ms (aim: under 20 ms)\n",
+                    "load of the group, one client", median(loads),
+                    *std::min_element(loads.begin(), loads.end()));
+
+        std::vector<double> times;
+        std::vector<std::string> numbers;
+        for (int s = 0; s < saves; ++s) {
+            auto t0 = Clock::now();
+            std::string notran = getFresh("/notran.php").at("ONOTRAN");
+            getFresh("/inp_trans/post_mast.php", {{"notran", notran},
+                                                  {"norefs", "BENCH"},
+                                                  {"tglbyr", tgltra},
+                                                  {"iddesa", iddesa},
+                                                  {"idmajelis", idmajelis},
+                                                  {"kdtelr", kdtelr},
+                                                  {"idinpt", "BENCH"}});
+            getFresh("/inp_trans/del_detl.php", {{"notran", notran}});
+            for (const json& row : rows)
+                getFresh("/inp_trans/post_detl.php",
+                         {{"notran", notran},
+                          {"nourut", fixed(row.at("NOURUT").get<double>())},
+                          {"idanggota", row.at("IDANGGOTA")},
+                          {"crelwk", "0"},
+                          {"nompyd", row.at("NOMPYD")},
+                          {"fldrop", "T"},
+                          {"creskr", "5000"},
+                          {"cre4pr", "0"},
+                          {"crekbj", "0"},
+                          {"credpp", "0"},
+                          {"conbyr", "0"},
+                          {"crebuk", "0"},
+                          {"crebrc", "0"},
+                          {"deblwk", "0"},
+                          {"debskr", "0"},
+                          {"deb4pr", "0"},
+                          {"debmgo", "0"},
+                          {"debbrc", "0"},
+                          {"debmqs", "0"},
+                          {"absens", ""},
+                          {"ketera", "bench"}});
+            times.push_back(ms(Clock::now() - t0));
+            numbers.push_back(notran);
+        }
+        std::printf("%-44s median %.0f ms, best %.0f ms (aim: under 1000 ms)\n",
+                    ("save of " + std::to_string(rows.size()) + " members").c_str(), median(times),
+                    *std::min_element(times.begin(), times.end()));
+        for (const std::string& notran : numbers)
+            getFresh("/inp_trans/del_mast.php", {{"notran", notran}});
+        svc.stop();
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,48 @@
+#include "branches.h"
+
+#include <QRegularExpression>
+
+#include "http_error.h"
+
+namespace service {
+
+Branch Branches::resolve(const QString& namadb) {
+    static const QRegularExpression current(QStringLiteral("^Cabang/([A-Za-z0-9_.-]+)$"));
+    static const QRegularExpression closed(
+        QStringLiteral("^Cabanglalu/(\\d{4})/([A-Za-z0-9_.-]+)$"));
+    const bool isCurrent = current.match(namadb).hasMatch();
+    const bool isClosed = closed.match(namadb).hasMatch();
+    if ((!isCurrent && !isClosed) || namadb.contains(QLatin1String("..")))
+        throw badRequest(
+            QStringLiteral("malformed key: namadb (Cabang/NAME or Cabanglalu/YEAR/NAME)"));
+    if (!known(namadb))
+        throw badRequest(
+            QStringLiteral("unknown namadb: %1 is no branch database of this service").arg(namadb));
+    return {namadb, prefix_ + namadb, isClosed};
+}
+
+bool Branches::known(const QString& namadb) {
+    {
+        std::lock_guard lock(mutex_);
+        if (known_.count(namadb)) return true;
+    }
+    // An office or year added since the last look: read the central lists again.
+    reload();
+    std::lock_guard lock(mutex_);
+    return known_.count(namadb) > 0;
+}
+
+void Branches::reload() {
+    std::set<QString> names;
+    const auto offices = central_.offices();
+    const auto years = central_.closedYears();
+    for (const Office& office : offices) {
+        names.insert(QStringLiteral("Cabang/") + office.namadb);
+        for (const QString& year : years)
+            names.insert(QStringLiteral("Cabanglalu/%1/%2").arg(year, office.namadb));
+    }
+    std::lock_guard lock(mutex_);
+    known_ = std::move(names);
+}
+
+} // namespace service

@@ -1,0 +1,42 @@
+#pragma once
+// Choosing the branch database from `namadb`: "Cabang/" + the database name of a known
+// office (the running book year) or "Cabanglalu/" + a closed year + "/" + such a name.
+// Anything else is refused before a file is touched, so a value can never lead outside
+// the data folder.
+#include <mutex>
+#include <set>
+
+#include <QString>
+
+#include "central.h"
+#include "db_pool.h"
+
+namespace service {
+
+struct Branch {
+    QString namadb;   // as sent
+    QString database; // prefix + namadb
+    bool closedYear = false;
+};
+
+class Branches {
+  public:
+    Branches(QString prefix, Central& central, DbPools& pools)
+        : prefix_(std::move(prefix)), central_(central), pools_(pools) {}
+
+    // Throws HttpError 400 for a malformed or unknown namadb.
+    Branch resolve(const QString& namadb);
+    DbPool& pool(const Branch& branch) { return pools_.get(branch.database); }
+
+  private:
+    bool known(const QString& namadb);
+    void reload();
+
+    QString prefix_;
+    Central& central_;
+    DbPools& pools_;
+    std::mutex mutex_;
+    std::set<QString> known_;
+};
+
+} // namespace service

@@ -1,0 +1,176 @@
+#include "central.h"
+
+#include "password.h"
+
+namespace service {
+
+using core::db::Transaction;
+using core::db::Value;
+
+namespace {
+
+QString trimmed(const Value& v) {
+    return v.toText().trimmed();
+}
+
+const char* const kSchema[] = {
+    "create table kantor (nokant char(4) not null primary key, nmkant varchar(50) not null,"
+    " namadb varchar(50) not null)",
+    "create table tahun_tutup (tahun char(4) not null primary key)",
+    "create table pengguna (userid varchar(10) not null primary key, nmuser varchar(50),"
+    " sandi varchar(160) not null, stuser char(1) default '1' not null,"
+    " signos char(1) default 'T' not null, nokant char(4), namadb varchar(80), tglsign date)",
+    "create table akses_kantor (userid varchar(10) not null, nokant char(4) not null,"
+    " primary key (userid, nokant))",
+    "create table menu (idmenu integer not null primary key, kdmodl integer not null,"
+    " nmfung varchar(60) not null, nmprog varchar(30) not null)",
+    "create table akses_menu (userid varchar(10) not null, idmenu integer not null,"
+    " primary key (userid, idmenu))",
+};
+
+} // namespace
+
+std::vector<Office> Central::offices() {
+    std::vector<Office> result;
+    inTransaction(pool_, [&](Transaction& tr) {
+        result.clear();
+        for (const auto& row :
+             tr.select("select nokant, nmkant, namadb from kantor order by nokant"))
+            result.push_back({trimmed(row[0]), trimmed(row[1]), trimmed(row[2])});
+    });
+    return result;
+}
+
+std::vector<QString> Central::closedYears() {
+    std::vector<QString> result;
+    inTransaction(pool_, [&](Transaction& tr) {
+        result.clear();
+        for (const auto& row : tr.select("select tahun from tahun_tutup order by tahun desc"))
+            result.push_back(trimmed(row[0]));
+    });
+    return result;
+}
+
+std::optional<User> Central::user(const QString& userid) {
+    std::optional<User> result;
+    inTransaction(pool_, [&](Transaction& tr) {
+        auto rows = tr.select("select userid, nmuser, sandi, stuser, signos from pengguna"
+                              " where userid = :userid",
+                              {{"userid", userid}});
+        if (rows.empty()) return;
+        const auto& r = rows.front();
+        result = User{trimmed(r[0]), trimmed(r[1]), trimmed(r[2]), trimmed(r[3]), trimmed(r[4])};
+    });
+    return result;
+}
+
+bool Central::hasOfficeAccess(const QString& userid, const QString& nokant) {
+    bool allowed = false;
+    inTransaction(pool_, [&](Transaction& tr) {
+        allowed =
+            !tr.select("select 1 from akses_kantor where userid = :userid and nokant = :nokant",
+                       {{"userid", userid}, {"nokant", nokant}})
+                 .empty();
+    });
+    return allowed;
+}
+
+std::vector<MenuEntry> Central::menu(const QString& userid) {
+    std::vector<MenuEntry> result;
+    inTransaction(pool_, [&](Transaction& tr) {
+        result.clear();
+        for (const auto& row : tr.select("select m.kdmodl, m.nmfung, m.nmprog from menu m"
+                                         " join akses_menu a on a.idmenu = m.idmenu"
+                                         " where a.userid = :userid order by m.kdmodl, m.idmenu",
+                                         {{"userid", userid}}))
+            result.push_back({int(row[0].toInt()), trimmed(row[1]), trimmed(row[2])});
+    });
+    return result;
+}
+
+void Central::setSignOn(const QString& userid, const QString& signos, const QString& nokant) {
+    inTransaction(pool_, [&](Transaction& tr) {
+        tr.execute("update pengguna set signos = :signos, nokant = :nokant, tglsign = 'NOW'"
+                   " where userid = :userid",
+                   {{"signos", signos}, {"nokant", nokant}, {"userid", userid}});
+    });
+}
+
+void Central::setBranch(const QString& userid, const QString& namadb) {
+    inTransaction(pool_, [&](Transaction& tr) {
+        tr.execute("update pengguna set namadb = :namadb where userid = :userid",
+                   {{"namadb", namadb}, {"userid", userid}});
+    });
+}
+
+std::vector<MenuEntry> Central::standardMenu() {
+    return {
+        {2, QStringLiteral("Cetak Buku Tabungan Anggota"), QStringLiteral("prn_tabungan")},
+        {2, QStringLiteral("Cetak Kartu Pengawasan Angsuran"), QStringLiteral("prn_kartupby")},
+        {3, QStringLiteral("Input Transaksi Setoran Anggota"), QStringLiteral("ent_setoran")},
+        {4, QStringLiteral("Otorisasi Transaksi Setoran"), QStringLiteral("apv_setoran")},
+        {5, QStringLiteral("Laporan Aging Report"), QStringLiteral("rpt_umurtgk")},
+        {6, QStringLiteral("Laporan Sisa Pembiayaan"), QStringLiteral("rpt_sisapby")},
+        {6, QStringLiteral("Rekap Pembiayaan Per Peruntukan"), QStringLiteral("rpt_pbyguna")},
+        {6, QStringLiteral("Laporan Umur Tunggakan Pembiayaan"), QStringLiteral("rpt_umurtgk")},
+        {7, QStringLiteral("Mutasi Rekening Buku Besar"), QStringLiteral("rpt_mutasigl")},
+    };
+}
+
+std::vector<DemoUser> Central::demoUsers() {
+    return {
+        {QStringLiteral("DEMO"), QStringLiteral("Pengguna Demo"), QStringLiteral("demo"), "1",
+         true},
+        {QStringLiteral("KASIR"), QStringLiteral("Kasir Demo"), QStringLiteral("demo"), "1", true},
+        {QStringLiteral("TERBATAS"), QStringLiteral("Akses Terbatas"), QStringLiteral("demo"), "1",
+         false},
+        {QStringLiteral("NONAKTIF"), QStringLiteral("Pengguna Nonaktif"), QStringLiteral("demo"),
+         "0", true},
+    };
+}
+
+void Central::create(const QString& name, const QStringList& params,
+                     const std::vector<Office>& offices, const std::vector<QString>& years,
+                     const std::vector<DemoUser>& users) {
+    core::db::Database db(name, params);
+    db.create("UTF8");
+    {
+        Transaction tr(db);
+        for (const char* sql : kSchema)
+            tr.execute(sql);
+        tr.commit();
+    }
+    Transaction tr(db);
+    for (const Office& o : offices)
+        tr.execute("insert into kantor (nokant, nmkant, namadb) values (:nokant, :nmkant, :namadb)",
+                   {{"nokant", o.nokant}, {"nmkant", o.nmkant}, {"namadb", o.namadb}});
+    for (const QString& year : years)
+        tr.execute("insert into tahun_tutup (tahun) values (:tahun)", {{"tahun", year}});
+    const auto entries = standardMenu();
+    for (size_t i = 0; i < entries.size(); ++i)
+        tr.execute("insert into menu (idmenu, kdmodl, nmfung, nmprog) values (:id, :kdmodl, "
+                   ":nmfung, :nmprog)",
+                   {{"id", int(i + 1)},
+                    {"kdmodl", entries[i].kdmodl},
+                    {"nmfung", entries[i].nmfung},
+                    {"nmprog", entries[i].nmprog}});
+    for (const DemoUser& u : users) {
+        tr.execute("insert into pengguna (userid, nmuser, sandi, stuser, signos)"
+                   " values (:userid, :nmuser, :sandi, :stuser, 'T')",
+                   {{"userid", u.userid},
+                    {"nmuser", u.nmuser},
+                    {"sandi", hashPassword(u.password)},
+                    {"stuser", u.stuser}});
+        for (size_t i = 0; i < offices.size(); ++i) {
+            if (!u.allOffices && i + 1 == offices.size()) continue;
+            tr.execute("insert into akses_kantor (userid, nokant) values (:userid, :nokant)",
+                       {{"userid", u.userid}, {"nokant", offices[i].nokant}});
+        }
+        for (size_t i = 0; i < entries.size(); ++i)
+            tr.execute("insert into akses_menu (userid, idmenu) values (:userid, :id)",
+                       {{"userid", u.userid}, {"id", int(i + 1)}});
+    }
+    tr.commit();
+}
+
+} // namespace service

@@ -1,0 +1,71 @@
+#pragma once
+// The service's own central database: what sign-in needs and no branch holds.
+//   kantor        offices with the name of their branch database (nokant, nmkant, namadb)
+//   tahun_tutup   closed book years (tahun)
+//   pengguna      users: display name, salted password hash, status ("1" active),
+//                 sign-on flag, office and branch database of the last sign-in
+//   akses_kantor  the offices a user may sign in to
+//   menu          menu entries: group number, caption, program code
+//   akses_menu    the entries a user is offered
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "db_pool.h"
+
+namespace service {
+
+struct Office {
+    QString nokant;
+    QString nmkant;
+    QString namadb;
+};
+
+struct User {
+    QString userid;
+    QString nmuser;
+    QString password; // stored hash form
+    QString stuser;
+    QString signos;
+};
+
+struct MenuEntry {
+    int kdmodl = 0;
+    QString nmfung;
+    QString nmprog;
+};
+
+struct DemoUser {
+    QString userid;
+    QString nmuser;
+    QString password;
+    QString stuser;
+    bool allOffices = true; // false: every office but the last one
+};
+
+class Central {
+  public:
+    explicit Central(DbPool& pool) : pool_(pool) {}
+
+    std::vector<Office> offices();
+    std::vector<QString> closedYears();
+    std::optional<User> user(const QString& userid);
+    bool hasOfficeAccess(const QString& userid, const QString& nokant);
+    std::vector<MenuEntry> menu(const QString& userid);
+    void setSignOn(const QString& userid, const QString& signos, const QString& nokant);
+    void setBranch(const QString& userid, const QString& namadb);
+
+    // Creates the central database file with its tables, the given offices and years,
+    // the menu of the eight modules and the demo users (each offered every entry).
+    static void create(const QString& name, const QStringList& params,
+                       const std::vector<Office>& offices, const std::vector<QString>& years,
+                       const std::vector<DemoUser>& users);
+    static std::vector<MenuEntry> standardMenu();
+    static std::vector<DemoUser> demoUsers();
+
+  private:
+    DbPool& pool_;
+};
+
+} // namespace service

@@ -1,0 +1,187 @@
+#include "config.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include "core/error.h"
+#include "core/ini_file.h"
+
+namespace service {
+namespace {
+
+int toNumber(const QString& option, const QString& text, int low, int high) {
+    bool ok = false;
+    int value = text.trimmed().toInt(&ok);
+    if (!ok || value < low || value > high)
+        throw core::Error(QStringLiteral("%1: expected a number from %2 to %3, got \"%4\"")
+                              .arg(option)
+                              .arg(low)
+                              .arg(high)
+                              .arg(text));
+    return value;
+}
+
+Credential toCredential(const QString& text) {
+    int comma = text.indexOf(',');
+    if (comma <= 0 || comma == text.size() - 1)
+        throw core::Error(QStringLiteral("--access: expected TOKEN,EMAIL, got \"%1\"").arg(text));
+    return {text.left(comma).trimmed(), text.mid(comma + 1).trimmed()};
+}
+
+} // namespace
+
+bool Config::accepts(const QString& token, const QString& email) const {
+    for (const Credential& c : access)
+        if (c.token == token && c.email.compare(email, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QStringList Config::databaseParams() const {
+    QStringList params{QStringLiteral("user_name=") + dbUser};
+    if (!dbPassword.isEmpty()) params << QStringLiteral("password=") + dbPassword;
+    return params;
+}
+
+void Config::finish() {
+    if (!dataFolder.isEmpty())
+        dataFolder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
+    if (prefix.isEmpty()) {
+        if (dataFolder.isEmpty())
+            throw core::Error(
+                QStringLiteral("no data folder or database prefix given (--data or --prefix)"));
+        prefix = dataFolder + '/';
+    }
+    if (central.isEmpty()) central = prefix + QStringLiteral("Pusat/WIVSAR.FDB");
+    if (access.empty())
+        throw core::Error(
+            QStringLiteral("no accepted token and e-mail given (--access TOKEN,EMAIL)"));
+}
+
+void readConfigFile(const QString& path, Config& config) {
+    if (!QFileInfo::exists(path))
+        throw core::Error(QStringLiteral("configuration file not found: %1").arg(path));
+    core::IniFile ini(path);
+    auto read = [&](const char* section, const char* key, auto apply) {
+        QString value = ini.readString(section, key).trimmed();
+        if (!value.isEmpty()) apply(value);
+    };
+    read("service", "address", [&](const QString& v) { config.address = v; });
+    read("service", "port", [&](const QString& v) { config.port = toNumber("port", v, 0, 65535); });
+    read("service", "threads",
+         [&](const QString& v) { config.threads = toNumber("threads", v, 1, 256); });
+    read("service", "queue",
+         [&](const QString& v) { config.queue = toNumber("queue", v, 1, 100000); });
+    read("service", "maxbody",
+         [&](const QString& v) { config.maxBody = toNumber("maxbody", v, 1024, 1 << 24); });
+    read("service", "log", [&](const QString& v) { config.logFile = v; });
+    read("database", "data", [&](const QString& v) { config.dataFolder = v; });
+    read("database", "prefix", [&](const QString& v) { config.prefix = v; });
+    read("database", "central", [&](const QString& v) { config.central = v; });
+    read("database", "username", [&](const QString& v) { config.dbUser = v; });
+    read("database", "password", [&](const QString& v) { config.dbPassword = v; });
+    for (int i = 1; i <= 1000; ++i) {
+        QString token = ini.readString("access", QStringLiteral("token%1").arg(i)).trimmed();
+        QString email = ini.readString("access", QStringLiteral("email%1").arg(i)).trimmed();
+        if (token.isEmpty() && email.isEmpty()) break;
+        if (token.isEmpty() || email.isEmpty())
+            throw core::Error(
+                QStringLiteral("%1: token%2 and email%2 must both be given").arg(path).arg(i));
+        config.access.push_back({token, email});
+    }
+}
+
+Command parseCommandLine(const QStringList& arguments) {
+    Command command;
+    Config& config = command.config;
+    // The configuration file comes first so that options override it.
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--config")) {
+            if (i + 1 >= arguments.size())
+                throw core::Error(QStringLiteral("--config needs a value"));
+            readConfigFile(arguments[i + 1], config);
+        }
+    }
+    QString envPassword = QProcessEnvironment::systemEnvironment().value("WIVSAR_DB_PASSWORD");
+    if (!envPassword.isEmpty()) config.dbPassword = envPassword;
+
+    std::vector<Credential> accessOptions;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString option = arguments[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= arguments.size())
+                throw core::Error(option + QStringLiteral(" needs a value"));
+            return arguments[++i];
+        };
+        if (option == QLatin1String("--help") || option == QLatin1String("-h"))
+            command.help = true;
+        else if (option == QLatin1String("--config"))
+            value();
+        else if (option == QLatin1String("--address"))
+            config.address = value();
+        else if (option == QLatin1String("--port"))
+            config.port = toNumber(option, value(), 0, 65535);
+        else if (option == QLatin1String("--threads"))
+            config.threads = toNumber(option, value(), 1, 256);
+        else if (option == QLatin1String("--queue"))
+            config.queue = toNumber(option, value(), 1, 100000);
+        else if (option == QLatin1String("--max-body"))
+            config.maxBody = toNumber(option, value(), 1024, 1 << 24);
+        else if (option == QLatin1String("--log"))
+            config.logFile = value();
+        else if (option == QLatin1String("--data"))
+            config.dataFolder = value();
+        else if (option == QLatin1String("--prefix"))
+            config.prefix = value();
+        else if (option == QLatin1String("--central"))
+            config.central = value();
+        else if (option == QLatin1String("--db-user"))
+            config.dbUser = value();
+        else if (option == QLatin1String("--db-password"))
+            config.dbPassword = value();
+        else if (option == QLatin1String("--access"))
+            accessOptions.push_back(toCredential(value()));
+        else if (option == QLatin1String("--create-central"))
+            config.createCentral = true;
+        else
+            throw core::Error(QStringLiteral("unknown option: %1 (see --help)").arg(option));
+    }
+    if (!accessOptions.empty()) config.access = accessOptions;
+    return command;
+}
+
+QString helpText() {
+    return QStringLiteral(
+        "Usage: wivsar-service [options]\n"
+        "\n"
+        "JSON web service of the wivsar back office: sign-in, menus, transaction entry,\n"
+        "financing cards and the arrears aging report, answered from the branch databases.\n"
+        "\n"
+        "Options (each overrides the configuration file):\n"
+        "  --config FILE        INI file read before the options (sections below)\n"
+        "  --address ADDR       listen address (default 127.0.0.1)\n"
+        "  --port N             listen port (default 8421; 0 picks a free port)\n"
+        "  --data DIR           data folder holding Cabang/, Cabanglalu/ and Pusat/\n"
+        "  --prefix TEXT        database prefix: prefix + namadb names a branch database\n"
+        "                       (default DIR/; for a Firebird server e.g. 127.0.0.1:/srv/wivsar/)\n"
+        "  --central NAME       central database of offices, years, users and menus\n"
+        "                       (default PREFIX + Pusat/WIVSAR.FDB)\n"
+        "  --db-user NAME       database user (default SYSDBA)\n"
+        "  --db-password PW     database password (or the environment variable\n"
+        "                       WIVSAR_DB_PASSWORD; never logged)\n"
+        "  --access TOKEN,EMAIL an accepted token and e-mail pair; repeat for more\n"
+        "  --threads N          worker threads serving requests (default 16)\n"
+        "  --queue N            accepted connections waiting for a worker (default 256)\n"
+        "  --max-body BYTES     largest request body (default 65536)\n"
+        "  --log FILE           request log (default standard error)\n"
+        "  --create-central     create the central database when it is missing, with the\n"
+        "                       offices and closed years found under DIR and the demo users\n"
+        "  -h, --help           this text\n"
+        "\n"
+        "Configuration file:\n"
+        "  [service]   address, port, threads, queue, maxbody, log\n"
+        "  [database]  data, prefix, central, username, password\n"
+        "  [access]    token1, email1, token2, email2, ... (accepted pairs)\n");
+}
+
+} // namespace service

@@ -1,0 +1,52 @@
+#pragma once
+// Settings of the web service: a configuration file (INI) read first, then the
+// command-line options, each overriding the file.
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+namespace service {
+
+struct Credential {
+    QString token;
+    QString email;
+};
+
+struct Config {
+    QString address = QStringLiteral("127.0.0.1");
+    int port = 8421;
+    int threads = 16;
+    int queue = 256;
+    int maxBody = 64 * 1024;
+    QString logFile; // empty: standard error
+
+    QString dataFolder; // holds Cabang/, Cabanglalu/ and Pusat/ (embedded engine)
+    QString prefix;     // prefix + namadb is a branch database; default dataFolder + "/"
+    QString central;    // the central database; default prefix + "Pusat/WIVSAR.FDB"
+    QString dbUser = QStringLiteral("SYSDBA");
+    QString dbPassword;
+
+    std::vector<Credential> access;
+    bool createCentral = false;
+
+    bool accepts(const QString& token, const QString& email) const;
+    QStringList databaseParams() const; // "user_name=...", "password=..."
+    // Fills the derived defaults and checks what cannot work; throws core::Error.
+    void finish();
+};
+
+// What the command line asks for.
+struct Command {
+    Config config;
+    bool help = false;
+};
+
+QString helpText();
+// Reads the INI file named by --config (if any) and applies the options; throws
+// core::Error with a message for the user on an unknown or incomplete option.
+Command parseCommandLine(const QStringList& arguments);
+void readConfigFile(const QString& path, Config& config);
+
+} // namespace service

@@ -1,0 +1,256 @@
+// Transaction entry: lookups, the member rows, the list of pending transactions, the
+// day closing and the requests of a save (number, header, lines, deletions).
+#include "entry_store.h"
+#include "http_error.h"
+#include "json_values.h"
+#include "service.h"
+
+namespace service {
+namespace {
+
+using core::db::Row;
+using core::db::Transaction;
+using nlohmann::json;
+
+// Runs `work` in one transaction of the request's branch database.
+template <typename Work> json onBranch(Context& c, Work work) {
+    Branch branch = c.branch();
+    json result;
+    inTransaction(c.pool(branch), [&](Transaction& tr) { result = work(tr, branch); });
+    return result;
+}
+
+// Entries change only in the running book year and on a day that is not closed.
+void requireOpen(Transaction& tr, const Branch& branch) {
+    if (branch.closedYear)
+        throw HttpError(409, QStringLiteral("the book year of %1 is closed").arg(branch.namadb));
+    if (dayClosed(tr))
+        throw HttpError(409, QStringLiteral("the day is closed (Transaksi Sudah Closing)"));
+}
+
+json pairs(Transaction& tr, const char* sql, const char* key, const char* name,
+           const std::vector<std::pair<QString, core::db::Value>>& params = {}) {
+    json rows = json::array();
+    for (const Row& r : tr.select(sql, params))
+        rows.push_back({{key, text(r[0])}, {name, text(r[1])}});
+    return rows;
+}
+
+json setDesa(Context& c) {
+    return onBranch(c, [](Transaction& tr, const Branch&) {
+        return pairs(tr, "select iddesa, namadesa from desa order by iddesa", "IDDESA", "NAMADESA");
+    });
+}
+
+json setRumpun(Context& c) {
+    const QString iddesa = c.params.code("iddesa", 6);
+    return onBranch(c, [&](Transaction& tr, const Branch&) {
+        return pairs(
+            tr,
+            "select idmajelis, namamajelis from majelis where iddesa = :iddesa order by idmajelis",
+            "IDMAJELIS", "NAMAMAJELIS", {{"iddesa", iddesa}});
+    });
+}
+
+json setKas(Context& c) {
+    return onBranch(c, [](Transaction& tr, const Branch&) {
+        return pairs(tr, "select kdtelr, nmtelr from gl_teler order by kdtelr", "KDTELR", "NMTELR");
+    });
+}
+
+json setAbsen(Context& c) {
+    return onBranch(c, [](Transaction& tr, const Branch&) {
+        return pairs(tr, "select kode, ketera from pas_absen order by kode", "KODE", "KETERA");
+    });
+}
+
+json setInptran(Context& c) {
+    const QString iddesa = c.params.code("iddesa", 6);
+    const QString idmajelis = c.params.code("idmajelis", 8);
+    const QString notran = c.params.code("notran", 15);
+    c.params.date("tgltra"); // the meeting date: checked, the rows do not depend on it
+    return onBranch(c, [&](Transaction& tr, const Branch&) {
+        return memberRows(tr, iddesa, idmajelis, notran);
+    });
+}
+
+json setMast(Context& c) {
+    const QString idinpt = c.params.code("idinpt", 10).toUpper();
+    const QString iddesa = c.params.code("iddesa", 6);
+    return onBranch(c, [&](Transaction& tr, const Branch&) {
+        json rows = json::array();
+        const auto result =
+            tr.select("select a.notran, a.norefs, a.tgltra, a.tglbyr, a.iddesa, a.idmajelis, "
+                      "m.namamajelis, a.kdtelr, t.nmtelr,"
+                      " (select sum(debdrp) from tra_detl where notran = a.notran),"
+                      " (select sum(crelwk + creskr + cre4pr + crekbj + creasu + crepkk + cremgn + "
+                      "cremgo + crebuk + crebrc)"
+                      "  from tra_detl where notran = a.notran),"
+                      " (select sum(deblwk + debskr + deb4pr + debmgo + debmqs + debbrc) from "
+                      "tra_detl where notran = a.notran)"
+                      " from tra_mast a"
+                      " left join majelis m on m.idmajelis = a.idmajelis"
+                      " left join gl_teler t on t.kdtelr = a.kdtelr"
+                      " where a.flotor = 'T' and a.idinpt = :idinpt and trim(a.iddesa) like :iddesa"
+                      " order by a.notran",
+                      {{"idinpt", idinpt}, {"iddesa", iddesa}});
+        for (const Row& r : result)
+            rows.push_back({{"NOTRAN", text(r[0])},
+                            {"NOREFS", text(r[1])},
+                            {"TGLTRA", dateText(r[2])},
+                            {"TGLBYR", dateText(r[3])},
+                            {"IDDESA", text(r[4])},
+                            {"IDMAJELIS", text(r[5])},
+                            {"NAMAMAJELIS", text(r[6])},
+                            {"KDTELR", text(r[7])},
+                            {"NMTELR", text(r[8])},
+                            {"DEBDRP", number(r[9])},
+                            {"DEBET", number(r[10])},
+                            {"KREDIT", number(r[11])}});
+        return rows;
+    });
+}
+
+json cekClosing(Context& c) {
+    return onBranch(c, [](Transaction& tr, const Branch& branch) {
+        return json{{"STPROS", branch.closedYear || dayClosed(tr) ? "1" : "0"}};
+    });
+}
+
+json notranEndpoint(Context& c) {
+    return onBranch(c, [](Transaction& tr, const Branch& branch) {
+        requireOpen(tr, branch);
+        auto rows = tr.select("select onotran from pgen_notran");
+        return json{{"ONOTRAN", text(rows.at(0)[0])}};
+    });
+}
+
+QString requiredNotran(Context& c) {
+    const QString notran = c.params.code("notran", 15);
+    if (notran.isEmpty()) throw badRequest(QStringLiteral("malformed key: notran (empty)"));
+    return notran;
+}
+
+// The header: inserted with the branch's date as its entry day, or updated keeping it.
+json postMast(Context& c) {
+    const QString notran = requiredNotran(c);
+    const QString norefs = c.params.code("norefs", 15);
+    const QDate tglbyr = c.params.date("tglbyr");
+    const QString iddesa = c.params.code("iddesa", 6);
+    const QString idmajelis = c.params.code("idmajelis", 8);
+    const QString kdtelr = c.params.code("kdtelr", 8);
+    const QString idinpt = c.params.code("idinpt", 10).toUpper();
+    if (idinpt.isEmpty()) throw badRequest(QStringLiteral("malformed key: idinpt (empty)"));
+    return onBranch(c, [&](Transaction& tr, const Branch& branch) {
+        requireOpen(tr, branch);
+        if (tr.select("select 1 from majelis where idmajelis = :idmajelis and iddesa = :iddesa",
+                      {{"idmajelis", idmajelis}, {"iddesa", iddesa}})
+                .empty())
+            throw badRequest(QStringLiteral("malformed key: idmajelis (no group %1 in village %2)")
+                                 .arg(idmajelis, iddesa));
+        if (tr.select("select 1 from gl_teler where kdtelr = :kdtelr", {{"kdtelr", kdtelr}})
+                .empty())
+            throw badRequest(
+                QStringLiteral("malformed key: kdtelr (unknown cash account %1)").arg(kdtelr));
+        auto state = headerState(tr, notran);
+        const std::vector<std::pair<QString, core::db::Value>> values{
+            {"notran", notran}, {"norefs", norefs},       {"tglbyr", dateValue(tglbyr)},
+            {"iddesa", iddesa}, {"idmajelis", idmajelis}, {"kdtelr", kdtelr},
+            {"idinpt", idinpt}};
+        if (!state) {
+            auto all = values;
+            all.push_back({"tgltra", dateValue(branchDate(tr))});
+            tr.execute("insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, "
+                       "kdtelr, idinpt, flotor)"
+                       " values (:notran, :norefs, :tgltra, :tglbyr, :iddesa, :idmajelis, :kdtelr, "
+                       ":idinpt, 'T')",
+                       all);
+        } else {
+            if (*state != QLatin1String("T"))
+                throw HttpError(409,
+                                QStringLiteral("transaction %1 is authorised already").arg(notran));
+            tr.execute("update tra_mast set norefs = :norefs, tglbyr = :tglbyr, iddesa = :iddesa,"
+                       " idmajelis = :idmajelis, kdtelr = :kdtelr, idinpt = :idinpt where notran = "
+                       ":notran",
+                       values);
+        }
+        return json{{"NOTRAN", text(notran)}};
+    });
+}
+
+json delDetl(Context& c) {
+    const QString notran = requiredNotran(c);
+    return onBranch(c, [&](Transaction& tr, const Branch& branch) {
+        requireOpen(tr, branch);
+        requirePending(tr, notran);
+        tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
+        return json{{"NOTRAN", text(notran)}};
+    });
+}
+
+json postDetl(Context& c) {
+    MemberLine line;
+    line.notran = requiredNotran(c);
+    line.nourut = c.params.wholeNumber("nourut");
+    line.idanggota = c.params.code("idanggota", 10);
+    line.crelwk = c.params.amount("crelwk");
+    line.nompyd = c.params.code("nompyd", 12);
+    line.fldrop = c.params.flag("fldrop");
+    line.creskr = c.params.amount("creskr");
+    line.cre4pr = c.params.amount("cre4pr");
+    line.crekbj = c.params.amount("crekbj");
+    line.credpp = c.params.amount("credpp");
+    line.conbyr = c.params.wholeNumber("conbyr");
+    line.crebuk = c.params.amount("crebuk");
+    line.crebrc = c.params.amount("crebrc");
+    line.deblwk = c.params.amount("deblwk");
+    line.debskr = c.params.amount("debskr");
+    line.deb4pr = c.params.amount("deb4pr");
+    line.debmgo = c.params.amount("debmgo");
+    line.debbrc = c.params.amount("debbrc");
+    line.debmqs = c.params.amount("debmqs");
+    line.absens = c.params.code("absens", 1);
+    line.ketera = c.params.text("ketera", 50);
+    return onBranch(c, [&](Transaction& tr, const Branch& branch) {
+        requireOpen(tr, branch);
+        auto state = headerState(tr, line.notran);
+        if (!state)
+            throw badRequest(
+                QStringLiteral("unknown notran: %1 (post the header first)").arg(line.notran));
+        if (*state != QLatin1String("T"))
+            throw HttpError(
+                409, QStringLiteral("transaction %1 is authorised already").arg(line.notran));
+        storeLine(tr, line);
+        return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
+    });
+}
+
+// Removes a pending transaction with its lines; also on a closed day.
+json delMast(Context& c) {
+    const QString notran = requiredNotran(c);
+    return onBranch(c, [&](Transaction& tr, const Branch&) {
+        requirePending(tr, notran);
+        tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
+        tr.execute("delete from tra_mast where notran = :notran", {{"notran", notran}});
+        return json{{"NOTRAN", text(notran)}};
+    });
+}
+
+} // namespace
+
+void addEntryEndpoints(Routes& routes) {
+    routes["/inp_trans/set_desa.php"] = setDesa;
+    routes["/inp_trans/set_rumpun.php"] = setRumpun;
+    routes["/inp_trans/set_kas.php"] = setKas;
+    routes["/inp_trans/set_absen.php"] = setAbsen;
+    routes["/inp_trans/set_inptran.php"] = setInptran;
+    routes["/inp_trans/set_mast.php"] = setMast;
+    routes["/inp_trans/post_mast.php"] = postMast;
+    routes["/inp_trans/post_detl.php"] = postDetl;
+    routes["/inp_trans/del_mast.php"] = delMast;
+    routes["/inp_trans/del_detl.php"] = delDetl;
+    routes["/notran.php"] = notranEndpoint;
+    routes["/cek_closing.php"] = cekClosing;
+}
+
+} // namespace service

@@ -1,0 +1,114 @@
+// Sign-in and session: offices, closed years, the user check, the menu, the sign-on
+// flag, the user's branch, the office header and the branch's system date.
+#include "branch_info.h"
+#include "http_error.h"
+#include "json_values.h"
+#include "password.h"
+#include "service.h"
+
+namespace service {
+namespace {
+
+using nlohmann::json;
+
+// A stored hash that matches no password; checked for unknown users too, so that the
+// answer time does not tell which user ids exist.
+const QString kNoUser = QStringLiteral("pbkdf2-sha256$20000$00$00");
+
+QString userId(Context& c) {
+    return c.params.code("userid", 10).toUpper();
+}
+
+json lisKantor(Context& c) {
+    json rows = json::array();
+    for (const Office& o : c.central.offices())
+        rows.push_back(
+            {{"NOKANT", text(o.nokant)}, {"NMKANT", text(o.nmkant)}, {"NAMADB", text(o.namadb)}});
+    return rows;
+}
+
+json lisTahun(Context& c) {
+    json rows = json::array();
+    for (const QString& year : c.central.closedYears())
+        rows.push_back({{"TAHUN", text(year)}});
+    return rows;
+}
+
+json cekUser(Context& c) {
+    const QString id = userId(c);
+    const QString password = c.params.text("paswrd");
+    const QString nokant = c.params.text("nokant").trimmed();
+    auto user = c.central.user(id);
+    const bool known = verifyPassword(password, user ? user->password : kNoUser) && user;
+    if (!known)
+        return {
+            {"ada", false}, {"signos", "T"}, {"nmuser", ""}, {"stuser", ""}, {"akskantor", "T"}};
+    const bool access = !nokant.isEmpty() && c.central.hasOfficeAccess(id, nokant);
+    return {{"ada", true},
+            {"signos", text(user->signos)},
+            {"nmuser", text(user->nmuser)},
+            {"stuser", text(user->stuser)},
+            {"akskantor", access ? "Y" : "T"}};
+}
+
+json lisMenu(Context& c) {
+    json rows = json::array();
+    for (const MenuEntry& m : c.central.menu(userId(c)))
+        rows.push_back(
+            {{"KDMODL", m.kdmodl}, {"NMFUNG", text(m.nmfung)}, {"NMPROG", text(m.nmprog)}});
+    return rows;
+}
+
+// The sign-on flag changes only with the user's own password: the shell sends it with
+// every sign-on, sign-out and reset.
+json updSignos(Context& c) {
+    const QString id = userId(c);
+    const QString password = c.params.text("paswrd");
+    const QString signos = c.params.flag("signos");
+    const QString nokant = c.params.code("nokant", 4);
+    auto user = c.central.user(id);
+    if (!verifyPassword(password, user ? user->password : kNoUser) || !user)
+        throw HttpError(403, QStringLiteral("unknown user id or wrong password"));
+    c.central.setSignOn(id, signos, nokant);
+    return {{"USERID", text(id)}, {"SIGNOS", text(signos)}};
+}
+
+json updUserCabang(Context& c) {
+    Branch branch = c.branch();
+    const QString id = userId(c);
+    c.params.text("nmuser"); // the display name the shell echoes; the central one is kept
+    auto user = c.central.user(id);
+    if (!user) throw badRequest(QStringLiteral("unknown userid: %1").arg(id));
+    c.central.setBranch(id, branch.namadb);
+    registerBranchUser(c.pool(branch), id, user->nmuser);
+    return {{"USERID", text(id)}, {"NAMADB", text(branch.namadb)}};
+}
+
+json dataKantorCabang(Context& c) {
+    OfficeHeader h = officeHeader(c.pool(c.branch()));
+    return json::array({{{"NMKANT", text(h.nmkant)},
+                         {"ALAMT1", text(h.alamt1)},
+                         {"ALAMT2", text(h.alamt2)},
+                         {"NMLEMB", text(h.nmlemb)},
+                         {"NOTELP", text(h.notelp)},
+                         {"TGLSEK", dateText(h.tglsek)}}});
+}
+
+json setTanggal(Context& c) {
+    return {{"TGLSEK", dateText(systemDate(c.pool(c.branch())))}};
+}
+
+} // namespace
+
+void addLoginEndpoints(Routes& routes) {
+    routes["/login/lis_kantor.php"] = lisKantor;
+    routes["/login/lis_tahun.php"] = lisTahun;
+    routes["/login/cek_user.php"] = cekUser;
+    routes["/login/lis_menu.php"] = lisMenu;
+    routes["/login/upd_signos.php"] = updSignos;
+    routes["/login/upd_usercabang.php"] = updUserCabang;
+    routes["/login/datakantorcabang.php"] = dataKantorCabang;
+    routes["/login/set_tanggal.php"] = setTanggal;
+}
+
+} // namespace service

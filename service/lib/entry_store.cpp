@@ -1,0 +1,295 @@
+#include "entry_store.h"
+
+#include <algorithm>
+
+#include "http_error.h"
+#include "json_values.h"
+
+namespace service {
+
+using core::db::Row;
+using core::db::Transaction;
+using core::db::Value;
+using nlohmann::json;
+
+namespace {
+
+// -0 (a balance stored negative and turned round) is written as 0.
+double amount(double v) {
+    return v == 0 ? 0.0 : v;
+}
+
+// Member, balances, running financing (r, with its balance rs) and the financing
+// awaiting disbursement (w) of every member row; the row source follows. The "|| ''"
+// keeps Firebird from walking the whole primary key in order to find a minimum.
+const char* const kMemberColumns =
+    "select a.idanggota, a.nama, a.kelomp, a.stsanggota, a.fltabrc,"
+    " s.sawskr + s.salskr, s.saw4pr + s.sal4pr, s.sawmgo + s.salmgo, s.sawpkk + s.salpkk, s.sawbrc "
+    "+ s.salbrc,"
+    " r.nompyd, r.angpkk, r.angmgn, r.angmgo, rs.salpkk, rs.salmgn, rs.salcnt,"
+    " w.nompyd, w.plafon, w.bay4pr, w.baykbj, w.baydpp";
+const char* const kMemberJoins =
+    " left join anggota_saldo s on s.idanggota = a.idanggota"
+    " left join pyd_mast r on r.nompyd = (select min(x.nompyd || '') from pyd_mast x"
+    "   where x.idanggota = a.idanggota and x.stspyd = '1')"
+    " left join pyd_saldo rs on rs.nompyd = r.nompyd"
+    " left join pyd_mast w on w.nompyd = (select min(x.nompyd || '') from pyd_mast x"
+    "   where x.idanggota = a.idanggota and x.stspyd = '0')";
+constexpr int kMemberColumnCount = 22;
+
+json memberRow(const Row& r, int nourut) {
+    const bool running = !r[10].isNull();
+    const bool waiting = !r[17].isNull();
+    return {
+        {"NOURUT", nourut},
+        {"IDANGGOTA", text(r[0])},
+        {"NAMA", text(r[1])},
+        {"KELOMP", whole(r[2])},
+        {"FLVISB", waiting ? "Y" : "T"},
+        {"FLDROP", "T"},
+        {"PLAFON", amount(number(r[18]))},
+        {"STSANGGOTA", text(r[3])},
+        {"STSPYD", running   ? "1"
+                   : waiting ? "0"
+                             : ""},
+        {"FLTABRC", text(r[4])},
+        {"CRELWK", 0.0},
+        {"CRESKR", 0.0},
+        {"CRE4PR", 0.0},
+        {"CREKBJ", 0.0},
+        {"CREDPP", 0.0},
+        {"CREBUK", 0.0},
+        {"CREBRC", 0.0},
+        {"CONBYR", 0},
+        {"TOTANG", 0.0},
+        {"DEBLWK", 0.0},
+        {"DEBSKR", 0.0},
+        {"DEB4PR", 0.0},
+        {"DEBMGO", 0.0},
+        {"DEBBRC", 0.0},
+        {"DEBMQS", 0.0},
+        {"ABSENS", ""},
+        {"KETERA", ""},
+        {"NOMPYD", running   ? text(r[10])
+                   : waiting ? text(r[17])
+                             : ""},
+        {"BAY4PR", amount(number(r[19]))},
+        {"BAYKBJ", amount(number(r[20]))},
+        {"BAYDPP", amount(number(r[21]))},
+        // savings balances are stored negative for credit
+        {"SALSKR", amount(-number(r[5]))},
+        {"SAL4PR", amount(-number(r[6]))},
+        {"SALMGO", amount(-number(r[7]))},
+        {"SALLWK", amount(-number(r[8]))},
+        {"SALBRC", amount(-number(r[9]))},
+        {"TOTMGN", amount(number(r[15]))},
+        {"SALCNT", whole(r[16])},
+        {"SALPKK", amount(number(r[14]))},
+        {"SALMGN", amount(number(r[15]))},
+        {"ANGPKK", amount(number(r[11]))},
+        {"ANGMGN", amount(number(r[12]))},
+        {"ANGMGO", amount(number(r[13]))},
+        {"VINS", ""},
+    };
+}
+
+struct Financing {
+    QString nompyd;
+    double plafon = 0, angpkk = 0, angmgn = 0, angmgo = 0, salpkk = 0, salmgn = 0;
+    int salcnt = 0;
+};
+
+// The member's financings for a line, in one statement: whether the named financing
+// is the member's, the running one and the one awaiting disbursement (each: the named
+// one when it is in that state, else the member's first one).
+struct MemberFinancings {
+    bool namedIsMembers = false;
+    std::optional<Financing> running, waiting;
+};
+
+std::optional<MemberFinancings> memberFinancings(Transaction& tr, const QString& idanggota,
+                                                 const QString& named) {
+    auto rows =
+        tr.select("select (select count(*) from pyd_mast x where x.nompyd = :named and x.idanggota "
+                  "= a.idanggota),"
+                  " r.nompyd, r.plafon, r.angpkk, r.angmgn, r.angmgo, rs.salpkk, rs.salmgn, "
+                  "rs.salcnt, w.nompyd, w.plafon"
+                  " from anggota a"
+                  " left join pyd_mast r on r.nompyd = (select first 1 x.nompyd from pyd_mast x"
+                  "   where x.idanggota = a.idanggota and x.stspyd = '1' order by iif(x.nompyd = "
+                  ":named, 0, 1), x.nompyd)"
+                  " left join pyd_saldo rs on rs.nompyd = r.nompyd"
+                  " left join pyd_mast w on w.nompyd = (select first 1 x.nompyd from pyd_mast x"
+                  "   where x.idanggota = a.idanggota and x.stspyd = '0' order by iif(x.nompyd = "
+                  ":named, 0, 1), x.nompyd)"
+                  " where a.idanggota = :idanggota",
+                  {{"idanggota", idanggota}, {"named", named}});
+    if (rows.empty()) return std::nullopt;
+    const Row& r = rows.front();
+    MemberFinancings f;
+    f.namedIsMembers = whole(r[0]) > 0;
+    if (!r[1].isNull())
+        f.running = Financing{r[1].toText().trimmed(),
+                              number(r[2]),
+                              number(r[3]),
+                              number(r[4]),
+                              number(r[5]),
+                              number(r[6]),
+                              number(r[7]),
+                              int(whole(r[8]))};
+    if (!r[9].isNull()) {
+        f.waiting = Financing{};
+        f.waiting->nompyd = r[9].toText().trimmed();
+        f.waiting->plafon = number(r[10]);
+    }
+    return f;
+}
+
+} // namespace
+
+QDate branchDate(Transaction& tr) {
+    auto rows = tr.select("select first 1 tglsek from pas_hprs");
+    return rows.empty() ? QDate() : dateOf(rows.front()[0]);
+}
+
+bool dayClosed(Transaction& tr) {
+    auto rows = tr.select("select first 1 stpros from pas_hprs");
+    return !rows.empty() && rows.front()[0].toText().trimmed() == QLatin1String("1");
+}
+
+std::optional<QString> headerState(Transaction& tr, const QString& notran) {
+    auto rows =
+        tr.select("select flotor from tra_mast where notran = :notran", {{"notran", notran}});
+    if (rows.empty()) return std::nullopt;
+    return rows.front()[0].toText().trimmed();
+}
+
+void requirePending(Transaction& tr, const QString& notran) {
+    auto state = headerState(tr, notran);
+    if (state && *state != QLatin1String("T"))
+        throw HttpError(409, QStringLiteral("transaction %1 is authorised already").arg(notran));
+}
+
+json memberRows(Transaction& tr, const QString& iddesa, const QString& idmajelis,
+                const QString& notran) {
+    json rows = json::array();
+    if (notran.isEmpty()) {
+        const QString sql =
+            QString::fromLatin1(kMemberColumns) +
+            " from anggota a join majelis m on m.idmajelis = a.idmajelis" + kMemberJoins +
+            " where a.idmajelis = :idmajelis and m.iddesa = :iddesa and a.stsanggota <> '2'"
+            " order by a.kelomp, a.idanggota";
+        int nourut = 0;
+        for (const Row& r : tr.select(sql, {{"idmajelis", idmajelis}, {"iddesa", iddesa}}))
+            rows.push_back(memberRow(r, ++nourut));
+        return rows;
+    }
+    if (!headerState(tr, notran))
+        throw badRequest(QStringLiteral("unknown notran: %1").arg(notran));
+    const QString sql =
+        QString::fromLatin1(kMemberColumns) +
+        ", d.nourut, d.idanggota, d.nompyd, d.debdrp, d.crelwk, d.creskr, d.cre4pr, d.crekbj,"
+        " d.creasu, d.crepkk, d.cremgn, d.cremgo, d.crebuk, d.crebrc, d.conbyr, d.deblwk,"
+        " d.debskr, d.deb4pr, d.debmgo, d.debbrc, d.debmqs, d.absens, d.ketera"
+        " from tra_detl d left join anggota a on a.idanggota = d.idanggota" +
+        kMemberJoins + " where d.notran = :notran order by d.nourut";
+    for (const Row& r : tr.select(sql, {{"notran", notran}})) {
+        const int c = kMemberColumnCount;
+        json row = memberRow(r, int(whole(r[c])));
+        row["IDANGGOTA"] = text(r[c + 1]);
+        if (!text(r[c + 2]).empty()) row["NOMPYD"] = text(r[c + 2]);
+        row["FLDROP"] = number(r[c + 3]) > 0 ? "Y" : "T";
+        row["CRELWK"] = amount(number(r[c + 4]));
+        row["CRESKR"] = amount(number(r[c + 5]));
+        row["CRE4PR"] = amount(number(r[c + 6]));
+        row["CREKBJ"] = amount(number(r[c + 7]));
+        row["CREDPP"] = amount(number(r[c + 8]));
+        row["TOTANG"] = amount(number(r[c + 9]) + number(r[c + 10]) + number(r[c + 11]));
+        row["CREBUK"] = amount(number(r[c + 12]));
+        row["CREBRC"] = amount(number(r[c + 13]));
+        row["CONBYR"] = whole(r[c + 14]);
+        row["DEBLWK"] = amount(number(r[c + 15]));
+        row["DEBSKR"] = amount(number(r[c + 16]));
+        row["DEB4PR"] = amount(number(r[c + 17]));
+        row["DEBMGO"] = amount(number(r[c + 18]));
+        row["DEBBRC"] = amount(number(r[c + 19]));
+        row["DEBMQS"] = amount(number(r[c + 20]));
+        row["ABSENS"] = text(r[c + 21]);
+        row["KETERA"] = r[c + 22].toText().toStdString();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void storeLine(Transaction& tr, const MemberLine& line) {
+    auto financings = memberFinancings(tr, line.idanggota, line.nompyd);
+    if (!financings) throw badRequest(QStringLiteral("unknown idanggota: %1").arg(line.idanggota));
+    if (!line.nompyd.isEmpty() && !financings->namedIsMembers)
+        throw badRequest(QStringLiteral("malformed key: nompyd (%1 is no financing of member %2)")
+                             .arg(line.nompyd, line.idanggota));
+    const auto& running = financings->running;
+    const auto& waiting = financings->waiting;
+
+    double debdrp = 0;
+    if (line.fldrop == QLatin1String("Y")) {
+        if (!waiting)
+            throw badRequest(
+                QStringLiteral(
+                    "malformed key: fldrop (member %1 has no financing awaiting disbursement)")
+                    .arg(line.idanggota));
+        debdrp = waiting->plafon;
+    }
+    // Installments: n of them, at most what is left; principal and margin capped at
+    // what is still owed, the Minggon savings part not.
+    int n = line.conbyr;
+    double crepkk = 0, cremgn = 0, cremgo = 0;
+    if (n > 0) {
+        if (!running)
+            throw badRequest(
+                QStringLiteral("malformed key: conbyr (member %1 has no running financing)")
+                    .arg(line.idanggota));
+        n = std::min(n, running->salcnt);
+        crepkk = n * running->angpkk >= running->salpkk ? running->salpkk : n * running->angpkk;
+        cremgn = n * running->angmgn >= running->salmgn ? running->salmgn : n * running->angmgn;
+        cremgo = n * running->angmgo;
+    }
+    QString nompyd = line.nompyd;
+    if (nompyd.isEmpty())
+        nompyd = running ? running->nompyd : waiting ? waiting->nompyd : QString();
+
+    tr.execute(
+        "update or insert into tra_detl (notran, nourut, idanggota, nompyd, debdrp, crelwk, creskr,"
+        " cre4pr, crekbj, creasu, crepkk, cremgn, cremgo, crebuk, crebrc, conbyr, deblwk, debskr,"
+        " deb4pr, debmgo, debbrc, debmqs, absens, ketera)"
+        " values (:notran, :nourut, :idanggota, :nompyd, :debdrp, :crelwk, :creskr, :cre4pr, "
+        ":crekbj,"
+        " :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc, :conbyr, :deblwk, :debskr, :deb4pr,"
+        " :debmgo, :debbrc, :debmqs, :absens, :ketera)"
+        " matching (notran, nourut)",
+        {{"notran", line.notran},
+         {"nourut", line.nourut},
+         {"idanggota", line.idanggota},
+         {"nompyd", nompyd.isEmpty() ? Value() : Value(nompyd)},
+         {"debdrp", debdrp},
+         {"crelwk", line.crelwk},
+         {"creskr", line.creskr},
+         {"cre4pr", line.cre4pr},
+         {"crekbj", line.crekbj},
+         {"creasu", line.credpp},
+         {"crepkk", crepkk},
+         {"cremgn", cremgn},
+         {"cremgo", cremgo},
+         {"crebuk", line.crebuk},
+         {"crebrc", line.crebrc},
+         {"conbyr", n},
+         {"deblwk", line.deblwk},
+         {"debskr", line.debskr},
+         {"deb4pr", line.deb4pr},
+         {"debmgo", line.debmgo},
+         {"debbrc", line.debbrc},
+         {"debmqs", line.debmqs},
+         {"absens", line.absens.isEmpty() ? Value() : Value(line.absens)},
+         {"ketera", line.ketera}});
+}
+
+} // namespace service

@@ -1,0 +1,26 @@
+#pragma once
+// An answer other than 200: the status and a short message for the caller. The
+// service turns it into {"error": message} with that status.
+#include <stdexcept>
+#include <string>
+
+#include <QString>
+
+namespace service {
+
+class HttpError : public std::runtime_error {
+  public:
+    HttpError(int status, const QString& message)
+        : std::runtime_error(message.toStdString()), status_(status) {}
+    int status() const { return status_; }
+
+  private:
+    int status_;
+};
+
+// 400: a key that is missing or does not hold what it must.
+inline HttpError badRequest(const QString& message) {
+    return HttpError(400, message);
+}
+
+} // namespace service

@@ -1,0 +1,41 @@
+#pragma once
+// The values of one request: query pairs and, for a form post, the form fields, both
+// percent-decoded by the HTTP layer. Every reader names the key in its 400 answer.
+#include <QDate>
+#include <QString>
+
+namespace httplib {
+struct Request;
+}
+
+namespace service {
+
+class Params {
+  public:
+    explicit Params(const httplib::Request& request) : request_(request) {}
+
+    bool has(const char* key) const;
+    // The value as sent (first occurrence); missing key -> 400.
+    QString text(const char* key) const;
+    // As text(), at most `maxLength` characters (trailing blanks beyond it dropped).
+    QString text(const char* key, int maxLength) const;
+    // A key or code: leading and trailing blanks removed, then at most `maxLength`.
+    QString code(const char* key, int maxLength) const;
+    // A date sent as mm/dd/yyyy ("/", "-" or "." between the parts).
+    QDate date(const char* key) const;
+    // An amount with "." or "," as decimal separator, not negative.
+    double amount(const char* key) const;
+    // A whole number in decimal digits, not negative.
+    int wholeNumber(const char* key) const;
+    // "Y" or "T".
+    QString flag(const char* key) const;
+
+  private:
+    const httplib::Request& request_;
+};
+
+// The parsers behind Params, for the values that do not come from a request.
+bool parseMonthDayYear(const QString& text, QDate& date);
+bool parseAmount(const QString& text, double& value);
+
+} // namespace service

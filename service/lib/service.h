@@ -1,0 +1,76 @@
+#pragma once
+// The web service: an HTTP server on a bounded pool of worker threads that answers
+// every endpoint from the central and the branch databases.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include "branches.h"
+#include "central.h"
+#include "config.h"
+#include "db_pool.h"
+#include "log.h"
+#include "params.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace service {
+
+// What an endpoint gets for one request.
+struct Context {
+    Params params;
+    const Config& config;
+    Central& central;
+    Branches& branches;
+
+    // The branch database named by the request's namadb (400 when unknown).
+    Branch branch() { return branches.resolve(params.text("namadb")); }
+    DbPool& pool(const Branch& b) { return branches.pool(b); }
+};
+
+using Endpoint = std::function<nlohmann::json(Context&)>;
+using Routes = std::map<std::string, Endpoint>;
+
+void addLoginEndpoints(Routes& routes);
+void addEntryEndpoints(Routes& routes);
+void addCardEndpoints(Routes& routes);
+void addAgingEndpoints(Routes& routes);
+
+class Service {
+  public:
+    explicit Service(Config config);
+    ~Service();
+
+    // Binds (port 0: a free port) and serves on a background thread.
+    void start();
+    int port() const { return port_; }
+    void stop();
+
+    // One request as the HTTP layer hands it over; public for the server callbacks.
+    void handle(const httplib::Request& request, httplib::Response& response);
+
+  private:
+    Config config_;
+    Log log_;
+    DbPools pools_;
+    Central central_;
+    Branches branches_;
+    Routes routes_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// The answer body for a JSON value (invalid UTF-8 replaced, never throws).
+std::string toBody(const nlohmann::json& value);
+
+} // namespace service

@@ -1,0 +1,68 @@
+// The branch database on a real Firebird server on 127.0.0.1 (started by
+// scripts/firebird-server through the test fixture "firebird_server").
+#include <gtest/gtest.h>
+
+#include "branch_fixture.h"
+#include "module_texts.h"
+
+using namespace core::db;
+
+namespace {
+
+QString serverName(const QString& path)
+{
+    return QString("127.0.0.1/%1:%2").arg(qEnvironmentVariable("WIVSAR_FBSERVER_PORT", "3051"), path);
+}
+
+QStringList serverLogin(const QString& password = qEnvironmentVariable("WIVSAR_FBSERVER_PASSWORD", "wivsar"))
+{
+    return {"user_name=SYSDBA", "password=" + password};
+}
+
+TEST(ServerE2E, BranchDatabaseOverTheNetwork)
+{
+    useEmbeddedEngine();
+    QTemporaryDir dir;
+    const QString name = serverName(dir.path() + "/branch.fdb");
+    {
+        auto db = branchdb::createBranchDatabase(name, serverLogin());
+        branchdb::runScript(*db, testdb::kFixture);
+        Transaction tr(*db);
+        const auto remote = tr.select("select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection");
+        EXPECT_EQ(remote[0][0].toText(), "TCPv4");
+        // a text that draws a dialect-1 warning, and the selectable procedure
+        EXPECT_EQ(tr.select(moduletexts::qry_outstanding.join("\n")).size(), 2u);
+        const auto opening = tr.select(moduletexts::qrl_salawl_ledger.join("\n"),
+                                       {{"inoacct", "1102001"}, {"itgl", Value::dateTime(testdb::days(2026, 3, 1))}});
+        EXPECT_DOUBLE_EQ(opening[0][0].toDouble() - opening[0][1].toDouble(), 7000);
+        Query otor(tr, moduletexts::qry_otor.join("\n"));
+        otor.setParam("inotran", "010126032000001");
+        otor.setParam("iidotor", "TOLVEK");
+        otor.execute();
+        tr.commit();
+    }
+    // another attachment sees the committed authorisation
+    Database db(name, serverLogin());
+    Transaction tr(db);
+    const auto pending = tr.select(moduletexts::qry_set_mast.join("\n"), {{"idinpt", "ANDI"}});
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0][0].toText(), "010126032000002");
+    tr.commit();
+    db.drop();
+}
+
+TEST(ServerE2E, WrongPasswordIsRefused)
+{
+    useEmbeddedEngine();
+    QTemporaryDir dir;
+    Database db(serverName(dir.path() + "/none.fdb"), serverLogin("not-the-password"));
+    try {
+        db.connect();
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.status().contains("user name and password are not defined")) << e.status().toStdString();
+    }
+    EXPECT_FALSE(db.isConnected());
+}
+
+} // namespace

@@ -1,0 +1,311 @@
+// The branch endpoints' shapes and values on the known branch: office header, system
+// date, lookups, member rows, financing card and arrears aging, and their refusals.
+#include "branch_fixture.h"
+
+using namespace servicetest;
+using nlohmann::json;
+
+namespace {
+
+const char* const kRowMembers[] = {
+    "NOURUT", "IDANGGOTA", "NAMA",   "KELOMP", "FLVISB", "FLDROP", "PLAFON", "STSANGGOTA",
+    "STSPYD", "FLTABRC",   "CRELWK", "CRESKR", "CRE4PR", "CREKBJ", "CREDPP", "CREBUK",
+    "CREBRC", "CONBYR",    "TOTANG", "DEBLWK", "DEBSKR", "DEB4PR", "DEBMGO", "DEBBRC",
+    "DEBMQS", "ABSENS",    "KETERA", "NOMPYD", "BAY4PR", "BAYKBJ", "BAYDPP", "SALSKR",
+    "SAL4PR", "SALMGO",    "SALLWK", "SALBRC", "TOTMGN", "SALCNT", "SALPKK", "SALMGN",
+    "ANGPKK", "ANGMGN",    "ANGMGO", "VINS"};
+const char* const kTextMembers[] = {"IDANGGOTA",  "NAMA",   "FLVISB",  "FLDROP",
+                                    "STSANGGOTA", "STSPYD", "FLTABRC", "ABSENS",
+                                    "KETERA",     "NOMPYD", "VINS"};
+
+TEST_F(BranchTest, OfficeHeaderAndSystemDate) {
+    Reply header = branchGet("/login/datakantorcabang.php");
+    ASSERT_EQ(header.status, 200);
+    EXPECT_EQ(header.body, json::array({{{"NMKANT", "KANTOR CABANG SATU"},
+                                         {"ALAMT1", "JL. MERDEKA 10"},
+                                         {"ALAMT2", "BANDUNG 40111"},
+                                         {"NMLEMB", "KOPERASI DELFUS"},
+                                         {"NOTELP", "022-4201234"},
+                                         {"TGLSEK", "27/03/2024"}}}));
+    EXPECT_EQ(branchGet("/login/set_tanggal.php").body, json({{"TGLSEK", "27/03/2024"}}));
+    EXPECT_EQ(branchGet("/login/set_tanggal.php", {}, kClosedBranch).body,
+              json({{"TGLSEK", "27/03/2024"}}));
+}
+
+TEST_F(BranchTest, UserBranchIsRecordedAndKnownToTheBranch) {
+    Reply r =
+        branchGet("/login/upd_usercabang.php", {{"userid", "DEMO"}, {"nmuser", "Pengguna Demo"}});
+    ASSERT_EQ(r.status, 200);
+    auto rows = sql("select trim(nmuser) from sec_user where userid = 'DEMO'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toText(), "Pengguna Demo");
+    EXPECT_EQ(
+        branchGet("/login/upd_usercabang.php", {{"userid", "NOSUCH"}, {"nmuser", "X"}}).status,
+        400);
+}
+
+TEST_F(BranchTest, Lookups) {
+    EXPECT_EQ(branchGet("/inp_trans/set_desa.php").body,
+              json::array({{{"IDDESA", "D00001"}, {"NAMADESA", "SUKAMAJU"}},
+                           {{"IDDESA", "D00002"}, {"NAMADESA", "MEKARSARI"}}}));
+    EXPECT_EQ(branchGet("/inp_trans/set_rumpun.php", {{"iddesa", "D00001"}}).body,
+              json::array({{{"IDMAJELIS", "M0000001"}, {"NAMAMAJELIS", "MAWAR"}},
+                           {{"IDMAJELIS", "M0000002"}, {"NAMAMAJELIS", "MELATI"}}}));
+    EXPECT_EQ(branchGet("/inp_trans/set_rumpun.php", {{"iddesa", "D99999"}}).body, json::array());
+    EXPECT_EQ(branchGet("/inp_trans/set_kas.php").body,
+              json::array({{{"KDTELR", "T0000001"}, {"NMTELR", "KAS PETUGAS ANI"}},
+                           {{"KDTELR", "T0000002"}, {"NMTELR", "KAS PETUGAS BUDI"}}}));
+    Reply absen = branchGet("/inp_trans/set_absen.php");
+    ASSERT_EQ(absen.body.size(), 3u);
+    EXPECT_EQ(absen.body[0], json({{"KODE", "H"}, {"KETERA", "HADIR"}}));
+    EXPECT_EQ(branchGet("/cek_closing.php").body, json({{"STPROS", "0"}}));
+    EXPECT_EQ(branchGet("/cek_closing.php", {}, kClosedBranch).body, json({{"STPROS", "1"}}));
+}
+
+TEST_F(BranchTest, MemberRowsOfAGroup) {
+    Reply r = branchGet("/inp_trans/set_inptran.php", {{"iddesa", "D00001"},
+                                                       {"idmajelis", "M0000001"},
+                                                       {"notran", ""},
+                                                       {"tgltra", "03/27/2024"}});
+    ASSERT_EQ(r.status, 200);
+    ASSERT_TRUE(r.body.is_array());
+    ASSERT_EQ(r.body.size(), 3u); // the member who left is not listed
+    for (const json& row : r.body) {
+        EXPECT_EQ(row.size(), std::size(kRowMembers));
+        for (const char* key : kRowMembers) {
+            ASSERT_TRUE(row.contains(key)) << key;
+            EXPECT_FALSE(row[key].is_null()) << key;
+        }
+        for (const char* key : kTextMembers)
+            EXPECT_TRUE(row[key].is_string()) << key;
+    }
+    const json& siti = r.body[0];
+    EXPECT_EQ(siti["NOURUT"], 1);
+    EXPECT_EQ(siti["IDANGGOTA"], "0000000001");
+    EXPECT_EQ(siti["NAMA"], "SITI AMINAH");
+    EXPECT_EQ(siti["KELOMP"], 1);
+    EXPECT_EQ(siti["STSPYD"], "1");
+    EXPECT_EQ(siti["FLVISB"], "T");
+    EXPECT_EQ(siti["FLTABRC"], "Y");
+    EXPECT_EQ(siti["NOMPYD"], "000000000001");
+    EXPECT_EQ(siti["SALCNT"], 3);
+    EXPECT_EQ(siti["SALPKK"], 250000.0);
+    EXPECT_EQ(siti["SALMGN"], 50000.0);
+    EXPECT_EQ(siti["TOTMGN"], 50000.0);
+    EXPECT_EQ(siti["ANGPKK"], 100000.0);
+    EXPECT_EQ(siti["ANGMGN"], 20000.0);
+    EXPECT_EQ(siti["ANGMGO"], 10000.0);
+    EXPECT_EQ(siti["SALSKR"], 150000.0);
+    EXPECT_EQ(siti["SALLWK"], 50000.0);
+    EXPECT_EQ(siti["SALMGO"], 70000.0);
+    EXPECT_EQ(siti["SAL4PR"], 20000.0);
+    EXPECT_EQ(siti["SALBRC"], 30000.0);
+    EXPECT_EQ(siti["CRESKR"], 0.0);
+
+    const json& rina = r.body[1];
+    EXPECT_EQ(rina["NAMA"], "RINA");
+    EXPECT_EQ(rina["STSANGGOTA"], "0");
+    EXPECT_EQ(rina["FLVISB"], "Y");
+    EXPECT_EQ(rina["FLDROP"], "T");
+    EXPECT_EQ(rina["STSPYD"], "0");
+    EXPECT_EQ(rina["NOMPYD"], "000000000002");
+    EXPECT_EQ(rina["PLAFON"], 2000000.0);
+    EXPECT_EQ(rina["BAY4PR"], 40000.0);
+    EXPECT_EQ(rina["BAYKBJ"], 10000.0);
+    EXPECT_EQ(rina["BAYDPP"], 20000.0);
+    EXPECT_EQ(rina["SALSKR"], 0.0);
+
+    const json& dewi = r.body[2];
+    EXPECT_EQ(dewi["KELOMP"], 2);
+    EXPECT_EQ(dewi["NOURUT"], 3);
+    EXPECT_EQ(dewi["STSPYD"], "");
+    EXPECT_EQ(dewi["NOMPYD"], "");
+    EXPECT_EQ(dewi["SALSKR"], 5000.0);
+    EXPECT_EQ(dewi["SALCNT"], 0);
+
+    // a group of another village gives no rows
+    EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", {{"iddesa", "D00002"},
+                                                       {"idmajelis", "M0000001"},
+                                                       {"notran", ""},
+                                                       {"tgltra", "03/27/2024"}})
+                  .body,
+              json::array());
+}
+
+TEST_F(BranchTest, FinancingCard) {
+    EXPECT_EQ(
+        branchGet("/prn_kartupby/cari_nompyd.php", {{"nama", "%siti%"}, {"rumpun", "%"}}).body,
+        json::array({{{"NOMPYD", "000000000001"}, {"NAMA", "SITI AMINAH"}, {"RUMPUN", "MAWAR"}}}));
+    Reply all = branchGet("/prn_kartupby/cari_nompyd.php", {{"nama", "%%"}, {"rumpun", "%%"}});
+    ASSERT_EQ(all.body.size(), 2u); // the financing not yet disbursed has no card
+    EXPECT_EQ(all.body[1]["NOMPYD"], "000000000005");
+    EXPECT_EQ(
+        branchGet("/prn_kartupby/cari_nompyd.php", {{"nama", "%ANI%"}, {"rumpun", "%MELATI%"}})
+            .body,
+        json::array());
+
+    Reply card = branchGet("/prn_kartupby/prn_kartupby.php", {{"nompyd", "000000000001"}});
+    ASSERT_EQ(card.status, 200);
+    EXPECT_EQ(card.body, json::array({{{"IDANGGOTA", "0000000001"},
+                                       {"NAMA", "SITI AMINAH"},
+                                       {"RUMPUN", "MAWAR"},
+                                       {"DESA", "SUKAMAJU"},
+                                       {"KANTOR", "KANTOR CABANG SATU"},
+                                       {"TGLREG", "04/05/2020"},
+                                       {"TGDROP", "10/01/2024"},
+                                       {"TGLANG", "17/01/2024"},
+                                       {"TGJTMP", "20/03/2024"},
+                                       {"TUJUAN", "MODAL USAHA"},
+                                       {"PYDKE", 2},
+                                       {"JWAKTU", 10},
+                                       {"PLAFON", 1000000.0},
+                                       {"MARGIN", 200000.0},
+                                       {"TOTHUT", 1200000.0},
+                                       {"ANGPKK", 100000.0},
+                                       {"ANGMGN", 20000.0},
+                                       {"ANGMGO", 10000.0},
+                                       {"TOTANG", 130000.0},
+                                       {"PRODUK", "MURABAHAH MINGGUAN"}}}));
+    EXPECT_EQ(branchGet("/prn_kartupby/prn_kartupby.php", {{"nompyd", "999"}}).body, json::array());
+}
+
+TEST_F(BranchTest, ArrearsAgingByFormPost) {
+    Reply r = client->postForm("/rpt_umurtgk/agingreport.php",
+                               {{"token", kToken}, {"email", kEmail}, {"namadb", kBranch}});
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.body["tglsek"], "27/03/2024");
+    EXPECT_EQ(r.body["nmlemb"], "KOPERASI DELFUS");
+    EXPECT_EQ(r.body["nmkant"], "KANTOR CABANG SATU");
+    const json& data = r.body["data"];
+    ASSERT_EQ(data.size(), 2u);
+    // class 1 (no arrears) before class 2
+    EXPECT_EQ(data[0], json({{"KODE", "1"},
+                             {"KETERA", "LANCAR"},
+                             {"PERCPP", 0.0},
+                             {"NOMPYD", "000000000005"},
+                             {"NAMA", "NUR"},
+                             {"NAMAMAJELIS", "MELATI"},
+                             {"TGDROP", "13/03/2024"},
+                             {"TGJTMP", "22/05/2024"},
+                             {"TGBYAT", "20/03/2024"},
+                             {"SALPKK", 450000.0},
+                             {"JWAKTU", 10},
+                             {"CNTBYR", 1},
+                             {"TOBAN", 65000.0},
+                             {"TOTANG", 65000.0},
+                             {"SWAKTU", "MGG"},
+                             {"HARTGK", 0},
+                             {"CONTGK", 0}}));
+    EXPECT_EQ(data[1]["KODE"], "2");
+    EXPECT_EQ(data[1]["KETERA"], "KURANG LANCAR");
+    EXPECT_EQ(data[1]["PERCPP"], 10.0);
+    EXPECT_EQ(data[1]["NOMPYD"], "000000000001");
+    EXPECT_EQ(data[1]["HARTGK"], 21);
+    EXPECT_EQ(data[1]["CONTGK"], 3);
+    EXPECT_EQ(data[1]["CNTBYR"], 7);
+    EXPECT_EQ(data[1]["TOBAN"], 910000.0);
+
+    EXPECT_EQ(client
+                  ->postForm("/rpt_umurtgk/agingreport.php",
+                             {{"token", "X"}, {"email", kEmail}, {"namadb", kBranch}})
+                  .status,
+              403);
+    EXPECT_EQ(
+        client->postForm("/rpt_umurtgk/agingreport.php", {{"token", kToken}, {"email", kEmail}})
+            .status,
+        400);
+}
+
+// Rows of one class stay adjacent whatever order the accounts come in.
+TEST_F(BranchTest, AgingRowsAdjacentByClass) {
+    exec("insert into pyd_mast (nompyd, idanggota, kdprod, kdtuju, tgdrop, plafon, jwaktu, stspyd)"
+         " values ('000000000000', '0000000003', 'MBA', '001', '2024-01-01', 100, 1, '1')");
+    exec("insert into pyd_saldo values ('000000000000', 100, 0, 1, null, 0)");
+    exec("insert into pyd_tabang (nompyd, angke, tglang, angpkk) values ('000000000000', 1, "
+         "'2024-03-26', 100)");
+    Reply r = client->postForm("/rpt_umurtgk/agingreport.php",
+                               {{"token", kToken}, {"email", kEmail}, {"namadb", kBranch}});
+    ASSERT_EQ(r.status, 200);
+    std::vector<std::string> kodes;
+    for (const json& row : r.body["data"])
+        kodes.push_back(row["KODE"]);
+    EXPECT_EQ(kodes, (std::vector<std::string>{"1", "2", "2"}));
+    EXPECT_EQ(r.body["data"][1]["NOMPYD"], "000000000000");
+    EXPECT_EQ(r.body["data"][1]["TGBYAT"], "01/01/2024"); // no payment yet: the disbursement date
+}
+
+// A database that fails answers 500 with a short message; the details go to the log.
+TEST_F(BranchTest, DatabaseErrorIsA500) {
+    ASSERT_TRUE(QFile::remove(dir.path() + "/" + kClosedBranch));
+    Reply r = branchGet("/login/set_tanggal.php", {}, kClosedBranch);
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.body, json({{"error", "database error"}}));
+    EXPECT_EQ(branchGet("/login/set_tanggal.php").status, 200); // the others carry on
+    QFile log(config.logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("/login/set_tanggal.php 500"));
+}
+
+TEST_F(BranchTest, MalformedKeysNameTheKey) {
+    const Pairs group{{"iddesa", "D00001"}, {"idmajelis", "M0000001"}, {"notran", ""}};
+    const struct {
+        const char* path;
+        Pairs pairs;
+        const char* key;
+    } cases[] = {
+        {"/inp_trans/set_inptran.php", group, "tgltra"},
+        {"/inp_trans/set_inptran.php",
+         {{"iddesa", "D00001"},
+          {"idmajelis", "M0000001"},
+          {"notran", ""},
+          {"tgltra", "27/03/2024"}},
+         "tgltra"},
+        {"/inp_trans/set_inptran.php",
+         {{"iddesa", "D00001"},
+          {"idmajelis", "M0000001"},
+          {"notran", "NOSUCH"},
+          {"tgltra", "03/27/2024"}},
+         "notran"},
+        {"/inp_trans/set_rumpun.php", {}, "iddesa"},
+        {"/inp_trans/set_mast.php", {{"iddesa", "%"}}, "idinpt"},
+        {"/inp_trans/post_mast.php",
+         {{"notran", "X1"},
+          {"norefs", ""},
+          {"tglbyr", "13/45/2024"},
+          {"iddesa", "D00001"},
+          {"idmajelis", "M0000001"},
+          {"kdtelr", "T0000001"},
+          {"idinpt", "DEMO"}},
+         "tglbyr"},
+        {"/inp_trans/post_mast.php",
+         {{"notran", "X1"},
+          {"norefs", ""},
+          {"tglbyr", "03/27/2024"},
+          {"iddesa", "D00002"},
+          {"idmajelis", "M0000001"},
+          {"kdtelr", "T0000001"},
+          {"idinpt", "DEMO"}},
+         "idmajelis"},
+        {"/inp_trans/post_mast.php",
+         {{"notran", "X1"},
+          {"norefs", ""},
+          {"tglbyr", "03/27/2024"},
+          {"iddesa", "D00001"},
+          {"idmajelis", "M0000001"},
+          {"kdtelr", "T9"},
+          {"idinpt", "DEMO"}},
+         "kdtelr"},
+        {"/inp_trans/post_mast.php", {{"notran", "X1234567890123456"}}, "notran"},
+        {"/inp_trans/del_detl.php", {{"notran", ""}}, "notran"},
+        {"/prn_kartupby/cari_nompyd.php", {{"nama", "%"}}, "rumpun"},
+        {"/prn_kartupby/prn_kartupby.php", {}, "nompyd"},
+    };
+    for (const auto& c : cases) {
+        Reply r = branchGet(c.path, c.pairs);
+        EXPECT_EQ(r.status, 400) << c.path << " " << c.key;
+        EXPECT_NE(r.body.value("error", "").find(c.key), std::string::npos)
+            << c.path << ": " << r.body.dump();
+    }
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// The service with its databases behind a real Firebird server on 127.0.0.1 (started
+// by scripts/firebird-server with a folder and port of this test's own): sign-in, the
+// member rows and a save go through the server's network protocol.
+#include <cstdlib>
+
+#include <QProcess>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "branch_fixture.h"
+
+using namespace servicetest;
+using nlohmann::json;
+
+namespace {
+
+int freePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t length = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class RealServerTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    bool serverStarted = false;
+    std::unique_ptr<service::Service> svc;
+    std::unique_ptr<Client> client;
+
+    int serverScript(const QString& action) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start("bash", {QStringLiteral(WIVSAR_SOURCE_DIR "/scripts/firebird-server"), action});
+        p.waitForFinished(60000);
+        return p.exitCode();
+    }
+
+    void SetUp() override {
+        if (!QFile::exists("/usr/sbin/fbguard")) GTEST_SKIP() << "no Firebird server installed";
+        core::db::useEmbeddedEngine();
+        const int port = freePort();
+        env.insert("WIVSAR_FBSERVER_DIR", dir.path() + "/server");
+        env.insert("WIVSAR_FBSERVER_PORT", QString::number(port));
+        env.insert("WIVSAR_FBSERVER_PASSWORD", "rahasia");
+        ASSERT_EQ(serverScript("start"), 0);
+        serverStarted = true;
+
+        const QString prefix = QString("127.0.0.1/%1:%2/").arg(port).arg(dir.path());
+        const QStringList params{"user_name=SYSDBA", "password=rahasia"};
+        QDir().mkpath(dir.path() + "/Cabang");
+        QDir().mkpath(dir.path() + "/Pusat");
+        {
+            auto db = branchdb::createBranchDatabase(prefix + kBranch, params);
+            fillBranch(*db);
+        }
+        service::Config config;
+        config.dataFolder = dir.path();
+        config.prefix = prefix;
+        config.port = 0;
+        config.dbUser = "SYSDBA";
+        config.dbPassword = "rahasia";
+        config.logFile = dir.path() + "/service.log";
+        config.access = {{kToken, kEmail}};
+        config.finish();
+        service::Central::create(config.central, config.databaseParams(),
+                                 {{"0001", "KANTOR CABANG SATU", "DB0001.FDB"}}, {},
+                                 service::Central::demoUsers());
+        svc = std::make_unique<service::Service>(config);
+        svc->start();
+        client = std::make_unique<Client>(svc->port());
+    }
+    void TearDown() override {
+        client.reset();
+        if (svc) svc->stop();
+        svc.reset(); // closes the attachments before the server goes
+        if (serverStarted) serverScript("stop");
+    }
+};
+
+TEST_F(RealServerTest, SignInRowsAndSave) {
+    EXPECT_EQ(client
+                  ->get("/login/cek_user.php",
+                        {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0001"}})
+                  .body["ada"],
+              true);
+    Reply rows = client->get("/inp_trans/set_inptran.php", {{"namadb", kBranch},
+                                                            {"iddesa", "D00001"},
+                                                            {"idmajelis", "M0000001"},
+                                                            {"notran", ""},
+                                                            {"tgltra", "03/27/2024"}});
+    ASSERT_EQ(rows.status, 200);
+    EXPECT_EQ(rows.body.size(), 3u);
+
+    const std::string notran =
+        client->get("/notran.php", {{"namadb", kBranch}}).body.value("ONOTRAN", "");
+    EXPECT_EQ(client
+                  ->get("/inp_trans/post_mast.php", {{"namadb", kBranch},
+                                                     {"notran", notran},
+                                                     {"norefs", ""},
+                                                     {"tglbyr", "03/27/2024"},
+                                                     {"iddesa", "D00001"},
+                                                     {"idmajelis", "M0000001"},
+                                                     {"kdtelr", "T0000001"},
+                                                     {"idinpt", "DEMO"}})
+                  .status,
+              200);
+    Reply listed = client->get("/inp_trans/set_mast.php",
+                               {{"namadb", kBranch}, {"idinpt", "DEMO"}, {"iddesa", "%"}});
+    ASSERT_EQ(listed.body.size(), 1u);
+    EXPECT_EQ(listed.body[0]["NOTRAN"], notran);
+}
+
+} // namespace

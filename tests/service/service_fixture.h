@@ -1,0 +1,127 @@
+#pragma once
+// A running web service for one test: its own data folder, its own central database,
+// its own free port on 127.0.0.1, and an HTTP client that sends every value
+// percent-encoded as the system's clients do.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "core/db/database.h"
+#include "lib/central.h"
+#include "lib/config.h"
+#include "lib/service.h"
+
+namespace servicetest {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+inline const char* kToken = "TOKEN-UJI-01";
+inline const char* kEmail = "staf@koperasi.test";
+
+inline std::string percentEncode(const std::string& value) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+inline std::string query(const Pairs& pairs) {
+    std::string q;
+    for (const auto& [key, value] : pairs)
+        q += (q.empty() ? "?" : "&") + key + "=" + percentEncode(value);
+    return q;
+}
+
+struct Reply {
+    int status = 0;
+    nlohmann::json body;
+};
+
+class Client {
+  public:
+    explicit Client(int port) : http_("127.0.0.1", port) { http_.set_read_timeout(60, 0); }
+
+    // GET path with token, email, then the pairs.
+    Reply get(const std::string& path, const Pairs& pairs = {}, const char* token = kToken,
+              const char* email = kEmail) {
+        Pairs all{{"token", token}, {"email", email}};
+        all.insert(all.end(), pairs.begin(), pairs.end());
+        return raw(path + query(all));
+    }
+    // GET of a path and query exactly as given.
+    Reply raw(const std::string& target) {
+        auto res = http_.Get(target.c_str());
+        return toReply(res);
+    }
+    Reply postForm(const std::string& path, const Pairs& fields) {
+        std::string body;
+        for (const auto& [key, value] : fields)
+            body += key + "=" + percentEncode(value) + "&";
+        auto res = http_.Post(path.c_str(), body, "application/x-www-form-urlencoded");
+        return toReply(res);
+    }
+    httplib::Client& http() { return http_; }
+
+  private:
+    static Reply toReply(const httplib::Result& res) {
+        Reply r;
+        if (!res) return r;
+        r.status = res->status;
+        r.body = nlohmann::json::parse(res->body, nullptr, false);
+        return r;
+    }
+    httplib::Client http_;
+};
+
+inline QStringList sysdba() {
+    return {"user_name=SYSDBA", "password=masterkey"};
+}
+
+// The service over a data folder the test fills first (or leaves with no branch).
+class ServiceTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    service::Config config;
+    std::unique_ptr<service::Service> svc;
+    std::unique_ptr<Client> client;
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        core::db::useEmbeddedEngine();
+        config.dataFolder = dir.path();
+        config.port = 0;
+        config.threads = 8;
+        config.dbUser = "SYSDBA";
+        config.dbPassword = "masterkey";
+        config.logFile = dir.path() + "/service.log";
+        config.access = {{kToken, kEmail}};
+        config.finish();
+    }
+    void TearDown() override {
+        client.reset();
+        if (svc) svc->stop();
+        svc.reset();
+    }
+    void start() {
+        svc = std::make_unique<service::Service>(config);
+        svc->start();
+        client = std::make_unique<Client>(svc->port());
+    }
+};
+
+} // namespace servicetest

@@ -1,0 +1,99 @@
+// Value parsing, password hashes and the command line of the web service.
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include "core/error.h"
+#include "lib/config.h"
+#include "lib/params.h"
+#include "lib/password.h"
+
+using namespace service;
+
+struct DateCase {
+    const char* text;
+    bool ok;
+    QDate date;
+};
+
+TEST(ServiceValues, MonthDayYearDates) {
+    const DateCase cases[] = {
+        {"03/27/2024", true, QDate(2024, 3, 27)},
+        {"3/7/2024", true, QDate(2024, 3, 7)},
+        {"03-27-2024", true, QDate(2024, 3, 27)},
+        {"03.27.2024", true, QDate(2024, 3, 27)},
+        {"27/03/2024", false, {}},
+        {"02/30/2024", false, {}},
+        {"03/27-2024", false, {}},
+        {"2024-03-27", false, {}},
+        {"", false, {}},
+        {"03/27/24", false, {}},
+    };
+    for (const auto& c : cases) {
+        QDate date;
+        EXPECT_EQ(parseMonthDayYear(c.text, date), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(date, c.date) << c.text;
+        }
+    }
+}
+
+TEST(ServiceValues, AmountsWithPointOrComma) {
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {{"0", true, 0},       {"500", true, 500}, {"12.5", true, 12.5},
+                 {"12,5", true, 12.5}, {"-3", true, -3},   {"1,234.5", false, 0},
+                 {"", false, 0},       {"abc", false, 0},  {"1e5", false, 0},
+                 {"nan", false, 0},    {"12.", false, 0}};
+    for (const auto& c : cases) {
+        double value = -1;
+        EXPECT_EQ(parseAmount(c.text, value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+TEST(ServicePassword, Pbkdf2KnownVectors) {
+    // PBKDF2-HMAC-SHA256 vectors (RFC 7914 section 11).
+    EXPECT_EQ(pbkdf2Sha256("passwd", "salt", 1, 64).toHex(),
+              QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+                         "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"));
+    EXPECT_EQ(pbkdf2Sha256("Password", "NaCl", 80000, 64).toHex(),
+              QByteArray("4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+                         "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"));
+}
+
+TEST(ServicePassword, SaltedHashVerifies) {
+    const QString stored = hashPassword("demo", 1000);
+    EXPECT_FALSE(stored.contains("demo"));
+    EXPECT_NE(stored, hashPassword("demo", 1000)); // a new salt every time
+    EXPECT_TRUE(verifyPassword("demo", stored));
+    EXPECT_FALSE(verifyPassword("Demo", stored));
+    EXPECT_FALSE(verifyPassword("", stored));
+    EXPECT_FALSE(verifyPassword("demo", "plain text"));
+    EXPECT_FALSE(verifyPassword("demo", "pbkdf2-sha256$0$00$00"));
+}
+
+TEST(ServiceConfig, OptionsOverrideAndCheck) {
+    Command c = parseCommandLine({"wivsar-service", "--data", "/tmp/x", "--port", "0", "--access",
+                                  "T1,a@b.c", "--access", "T2,d@e.f", "--threads", "4"});
+    c.config.finish();
+    EXPECT_EQ(c.config.port, 0);
+    EXPECT_EQ(c.config.threads, 4);
+    EXPECT_EQ(c.config.prefix, "/tmp/x/");
+    EXPECT_EQ(c.config.central, "/tmp/x/Pusat/WIVSAR.FDB");
+    EXPECT_TRUE(c.config.accepts("T2", "D@E.F"));
+    EXPECT_FALSE(c.config.accepts("T2", "a@b.c"));
+    EXPECT_FALSE(c.config.accepts("", ""));
+
+    EXPECT_TRUE(parseCommandLine({"wivsar-service", "--help"}).help);
+    EXPECT_THROW(parseCommandLine({"wivsar-service", "--port", "70000"}), core::Error);
+    EXPECT_THROW(parseCommandLine({"wivsar-service", "--port"}), core::Error);
+    EXPECT_THROW(parseCommandLine({"wivsar-service", "--access", "nocomma"}), core::Error);
+    EXPECT_THROW(parseCommandLine({"wivsar-service", "--what"}), core::Error);
+    Command noAccess = parseCommandLine({"wivsar-service", "--data", "/tmp/x"});
+    EXPECT_THROW(noAccess.config.finish(), core::Error);
+}
