@@ -14,21 +14,16 @@ using namespace moduletexts;
 namespace {
 
 struct DemoDataTest : ::testing::Test {
-    static inline QTemporaryDir* dir = nullptr;
-    static inline std::vector<demodata::OfficeResult> offices;
+    std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
+    std::vector<demodata::OfficeResult> offices;
 
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        dir = new QTemporaryDir;
         demodata::Options options;
         options.size = demodata::Size::Tiny;
         options.outDir = dir->path();
         offices = demodata::generate(options);
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
+        ASSERT_EQ(offices.size(), 1u);
     }
     static double number(Transaction& tr, const QString& sql, const std::vector<std::pair<QString, Value>>& params = {})
     {
