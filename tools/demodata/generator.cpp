@@ -670,7 +670,8 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
         tr.commit();
         for (const auto& [g, notran] : meetings)
             meeting(worker, groups_[g], d, notran, d != pendingDay);
-        worker.tr.commit();
+        if (worker.tr.isActive())   // a day may have no meeting
+            worker.tr.commit();
         if (d.dayOfWeek() == 5)
             say(QString("meetings until %1").arg(d.toString("dd/MM/yyyy")));
     }

@@ -1,0 +1,140 @@
+// The generated data: the module texts run on it and its numbers agree with each
+// other (the smallest size; the demo and bench sizes come from the same code).
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "module_texts.h"
+#include "temp_database.h"
+#include "tools/demodata/generator.h"
+
+using namespace core::db;
+using namespace moduletexts;
+
+namespace {
+
+struct DemoDataTest : ::testing::Test {
+    std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
+    std::vector<demodata::OfficeResult> offices;
+
+    void SetUp() override
+    {
+        demodata::Options options;
+        options.size = demodata::Size::Tiny;
+        options.outDir = dir->path();
+        offices = demodata::generate(options);
+        ASSERT_EQ(offices.size(), 1u);
+    }
+    static double number(Transaction& tr, const QString& sql, const std::vector<std::pair<QString, Value>>& params = {})
+    {
+        const auto rows = tr.select(sql, params);
+        return rows.empty() ? 0 : rows[0][0].toDouble();
+    }
+};
+
+TEST_F(DemoDataTest, RunningAndClosedYearFiles)
+{
+    ASSERT_EQ(offices.size(), 1u);
+    EXPECT_EQ(offices[0].runningPath, QDir(dir->path()).filePath("Cabang/cibinong.fdb"));
+    EXPECT_EQ(offices[0].closedPath, QDir(dir->path()).filePath("Cabanglalu/2025/cibinong.fdb"));
+    Database closed(offices[0].closedPath, testdb::sysdba());
+    Transaction tr(closed);
+    const auto day = tr.select("select tglsek, stpros, (select count(*) from tra_mast where flotor = 'T') from pas_hprs");
+    EXPECT_DOUBLE_EQ(day[0][0].toDouble(), testdb::days(2025, 12, 31));
+    EXPECT_EQ(day[0][1].toText(), "1");
+    EXPECT_EQ(day[0][2].toInt(), 0);
+}
+
+TEST_F(DemoDataTest, ReportsAgreeWithBalances)
+{
+    Database db(offices[0].runningPath, testdb::sysdba());
+    Transaction tr(db);
+    const Value yearStart = Value::dateTime(testdb::days(2026, 1, 1));
+    const Value today = Value::dateTime(testdb::days(2026, 12, 10));
+
+    // every running financing is listed, each in a collectibility class
+    const auto outstanding = tr.select(qry_outstanding.join("\n"));
+    EXPECT_GT(outstanding.size(), 0u);
+    EXPECT_EQ(double(outstanding.size()), number(tr, "select count(*) from pyd_mast where stspyd = '1'"));
+    for (const Row& row : outstanding)
+        EXPECT_FALSE(row[0].isNull());
+
+    // passbook: opening balance plus the year's lines gives the current balance
+    const auto members = tr.select("select idanggota from anggota where stsanggota = '1' order by idanggota");
+    ASSERT_GT(members.size(), 10u);
+    for (const Row& member : members) {
+        const Value id = member[0];
+        SCOPED_TRACE(id.toText().toStdString());
+        const auto current = tr.select(qrl_idanggota.join("\n"), {{"nonasb", id}});
+        const auto opening = tr.select(qrl_salawl_passbook.join("\n"), {{"tgl1", yearStart}, {"idanggota", id}});
+        double skr = opening[0][0].toDouble(), wjb = opening[0][1].toDouble();
+        for (const Row& line : tr.select(qrl_htrn.join("\n"), {{"nonasb", id}, {"tgl1", yearStart}, {"tgl2", today}})) {
+            wjb += line[3].toDouble();
+            skr += line[5].toDouble();
+        }
+        EXPECT_NEAR(skr, current[0][5].toDouble(), 1e-6);
+        EXPECT_NEAR(wjb, current[0][6].toDouble(), 1e-6);
+    }
+
+    // the ledger balances, and an account's history adds up to its balance
+    EXPECT_NEAR(number(tr, "select sum(salawl) from gl_chart") + number(tr, "select sum(jumtra) from gl_hstrn"), 0, 1e-4);
+    const QString busiest = tr.select("select first 1 noacct from gl_hstrn group by noacct order by count(*) desc")[0][0].toText();
+    const auto salawl = tr.select(qrl_salawl_ledger.join("\n"), {{"inoacct", busiest}, {"itgl", yearStart}});
+    double balance = salawl[0][0].toDouble() - salawl[0][1].toDouble();
+    for (const Row& line : tr.select(qry_neraca.join("\n"), {{"noacct", busiest}, {"tgl1", yearStart}, {"tgl2", today}}))
+        balance += line[3].toDouble();
+    EXPECT_NEAR(balance, salawl[0][0].toDouble(), 1e-4);
+
+    // the purpose recap counts every running account of a current member once
+    double counted = 0;
+    for (const Row& row : tr.select(qry_rektuju.join("\n")))
+        if (row[2].toText() != "999")
+            counted += row[4].toDouble();
+    EXPECT_EQ(counted, number(tr, "select count(*) from pyd_mast p join anggota a on a.idanggota = p.idanggota "
+                                  "where p.stspyd = '1' and a.stsanggota in ('0', '1')"));
+    for (const QStringList& text : {qrl_nmlemb_recap, qrl_nmlemb_outstanding, qrl_nmlemb_ledger, qrl_noacct,
+                                    qry_kecamatan, qry_desa, qry_majelis, qry_produk})
+        EXPECT_FALSE(tr.select(text.join("\n")).empty());
+}
+
+TEST_F(DemoDataTest, PendingWorkCanBeAuthorised)
+{
+    Database db(offices[0].runningPath, testdb::sysdba());
+    Transaction tr(db);
+    const auto users = tr.select(qrl_userid.join("\n"));
+    ASSERT_FALSE(users.empty());
+    const Value user = users[0][0];
+    const auto pending = tr.select(qry_set_mast.join("\n"), {{"idinpt", user}});
+    ASSERT_FALSE(pending.empty());
+    Query otor(tr, qry_otor.join("\n"));
+    for (const Row& row : pending) {
+        EXPECT_FALSE(tr.select(qry_input.join("\n"), {{"notran", row[0]}}).empty());
+        otor.setParam("inotran", row[0]);
+        otor.setParam("iidotor", "TOLVEK");
+        otor.execute();
+    }
+    tr.commit();
+    EXPECT_TRUE(tr.select(qry_set_mast.join("\n"), {{"idinpt", user}}).empty());
+    EXPECT_NEAR(number(tr, "select sum(salawl) from gl_chart") + number(tr, "select sum(jumtra) from gl_hstrn"), 0, 1e-4);
+}
+
+TEST_F(DemoDataTest, SameSeedSameData)
+{
+    QTemporaryDir again;
+    demodata::Options options;
+    options.size = demodata::Size::Tiny;
+    options.outDir = again.path();
+    const auto second = demodata::generate(options);
+    const QString digest = "select (select count(*) || '/' || sum(jumtra) from anggota_htrn), "
+                           "(select count(*) || '/' || max(notran) from gl_hstrn), "
+                           "(select list(nama, ',') from anggota), "
+                           "(select sum(salpkk) || '/' || sum(hartgk) from pyd_saldo) from rdb$database";
+    Database first(offices[0].closedPath, testdb::sysdba());
+    Database other(second[0].closedPath, testdb::sysdba());
+    Transaction a(first), b(other);
+    const auto left = a.select(digest), right = b.select(digest);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(left[0][i].toText(), right[0][i].toText()) << i;
+}
+
+} // namespace
