@@ -1,9 +1,11 @@
 #include "module_launcher.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QLibrary>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
@@ -11,7 +13,6 @@
 #include "core/ini_file.h"
 #include "core/module_api.h"
 #include "core/ui/dialogs.h"
-#include "core/ui/guard.h"
 #include "u_latar.h"
 
 namespace shell {
@@ -25,9 +26,35 @@ QString memberText(const nlohmann::json& entry, const char* key) {
     return QString::fromStdString(it->dump());
 }
 
+// The hour-glass over the shell's own window only: the module's window shares this
+// application and keeps its normal cursor.
+class HostBusyCursor {
+  public:
+    explicit HostBusyCursor(QWidget* window) : window_(window) {
+        if (!window_) return;
+        hadCursor_ = window_->testAttribute(Qt::WA_SetCursor);
+        previous_ = window_->cursor();
+        window_->setCursor(Qt::WaitCursor);
+    }
+    ~HostBusyCursor() {
+        if (!window_) return;
+        if (hadCursor_)
+            window_->setCursor(previous_);
+        else
+            window_->unsetCursor();
+    }
+    HostBusyCursor(const HostBusyCursor&) = delete;
+    HostBusyCursor& operator=(const HostBusyCursor&) = delete;
+
+  private:
+    QPointer<QWidget> window_;
+    bool hadCursor_ = false;
+    QCursor previous_;
+};
+
 // Steps between loading and unloading; an error escaping the module is thrown.
 void callModule(ModuleHost& host, QLibrary& library) {
-    ui::BusyCursor busy;
+    HostBusyCursor busy(host.hostWindow());
     auto entry = reinterpret_cast<EksekusiModulFunc>(library.resolve(core::kModuleEntryName));
 
     // Read afresh at every run, also when the export is missing.

@@ -51,8 +51,7 @@ void LauncherDbTest::badDatabaseNameFailsAtTheFirstQuery() {
         // The first query's error in the standard error box; the window stayed open.
         QCOMPARE(errorsWhileOpen, 1);
         QCOMPARE(boxes.shown.size(), 1u);
-        QCOMPARE(int(boxes.shown[0].icon), int(ui::Icon::Error));
-        QCOMPARE(boxes.shown[0].caption, "KOPERASI DELFUS");
+        QCOMPARE(harness::boxKind(boxes.shown[0]), "KOPERASI DELFUS, error icon, OK");
         QVERIFY(!boxes.shown[0].text.isEmpty());
 
         auto seen = folder.takeRecord();
@@ -70,6 +69,7 @@ void LauncherDbTest::badDatabaseNameFailsAtTheFirstQuery() {
         QCOMPARE(ProgramFolder::one(seen, "during.owner"),
                  QString::number(reinterpret_cast<quintptr>(&host.window)));
         QCOMPARE(seen.count("query"), 0u);
+        QCOMPARE(ProgramFolder::one(seen, "result"), "0");
 
         QCOMPARE(host.window.findChild<QObject*>("frm_dm"), nullptr);
         QCOMPARE(host.panelTexts.last(), "");
@@ -113,11 +113,12 @@ void LauncherDbTest::preparationErrorStillShowsTheWindow() {
     // query reports its own error; nothing reaches the launcher.
     QVERIFY(shown);
     QCOMPARE(boxes.shown.size(), 2u);
-    QCOMPARE(int(boxes.shown[0].icon), int(ui::Icon::None));
-    QCOMPARE(boxes.shown[0].caption, "KOPERASI DELFUS");
+    QCOMPARE(harness::boxKind(boxes.shown[0]), "KOPERASI DELFUS, no icon, OK");
     QVERIFY(boxes.shown[0].text.contains("firebird.conf"));
-    QCOMPARE(int(boxes.shown[1].icon), int(ui::Icon::Error));
-    QCOMPARE(ProgramFolder::one(folder.takeRecord(), "during.frm_dm"), "frm_dm");
+    QCOMPARE(harness::boxKind(boxes.shown[1]), "KOPERASI DELFUS, error icon, OK");
+    auto seen = folder.takeRecord();
+    QCOMPARE(ProgramFolder::one(seen, "during.frm_dm"), "frm_dm");
+    QCOMPARE(ProgramFolder::one(seen, "result"), "0");
     QCOMPARE(host.window.findChild<QObject*>("frm_dm"), nullptr);
 }
 

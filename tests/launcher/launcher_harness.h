@@ -99,6 +99,13 @@ class Boxes {
     std::vector<ui::MessageRequest> shown;
 };
 
+// What kind of box it was, as one comparable text: "<caption>, <icon> icon, <buttons>".
+inline QString boxKind(const ui::MessageRequest& box) {
+    static const char* const icons[] = {"no", "information", "exclamation", "error", "question"};
+    return QStringLiteral("%1, %2 icon, %3")
+        .arg(box.caption, icons[int(box.icon)], box.buttons == ui::Ok ? "OK" : "other buttons");
+}
+
 // Once a module's modal window is up, lets `inspect` look at it and closes it.
 inline void closeModuleWindow(std::function<void(QWidget*)> inspect) {
     auto* timer = new QTimer;

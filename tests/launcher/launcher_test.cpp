@@ -90,11 +90,13 @@ void LauncherTest::passesTheEightArguments() {
     QCOMPARE(ProgramFolder::one(seen, "officeCode"), "0101");
     QCOMPARE(ProgramFolder::one(seen, "extra"), "");
     QCOMPARE(ProgramFolder::one(seen, "systemDate").toDouble(), 46100.75);
-    QCOMPARE(ProgramFolder::one(seen, "cursor").toInt(), int(Qt::WaitCursor));
+    // The hour-glass over the shell's window, not over the module's.
+    QCOMPARE(ProgramFolder::one(seen, "ownerCursor").toInt(), int(Qt::WaitCursor));
+    QCOMPARE(ProgramFolder::one(seen, "applicationCursor").toInt(), -1);
     QCOMPARE(seen.count("owner"), 1u); // called once
 
     QVERIFY(boxes.shown.empty());
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(host.window.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(host.panelTexts, QStringList({"Argumen sedang jalan ........", ""}));
     QCOMPARE(host.dbname, "127.0.0.1:/srv/data/Cabang/DBCBG01.FDB");
     QCOMPARE(host.dbuser, "SYSDBA");
@@ -154,13 +156,11 @@ void LauncherTest::missingLibrary() {
     shell::runModule(host, code, "Menu");
 
     QCOMPARE(boxes.shown.size(), 1u);
+    QCOMPARE(harness::boxKind(boxes.shown[0]), "Error Execute, error icon, OK");
     QCOMPARE(boxes.shown[0].text, message);
-    QCOMPARE(boxes.shown[0].caption, "Error Execute");
-    QCOMPARE(int(boxes.shown[0].icon), int(ui::Icon::Error));
-    QCOMPARE(boxes.shown[0].buttons, int(ui::Ok));
     QCOMPARE(host.databaseValueReads, 0);
     QCOMPARE(host.panelTexts, QStringList({"Menu sedang jalan ........", ""}));
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(host.window.cursor().shape(), Qt::ArrowCursor);
 
     // The shell carries on: the next module runs.
     shell::runModule(host, "fx_args", "Argumen");
@@ -180,7 +180,7 @@ void LauncherTest::libraryWithoutExportIsNotCalled() {
     QVERIFY(folder.takeRecord().empty());
     QCOMPARE(host.databaseValueReads, 1); // the keys are read all the same
     QCOMPARE(host.dbname, "h:db");
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(host.window.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(host.panelTexts, QStringList({"Tanpa Ekspor sedang jalan ........", ""}));
 }
 
@@ -192,11 +192,9 @@ void LauncherTest::errorEscapingTheModule() {
     shell::runModule(host, "fx_failwindow", "Gagal");
 
     QCOMPARE(boxes.shown.size(), 1u);
+    QCOMPARE(harness::boxKind(boxes.shown[0]), "KOPERASI DELFUS, no icon, OK");
     QCOMPARE(boxes.shown[0].text, "Jendela fixture gagal dibuat");
-    QCOMPARE(boxes.shown[0].caption, "KOPERASI DELFUS");
-    QCOMPARE(int(boxes.shown[0].icon), int(ui::Icon::None));
-    QCOMPARE(boxes.shown[0].buttons, int(ui::Ok));
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(host.window.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(host.panelTexts, QStringList({"Gagal sedang jalan ........", ""}));
     // The data module was freed although the window failed.
     QCOMPARE(host.window.findChild<QObject*>("frm_dm"), nullptr);
@@ -344,8 +342,7 @@ void LauncherTest::mainWindowDoubleClick() {
     doubleClick("Proses");
     QCOMPARE(boxes.shown.size(), 2u);
     QCOMPARE(boxes.shown[0].text, "File  prosesmajuhari  Tidak Ditemukan");
-    QCOMPARE(int(boxes.shown[1].icon), int(ui::Icon::Error));
-    QCOMPARE(boxes.shown[1].caption, "KOPERASI DELFUS");
+    QCOMPARE(harness::boxKind(boxes.shown[1]), "KOPERASI DELFUS, error icon, OK");
     QCOMPARE(u_latar::tglsek, 46000.0);
     QCOMPARE(window.statusText(3), "");
 
