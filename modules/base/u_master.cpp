@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 
 QString& ShortDateFormat() {
@@ -57,4 +58,33 @@ void Tfrm_master::showEvent(QShowEvent* event) {
         move(frame.topLeft());
     }
     QDialog::showEvent(event);
+}
+
+void Tfrm_master::setVisible(bool visible) {
+    // A dialog would make the next button in the focus chain answer Enter typed in an edit.
+    if (visible) {
+        for (QPushButton* button : findChildren<QPushButton*>())
+            if (!button->isDefault()) button->setAutoDefault(false);
+    }
+    QDialog::setVisible(visible);
+}
+
+void Tfrm_master::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        // The window has no close button: it closes through its own buttons only.
+        event->ignore();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+            button && button->isEnabled() && button->window() == this) {
+            button->click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -23,6 +23,10 @@ class Tfrm_master : public QDialog {
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Keys as on a plain window, not a dialog: Escape does not close it, and Enter presses
+    // the focused button, else a button made default with setDefault(true), else nothing.
+    void keyPressEvent(QKeyEvent* event) override;
+    void setVisible(bool visible) override;
 
     // A window that places itself turns this off.
     bool CentreOnScreen = true;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "core/ui/dialogs.h"
 #include "launcher_harness.h"
@@ -30,6 +31,7 @@ class LauncherTest : public QObject {
     void webModuleWindow();
     void baseWindow();
     void keyPreview();
+    void enterAndEscape();
     void dateReload_data();
     void dateReload();
     void mainWindowDoubleClick();
@@ -273,6 +275,35 @@ void LauncherTest::keyPreview() {
     QTest::keyClick(edit, Qt::Key_Return); // ignored by the edit, seen by its parents
     QCOMPARE(window.previewed, 3);
     QCOMPARE(edit->text(), "a");
+    ShortDateFormat().clear();
+}
+
+void LauncherTest::enterAndEscape() {
+    Tfrm_master window;
+    auto* edit = new QLineEdit(&window);
+    auto* process = new QPushButton("Proses", &window);
+    auto* leave = new QPushButton("Keluar", &window);
+    QStringList pressed;
+    for (QPushButton* button : {process, leave})
+        connect(button, &QPushButton::clicked, [&pressed, button] { pressed << button->text(); });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // No button answers Enter typed in an edit, and Escape does not close the window.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QVERIFY(window.isVisible());
+    QVERIFY(pressed.isEmpty());
+
+    // The focused button answers Enter; a default button answers it from an edit.
+    leave->setFocus();
+    QTest::keyClick(leave, Qt::Key_Return);
+    process->setDefault(true);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Enter);
+    QCOMPARE(pressed, QStringList({"Keluar", "Proses"}));
     ShortDateFormat().clear();
 }
 
