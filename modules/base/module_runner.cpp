@@ -38,8 +38,6 @@ std::int32_t runDatabaseModule(QWidget* owner, const char* databaseName, const c
     try {
         // Created first and never failing, so that the window's queries always find it.
         frm_dm = new Tfrm_dm(owner);
-        // The shell itself never opens a database: set the client up before the first attach.
-        core::db::useEmbeddedEngine();
         userid = text(userId);
         if (office == OfficeCode::Kept) nokant = text(officeCode);
         extra = text(extraText);
@@ -48,6 +46,9 @@ std::int32_t runDatabaseModule(QWidget* owner, const char* databaseName, const c
         frm_dm->masterdb.setDatabaseName(text(databaseName));
         frm_dm->masterdb.addParam("user_name=" + text(databaseUser));
         frm_dm->masterdb.addParam("password=" + text(databasePassword));
+        // The shell itself never opens a database: set the client up before the first
+        // attach. Last, so that a failure here leaves the values above in place.
+        core::db::useEmbeddedEngine();
     } catch (const std::exception& e) {
         ui::showPlain(nullptr, QString::fromUtf8(e.what()));
     } catch (...) {

@@ -103,6 +103,7 @@ void LauncherDbTest::preparationErrorStillShowsTheWindow() {
     ProgramFolder folder;
     folder.writeIni("", "SYSDBA", "masterkey");
     harness::Host host;
+    host.session.userId = "KASIR01";
     harness::Boxes boxes;
     bool shown = false;
 
@@ -118,6 +119,8 @@ void LauncherDbTest::preparationErrorStillShowsTheWindow() {
     QCOMPARE(harness::boxKind(boxes.shown[1]), "KOPERASI DELFUS, error icon, OK");
     auto seen = folder.takeRecord();
     QCOMPARE(ProgramFolder::one(seen, "during.frm_dm"), "frm_dm");
+    QCOMPARE(ProgramFolder::one(seen, "during.userid"), "KASIR01");
+    QCOMPARE(ProgramFolder::one(seen, "during.params"), "user_name=SYSDBA|password=masterkey");
     QCOMPARE(ProgramFolder::one(seen, "result"), "0");
     QCOMPARE(host.window.findChild<QObject*>("frm_dm"), nullptr);
 }
