@@ -249,6 +249,13 @@ void LauncherTest::baseWindow() {
 }
 
 namespace {
+// Shows the window and waits until it takes the keyboard.
+bool showActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 // Swallows "x"; counts every key it previews.
 class PreviewWindow : public Tfrm_master {
   public:
@@ -265,9 +272,7 @@ class PreviewWindow : public Tfrm_master {
 void LauncherTest::keyPreview() {
     PreviewWindow window;
     auto* edit = new QLineEdit(&window);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(window));
     edit->setFocus();
 
     QTest::keyClick(edit, Qt::Key_A);
@@ -286,9 +291,7 @@ void LauncherTest::enterAndEscape() {
     QStringList pressed;
     for (QPushButton* button : {process, leave})
         connect(button, &QPushButton::clicked, [&pressed, button] { pressed << button->text(); });
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(window));
 
     // No button answers Enter typed in an edit, and Escape does not close the window.
     edit->setFocus();
