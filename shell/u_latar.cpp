@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -378,6 +379,13 @@ void Tfrm_latar::paintEvent(QPaintEvent*) {
 void Tfrm_latar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutControls();
+    // The office header is anchored to the right edge: it keeps its distance to it until
+    // the splitter places it again.
+    if (event->oldSize().isValid()) {
+        const int shift = event->size().width() - event->oldSize().width();
+        for (QLabel* label : officeLabels_)
+            label->move(label->x() + shift, label->y());
+    }
 }
 
 // Places the docked parts: tool bar on top, status bar at the bottom, menu panel and

@@ -104,7 +104,8 @@ void Tfrm_login::buildControls() {
     rb_tahun2->setGeometry(92, 5, 56, 20);
     lk_tahun = new ui::LookupCombo(Panel1);
     lk_tahun->setObjectName("lk_tahun");
-    lk_tahun->setAccessibleName(QStringLiteral("Tahun"));
+    Label5->setBuddy(lk_tahun);
+    lk_tahun->setAccessibleName(Label5->text());
     lk_tahun->setTable(RxMemTahun);
     lk_tahun->setKeyField(QStringLiteral("tahun"));
     lk_tahun->setDisplayFields({QStringLiteral("tahun")});
@@ -117,7 +118,8 @@ void Tfrm_login::buildControls() {
     Label2 = heading(this, "Label2", QStringLiteral("Kantor"), QRect(375, 104, 240, 20));
     lk_nokant = new ui::LookupCombo(this);
     lk_nokant->setObjectName("lk_nokant");
-    lk_nokant->setAccessibleName(QStringLiteral("Kantor"));
+    Label2->setBuddy(lk_nokant);
+    lk_nokant->setAccessibleName(Label2->text());
     lk_nokant->setTable(RxMemKantor);
     lk_nokant->setKeyField(QStringLiteral("nokant"));
     lk_nokant->setDisplayFields({QStringLiteral("nokant"), QStringLiteral("nmkant")},
