@@ -336,7 +336,9 @@ bool Tfrm_latar::event(QEvent* event) {
 void Tfrm_latar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     layoutControls();
-    SplitterMoved();
+    // When the window is shown, not when the window system shows it again (after a
+    // minimise), so the office header keeps where resizing has put it.
+    if (!event->spontaneous()) SplitterMoved();
     // Desktops without a window manager never activate the window; the first showing
     // then counts as the first activation.
     if (u_latar::loginPending) QTimer::singleShot(0, this, &Tfrm_latar::FormActivate);
@@ -380,11 +382,11 @@ void Tfrm_latar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutControls();
     // The office header is anchored to the right edge: it keeps its distance to it until
-    // the splitter places it again.
+    // the splitter places it again, but never slides under the menu panel.
     if (event->oldSize().isValid()) {
         const int shift = event->size().width() - event->oldSize().width();
         for (QLabel* label : officeLabels_)
-            label->move(label->x() + shift, label->y());
+            label->move(qMax(Splitter->x() + 20, label->x() + shift), label->y());
     }
 }
 

@@ -593,8 +593,8 @@ class ShellTest : public QObject {
     }
 
     // The docked parts and the office header: the header starts 20 pixels right of the
-    // splitter, follows the right edge when the window is resized and the splitter again
-    // when it is moved.
+    // splitter, follows the right edge when the window is resized (never under the menu
+    // panel) and the splitter again when it is moved.
     void mainWindowLayout() {
         latar = std::make_unique<Tfrm_latar>();
         u_latar::loginPending = false; // no sign-in when the window is shown here
@@ -627,6 +627,9 @@ class ShellTest : public QObject {
         latar->resize(1200, 700);
         for (QLabel* label : header)
             QCOMPARE(label->x(), 227 + 20 + 200);
+        latar->resize(900, 700); // back to the right of the splitter, not under the menu
+        for (QLabel* label : header)
+            QCOMPARE(label->x(), 227 + 20);
         latar->setMenuWidth(300);
         latar->SplitterMoved();
         QCOMPARE(latar->Splitter->x(), 300);
