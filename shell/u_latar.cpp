@@ -488,6 +488,9 @@ void Tfrm_latar::loadOfficeInfo(const QString& namadb) {
     lb_alamt1->setText(u_latar::alamt1);
     lb_alamt2->setText(u_latar::alamt2);
     lb_notelp->setText(u_latar::notelp);
+    // Word-wrapped texts grow downwards instead of being cut off.
+    for (QLabel* label : officeLabels_)
+        label->resize(label->width(), qMax(label->height(), label->heightForWidth(label->width())));
 }
 
 void Tfrm_latar::updateSignOn(const QString& userid, const QString& paswrd, const QString& signos,

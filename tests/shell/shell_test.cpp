@@ -635,6 +635,15 @@ class ShellTest : public QObject {
         QCOMPARE(latar->Splitter->x(), 300);
         for (QLabel* label : header)
             QCOMPARE(label->x(), 320);
+
+        // A long address line wraps and the label grows to show all of it.
+        server.reply("/login/datakantorcabang.php",
+                     R"([{"NMKANT":"K","ALAMT1":"Jl. Raya Pasar Cibinong Nomor 123 Kelurahan )"
+                     R"(Pakansari Kecamatan Cibinong Kabupaten Bogor Jawa Barat","ALAMT2":"",)"
+                     R"("NMLEMB":"L","NOTELP":"","TGLSEK":"2026-12-11"}])");
+        latar->loadOfficeInfo("Cabang/x.fdb");
+        QVERIFY(latar->lb_alamt1->height() >= 2 * latar->lb_alamt1->fontMetrics().height());
+        QCOMPARE(latar->lb_alamt1->width(), 368);
     }
 
     // Every input control of the sign-in form is named for assistive tools by its label,
