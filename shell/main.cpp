@@ -8,7 +8,10 @@
 
 int main(int argc, char** argv) {
     ui::GuardedApplication app(argc, argv);
-    ui::setApplicationTitle(QStringLiteral("KOPERASI DELFUS"));
+    const QString title = QStringLiteral("KOPERASI DELFUS");
+    ui::setApplicationTitle(title);
+    // The window system shows this name for the main window while its caption is empty.
+    QCoreApplication::setApplicationName(title);
     Tfrm_latar window;
     // The whole screen also where no window manager maximises the window.
     if (QScreen* screen = window.screen()) window.setGeometry(screen->availableGeometry());

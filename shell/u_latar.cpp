@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -335,7 +336,9 @@ bool Tfrm_latar::event(QEvent* event) {
 void Tfrm_latar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     layoutControls();
-    SplitterMoved();
+    // When the window is shown, not when the window system shows it again (after a
+    // minimise), so the office header keeps where resizing has put it.
+    if (!event->spontaneous()) SplitterMoved();
     // Desktops without a window manager never activate the window; the first showing
     // then counts as the first activation.
     if (u_latar::loginPending) QTimer::singleShot(0, this, &Tfrm_latar::FormActivate);
@@ -378,6 +381,13 @@ void Tfrm_latar::paintEvent(QPaintEvent*) {
 void Tfrm_latar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutControls();
+    // The office header is anchored to the right edge: it keeps its distance to it until
+    // the splitter places it again, but never slides under the menu panel.
+    if (event->oldSize().isValid()) {
+        const int shift = event->size().width() - event->oldSize().width();
+        for (QLabel* label : officeLabels_)
+            label->move(qMax(Splitter->x() + 20, label->x() + shift), label->y());
+    }
 }
 
 // Places the docked parts: tool bar on top, status bar at the bottom, menu panel and
@@ -478,6 +488,9 @@ void Tfrm_latar::loadOfficeInfo(const QString& namadb) {
     lb_alamt1->setText(u_latar::alamt1);
     lb_alamt2->setText(u_latar::alamt2);
     lb_notelp->setText(u_latar::notelp);
+    // Word-wrapped texts grow downwards instead of being cut off.
+    for (QLabel* label : officeLabels_)
+        label->resize(label->width(), qMax(label->height(), label->heightForWidth(label->width())));
 }
 
 void Tfrm_latar::updateSignOn(const QString& userid, const QString& paswrd, const QString& signos,

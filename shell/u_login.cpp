@@ -46,6 +46,20 @@ QLabel* boldLabel(QWidget* parent, const char* name, const QString& text, const 
     return label;
 }
 
+// A lookup combo over an in-memory table, 8 rows dropped down, named by its heading.
+ui::LookupCombo* lookup(QWidget* parent, const char* name, QLabel* heading, ui::MemTable* table,
+                        const QString& keyField, const QRect& geometry) {
+    auto* combo = new ui::LookupCombo(parent);
+    combo->setObjectName(name);
+    heading->setBuddy(combo);
+    combo->setAccessibleName(heading->text());
+    combo->setTable(table);
+    combo->setKeyField(keyField);
+    combo->setDropDownCount(8);
+    combo->setGeometry(geometry);
+    return combo;
+}
+
 QToolButton* pictureButton(QWidget* parent, const char* name, const QString& hint,
                            const QString& file, const QRect& geometry) {
     auto* button = new QToolButton(parent);
@@ -102,29 +116,19 @@ void Tfrm_login::buildControls() {
     rb_tahun2 = new QRadioButton(QStringLiteral("Lalu"), Panel1);
     rb_tahun2->setObjectName("rb_tahun2");
     rb_tahun2->setGeometry(92, 5, 56, 20);
-    lk_tahun = new ui::LookupCombo(Panel1);
-    lk_tahun->setObjectName("lk_tahun");
-    lk_tahun->setAccessibleName(QStringLiteral("Tahun"));
-    lk_tahun->setTable(RxMemTahun);
-    lk_tahun->setKeyField(QStringLiteral("tahun"));
+    lk_tahun = lookup(Panel1, "lk_tahun", Label5, RxMemTahun, QStringLiteral("tahun"),
+                      QRect(150, 3, 86, 24));
     lk_tahun->setDisplayFields({QStringLiteral("tahun")});
-    lk_tahun->setDropDownCount(8);
-    lk_tahun->setGeometry(150, 3, 86, 24);
     lk_tahun->hide();
     connect(rb_tahun1, &QRadioButton::clicked, this, &Tfrm_login::rb_tahun1Click);
     connect(rb_tahun2, &QRadioButton::clicked, this, &Tfrm_login::rb_tahun1Click);
 
     Label2 = heading(this, "Label2", QStringLiteral("Kantor"), QRect(375, 104, 240, 20));
-    lk_nokant = new ui::LookupCombo(this);
-    lk_nokant->setObjectName("lk_nokant");
-    lk_nokant->setAccessibleName(QStringLiteral("Kantor"));
-    lk_nokant->setTable(RxMemKantor);
-    lk_nokant->setKeyField(QStringLiteral("nokant"));
+    lk_nokant = lookup(this, "lk_nokant", Label2, RxMemKantor, QStringLiteral("nokant"),
+                       QRect(375, 128, 240, 26));
     lk_nokant->setDisplayFields({QStringLiteral("nokant"), QStringLiteral("nmkant")},
                                 QStringLiteral("-"));
     lk_nokant->setDisplayIndex(1);
-    lk_nokant->setDropDownCount(8);
-    lk_nokant->setGeometry(375, 128, 240, 26);
 
     Label1 = boldLabel(this, "Label1", QStringLiteral("Login"), QRect(375, 166, 240, 18));
     ed_login = new QLineEdit(this);

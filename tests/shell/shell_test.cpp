@@ -2,6 +2,7 @@
 // service. Every request the windows send is checked as it went over the wire.
 #include <memory>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -472,9 +474,16 @@ class ShellTest : public QObject {
     // A successful sign-in through the start-up: the form closes, the tool bar returns.
     void startUpSignsIn() {
         latar = std::make_unique<Tfrm_latar>();
+        latar->setGeometry(100, 50, 1000, 700);
+        latar->show();
+        QPoint formCentre, windowCentre;
+        bool frameless = false;
         QTimer::singleShot(0, latar.get(), [&] { latar->FormActivate(); });
         QTimer::singleShot(0, latar.get(), [&] {
             if (auto* login = qobject_cast<Tfrm_login*>(QApplication::activeModalWidget())) {
+                formCentre = login->frameGeometry().center();
+                windowCentre = latar->frameGeometry().center();
+                frameless = login->windowFlags() & Qt::FramelessWindowHint;
                 login->lk_nokant->setKeyValue("0001");
                 login->ed_login->setText("ADI");
                 login->ed_passwrd->setText("p");
@@ -484,6 +493,9 @@ class ShellTest : public QObject {
         });
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(boxes.isEmpty());
+        // Borderless and centred on the main window.
+        QVERIFY(frameless);
+        QCOMPARE(formCentre, windowCentre);
         QCOMPARE(u_latar::userid, QStringLiteral("ADI"));
         QVERIFY(!latar->Panel->isHidden());
         QVERIFY(!latar->pnlMenu->isHidden());
@@ -580,22 +592,84 @@ class ShellTest : public QObject {
         shell::setClock([] { return QDateTime(QDate(2026, 12, 12), QTime(13, 5, 9)); });
     }
 
-    // The office labels follow the splitter, 20 pixels to its right.
-    void officeLabelsFollowTheSplitter() {
+    // The docked parts and the office header: the header starts 20 pixels right of the
+    // splitter, follows the right edge when the window is resized (never under the menu
+    // panel) and the splitter again when it is moved.
+    void mainWindowLayout() {
         latar = std::make_unique<Tfrm_latar>();
         u_latar::loginPending = false; // no sign-in when the window is shown here
         latar->resize(1000, 700);
         latar->show();
-        QCOMPARE(latar->lb_nmkant->x(), latar->Splitter->x() + 20);
-        QCOMPARE(latar->lb_nmkant->width(), 368);
+        latar->showSignedInParts();
+        QCOMPARE(latar->Panel->geometry(), QRect(0, 0, 1000, 65));
+        QCOMPARE(latar->Panel->palette().color(QPalette::Window), QColor(0, 162, 233));
+        QCOMPARE(latar->pnlMenu->geometry().topLeft(), QPoint(0, 65));
         QCOMPARE(latar->pnlMenu->width(), 227);
+        QCOMPARE(latar->Panel2->height(), 30);
+        QCOMPARE(latar->olLaporan->font().family(), QStringLiteral("Verdana"));
+        QCOMPARE(latar->olLaporan->font().pointSize(), 8);
+        QCOMPARE(latar->olLaporan->palette().color(QPalette::Base), QColor(240, 251, 255));
+        latar->MemMenu->setPlainText(QString::fromUtf8(kMenu));
+        latar->RxSpeedButton2->click();
+        QCOMPARE(latar->olLaporan->visualItemRect(latar->olLaporan->item(1)).top(), 20);
+        const int widths[] = {200, 200, 200, 50};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(latar->StatusBar->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i))
+                         ->width(),
+                     widths[i]);
+
+        const QList<QLabel*> header{latar->lb_nmkant, latar->lb_alamt1, latar->lb_alamt2,
+                                    latar->lb_notelp};
+        const int tops[] = {73, 89, 107, 126};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(header[i]->geometry().topLeft(), QPoint(latar->Splitter->x() + 20, tops[i]));
+        QCOMPARE(latar->lb_nmkant->width(), 368);
+        latar->resize(1200, 700);
+        for (QLabel* label : header)
+            QCOMPARE(label->x(), 227 + 20 + 200);
+        latar->resize(900, 700); // back to the right of the splitter, not under the menu
+        for (QLabel* label : header)
+            QCOMPARE(label->x(), 227 + 20);
         latar->setMenuWidth(300);
         latar->SplitterMoved();
         QCOMPARE(latar->Splitter->x(), 300);
-        for (QLabel* label :
-             {latar->lb_nmkant, latar->lb_alamt1, latar->lb_alamt2, latar->lb_notelp})
+        for (QLabel* label : header)
             QCOMPARE(label->x(), 320);
-        QCOMPARE(latar->lb_alamt2->y(), 107);
+
+        // A long address line wraps and the label grows to show all of it.
+        server.reply("/login/datakantorcabang.php",
+                     R"([{"NMKANT":"K","ALAMT1":"Jl. Raya Pasar Cibinong Nomor 123 Kelurahan )"
+                     R"(Pakansari Kecamatan Cibinong Kabupaten Bogor Jawa Barat","ALAMT2":"",)"
+                     R"("NMLEMB":"L","NOTELP":"","TGLSEK":"2026-12-11"}])");
+        latar->loadOfficeInfo("Cabang/x.fdb");
+        QVERIFY(latar->lb_alamt1->height() >= 2 * latar->lb_alamt1->fontMetrics().height());
+        QCOMPARE(latar->lb_alamt1->width(), 368);
+    }
+
+    // Every input control of the sign-in form is named for assistive tools by its label,
+    // and the tab order runs through the year panel, the office, the user id and the
+    // password.
+    void signInControlsAndTabOrder() {
+        openSignIn();
+        const QList<QPair<QWidget*, QString>> named{
+            {form->rb_tahun1, "Berjalan"}, {form->rb_tahun2, "Lalu"},
+            {form->lk_tahun, "Tahun"},     {form->lk_nokant, "Kantor"},
+            {form->ed_login, "Login"},     {form->ed_passwrd, "Password"}};
+        QList<QWidget*> chain;
+        for (QWidget* w = form->rb_tahun1->nextInFocusChain(); w != form->rb_tahun1;
+             w = w->nextInFocusChain())
+            chain << w;
+        int previous = -2; // the chain is walked from rb_tahun1, which counts as -1
+        for (const auto& [control, name] : named) {
+            // A radio button is named by its own text; the others carry their label's.
+            QString given = control->accessibleName();
+            if (given.isEmpty())
+                given = QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+            QCOMPARE(given, name);
+            const int at = control == form->rb_tahun1 ? -1 : int(chain.indexOf(control));
+            QVERIFY2(at > previous, qPrintable(control->objectName()));
+            previous = at;
+        }
     }
 
     // The date refresh reads namadb from the file, not from the session, and touches

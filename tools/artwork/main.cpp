@@ -45,6 +45,14 @@ QFont font(int pixelSize, bool bold = true) {
     return f;
 }
 
+// Fills `area` with a gradient from its top-left corner (`from`) towards `to`.
+void fillGradient(QPainter& p, const QRect& area, QPointF to, QColor from, QColor toColour) {
+    QLinearGradient gradient(area.topLeft(), to);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, toColour);
+    p.fillRect(area, gradient);
+}
+
 // Largest font up to `maxSize` whose text fits `width` on one line.
 QFont fitted(QPainter& p, const QString& text, int width, int maxSize) {
     for (int size = maxSize; size > 6; --size) {
@@ -105,13 +113,10 @@ void drawEmblem(QPainter& p, QPointF c, double r) {
 }
 
 void loginBackground() {
-    QImage image = canvas(650, 408, Qt::white);
+    QImage image = canvas(650, 408);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 650, 408);
-    sky.setColorAt(0, kDeepBlue);
-    sky.setColorAt(1, kBlue);
-    p.fillRect(image.rect(), sky);
+    fillGradient(p, image.rect(), QPointF(650, 408), kDeepBlue, kBlue);
     // Soft circles for depth.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 18));
@@ -138,13 +143,10 @@ void loginBackground() {
 }
 
 void banner() {
-    QImage image = canvas(300, 59, kBlue);
+    QImage image = canvas(300, 59);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient band(0, 0, 300, 0);
-    band.setColorAt(0, kBlue);
-    band.setColorAt(1, kDeepBlue);
-    p.fillRect(image.rect(), band);
+    fillGradient(p, image.rect(), QPointF(300, 0), kBlue, kDeepBlue);
     drawEmblem(p, QPointF(30, 26), 20);
     p.setPen(Qt::white);
     p.setFont(fitted(p, QStringLiteral("KOPERASI DELFUS"), 230, 24));
