@@ -290,10 +290,14 @@ void Tfrm_latar::buildStatusBar() {
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(StatusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setFixedWidth(widths[i]);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setAlignment(i < 2 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-        StatusBar->addWidget(panel);
+        // The last panel reaches to the right edge, as status bars draw their last part,
+        // so the running module's name is not cut to its nominal 50 pixels.
+        const bool last = i == 3;
+        if (last) panel->setMinimumWidth(widths[i]);
+        else panel->setFixedWidth(widths[i]);
+        StatusBar->addWidget(panel, last ? 1 : 0);
         statusPanels_ << panel;
     }
 }

@@ -612,11 +612,14 @@ class ShellTest : public QObject {
         latar->MemMenu->setPlainText(QString::fromUtf8(kMenu));
         latar->RxSpeedButton2->click();
         QCOMPARE(latar->olLaporan->visualItemRect(latar->olLaporan->item(1)).top(), 20);
-        const int widths[] = {200, 200, 200, 50};
-        for (int i = 0; i < 4; ++i)
-            QCOMPARE(latar->StatusBar->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i))
-                         ->width(),
-                     widths[i]);
+        const int widths[] = {200, 200, 200};
+        auto statusPanel = [&](int i) {
+            return latar->StatusBar->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
+        };
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(statusPanel(i)->width(), widths[i]);
+        // The last panel takes the rest of the bar, so a running module's name is readable.
+        QVERIFY(statusPanel(3)->width() > 200);
 
         const QList<QLabel*> header{latar->lb_nmkant, latar->lb_alamt1, latar->lb_alamt2,
                                     latar->lb_notelp};
