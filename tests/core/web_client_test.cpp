@@ -1,9 +1,7 @@
 #include <mutex>
-#include <thread>
 #include <vector>
 
-#include <httplib.h>
-
+#include "common/loopback_http.h"
 #include "core/error.h"
 #include "core/web_client.h"
 #include "test_support.h"
@@ -18,22 +16,9 @@ struct Seen {
     httplib::Params params;
 };
 
-// A real HTTP server on the loopback interface, on a port of its own, for the life of a test.
+// A loopback server that answers scripted paths and records what it was asked.
 class LoopbackServer {
   public:
-    LoopbackServer() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::yield();
-    }
-    ~LoopbackServer() {
-        server_.stop();
-        thread_.join();
-    }
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
-
     // Answers `path` (GET and POST) with `body` and `status`, recording every request.
     void answer(const std::string& path, std::string body, int status = 200) {
         auto handler = [this, body, status](const httplib::Request& req, httplib::Response& res) {
@@ -41,11 +26,11 @@ class LoopbackServer {
             res.status = status;
             res.set_content(body, "application/json");
         };
-        server_.Get(path, handler);
-        server_.Post(path, handler);
+        http_.server().Get(path, handler);
+        http_.server().Post(path, handler);
     }
     void redirect(const std::string& path, const std::string& to) {
-        server_.Get(path, [this, to](const httplib::Request& req, httplib::Response& res) {
+        http_.server().Get(path, [this, to](const httplib::Request& req, httplib::Response& res) {
             record(req);
             res.set_redirect(to);
         });
@@ -55,8 +40,8 @@ class LoopbackServer {
         std::lock_guard lock(mutex_);
         return seen_;
     }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
-    int port() const { return port_; }
+    QString base() const { return http_.base(); }
+    int port() const { return http_.port(); }
 
   private:
     void record(const httplib::Request& req) {
@@ -65,11 +50,9 @@ class LoopbackServer {
             {req.method, req.target, req.get_header_value("Content-Type"), req.body, req.params});
     }
 
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = -1;
     std::mutex mutex_;
     std::vector<Seen> seen_;
+    LoopbackHttp http_; // last: it stops before what its handlers use goes
 };
 
 const char* const kSecret = "s3cret token";
