@@ -56,12 +56,21 @@ QByteArray bytesOf(const IniText& ini) {
     return bytes;
 }
 
-// "[name]" -> name; otherwise a null string.
+// "[name]" -> name, whatever follows the bracket (a comment); otherwise a null string.
 QString sectionName(const QString& line) {
     QString trimmed = line.trimmed();
-    if (trimmed.startsWith('[') && trimmed.endsWith(']'))
-        return trimmed.mid(1, trimmed.size() - 2).trimmed();
+    const int close = trimmed.indexOf(']');
+    if (trimmed.startsWith('[') && close > 0) return trimmed.mid(1, close - 1).trimmed();
     return {};
+}
+
+// A value in matching single or double quotes reads without them, as the platform's
+// key files have it (a way to keep leading or trailing blanks).
+QString unquoted(const QString& value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
 }
 
 // "key=value" -> key; comments and lines without "=" give a null string.
@@ -113,13 +122,20 @@ QString IniFile::readString(const QString& section, const QString& key) const {
         }
         if (inSection && same(keyName(line), key)) {
             QString trimmed = line.trimmed();
-            return trimmed.mid(trimmed.indexOf(QLatin1Char('=')) + 1).trimmed();
+            return unquoted(trimmed.mid(trimmed.indexOf(QLatin1Char('=')) + 1).trimmed());
         }
     }
     return {};
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    // A line break would end the entry early and turn the rest of the value into
+    // lines of their own (even a section header of its own).
+    if (value.contains('\n') || value.contains('\r'))
+        throw ConfigError(
+            QStringLiteral("Cannot write key %1 of section %2 to the configuration file %3: "
+                           "the value holds a line break")
+                .arg(key, section, path_));
     IniText ini = readText(path_);
     QStringList& lines = ini.lines;
     const QString entry = key + '=' + value;

@@ -24,6 +24,16 @@ TEST_F(IniFileTest, SectionAndKeyIgnoreLetterCaseAndValueKeepsEqualsSigns) {
     EXPECT_EQ(ini.readString("wivsar", "hosts"), "db:");
 }
 
+TEST_F(IniFileTest, QuotedValuesAndCommentedSectionHeaders) {
+    writeIni("[serverjson] ; the web service\nhosts=\"http://h:1\"\nemail=' a@b '\n"
+             "notoken=\"t\nnokant=\"0001'\n");
+    IniFile ini;
+    EXPECT_EQ(ini.readString("serverjson", "hosts"), "http://h:1");
+    EXPECT_EQ(ini.readString("serverjson", "email"), " a@b ");
+    EXPECT_EQ(ini.readString("serverjson", "notoken"), "\"t"); // no matching pair
+    EXPECT_EQ(ini.readString("serverjson", "nokant"), "\"0001'");
+}
+
 TEST_F(IniFileTest, CommentsAreNoKeys) {
     writeIni("[serverjson]\n;hosts=commented\n# email=x\nemail=real\n");
     EXPECT_EQ(IniFile().readString("serverjson", ";hosts"), QString());
@@ -95,6 +105,22 @@ TEST_F(IniFileTest, UnwritableFileRaisesConfigErrorNamingIt) {
         FAIL() << "no error";
     } catch (const core::ConfigError& error) {
         EXPECT_TRUE(error.message().contains("no-such-folder/wivsar.ini")) << error.what();
+    }
+}
+
+TEST_F(IniFileTest, ValueWithALineBreakIsRefusedAndTheFileKept) {
+    const QByteArray before = "[serverjson]\nhosts=h\nnamadb=old\n";
+    writeIni(before);
+    for (const char* value : {"new\n[wivsar]\nhosts=elsewhere", "new\r"}) {
+        SCOPED_TRACE(value);
+        try {
+            IniFile().writeString("serverjson", "namadb", value);
+            ADD_FAILURE() << "no error";
+        } catch (const core::ConfigError& error) {
+            EXPECT_TRUE(error.message().contains("namadb")) << error.what();
+            EXPECT_TRUE(error.message().contains(core::iniPath())) << error.what();
+        }
+        EXPECT_EQ(readIni(), before);
     }
 }
 
