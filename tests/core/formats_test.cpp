@@ -29,6 +29,11 @@ TEST_F(FormatsTest, FormatFloat) {
         const char* expected;
     };
     const Case cases[] = {
+        // The list totals and grid amounts of the entry and authorisation windows.
+        {"#,0", 1234567.6, "1,234,568"},
+        {"#,0", 2500, "2,500"},
+        {",0.##", 1234.56, "1,234.56"},
+        {"#,0", 1234.56, "1,235"},
         {",0.##", 1234567.5, "1,234,567.5"},
         {",0.##", 0, "0"},
         {",0.##", -1234.567, "-1,234.57"},

@@ -128,10 +128,13 @@ private slots:
     }
 
     void windowClosedBeforeTheMoveIsHarmless() {
+        Form other;
+        other.second->setFocus();
         auto* form = new Form;
         ui::focusNextQueued(form->first);
         delete form;
         QCoreApplication::sendPostedEvents();
+        QCOMPARE(other.window.focusWidget(), other.second);
     }
 
     // The left button starts the system move (a no-op offscreen) and is taken; other
