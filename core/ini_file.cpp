@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
@@ -91,6 +92,10 @@ bool same(const QString& a, const QString& b) {
 QString programFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
     if (QCoreApplication::instance()) return withSlash(QCoreApplication::applicationDirPath());
+    // Before (or without) an application object: the running program's file all the same,
+    // never the current folder, which a program started from elsewhere does not share.
+    const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+    if (!program.filePath().isEmpty()) return withSlash(program.absolutePath());
     return withSlash(QDir::currentPath());
 }
 

@@ -1,3 +1,5 @@
+#include <QDir>
+
 #include "core/error.h"
 #include "core/ini_file.h"
 #include "test_support.h"
@@ -127,6 +129,13 @@ TEST_F(IniFileTest, ValueWithALineBreakIsRefusedAndTheFileKept) {
 TEST_F(IniFileTest, PathsLieInTheProgramFolder) {
     EXPECT_EQ(core::iniPath(), folder_.path() + "/wivsar.ini");
     EXPECT_EQ(core::programPath("\\Image\\latar.bmp"), folder_.path() + "/Image/latar.bmp");
+    // Without the tests' folder: the folder of the running program (this test program,
+    // which has no application object), wherever it was started from.
+    core::setProgramFolder({});
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+    EXPECT_EQ(core::iniPath(), QStringLiteral(CORE_TEST_PROGRAM_DIR "/wivsar.ini"));
+    QDir::setCurrent(current);
 }
 
 } // namespace
