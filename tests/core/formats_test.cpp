@@ -147,12 +147,8 @@ TEST_F(FormatsTest, TextToDateStages) {
     for (const char* text : {"abc", "", "2026-02-30", "31/02/2026", "03-04-2026",
                              "2026-04-03 25:00", "03/04/26", "99999999"}) {
         SCOPED_TRACE(text);
-        try {
-            textToDate(text);
-            ADD_FAILURE() << "accepted";
-        } catch (const ConvertError& error) {
-            EXPECT_EQ(error.message(), QStringLiteral("'%1' is not a valid date").arg(text));
-        }
+        EXPECT_EQ(messageOf<ConvertError>([&] { textToDate(text); }),
+                  QStringLiteral("'%1' is not a valid date").arg(text));
     }
 
     Regional dashes = testRegional();
@@ -199,13 +195,8 @@ TEST_F(FormatsTest, TextToFloat) {
     EXPECT_EQ(textToFloat(".25"), 0.25);
     for (const char* text : {"abc", "", "2,5", "1.2.3", "1,000", "nan", "inf", "1e999", "0x10"}) {
         SCOPED_TRACE(text);
-        try {
-            textToFloat(text);
-            ADD_FAILURE() << "accepted";
-        } catch (const ConvertError& error) {
-            EXPECT_EQ(error.message(),
-                      QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        }
+        EXPECT_EQ(messageOf<ConvertError>([&] { textToFloat(text); }),
+                  QStringLiteral("'%1' is not a valid floating point value").arg(text));
     }
     setRegionalOverride(indonesian());
     EXPECT_EQ(textToFloat("2,5"), 2.5);

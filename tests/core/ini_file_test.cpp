@@ -102,12 +102,9 @@ TEST_F(IniFileTest, ReadsAfreshAfterAnExternalEdit) {
 
 TEST_F(IniFileTest, UnwritableFileRaisesConfigErrorNamingIt) {
     IniFile ini(folder_.filePath("no-such-folder/wivsar.ini"));
-    try {
-        ini.writeString("serverjson", "nokant", "0001");
-        FAIL() << "no error";
-    } catch (const core::ConfigError& error) {
-        EXPECT_TRUE(error.message().contains("no-such-folder/wivsar.ini")) << error.what();
-    }
+    const QString message =
+        messageOf<core::ConfigError>([&] { ini.writeString("serverjson", "nokant", "0001"); });
+    EXPECT_TRUE(message.contains("no-such-folder/wivsar.ini")) << message.toStdString();
 }
 
 TEST_F(IniFileTest, ValueWithALineBreakIsRefusedAndTheFileKept) {
@@ -115,13 +112,10 @@ TEST_F(IniFileTest, ValueWithALineBreakIsRefusedAndTheFileKept) {
     writeIni(before);
     for (const char* value : {"new\n[wivsar]\nhosts=elsewhere", "new\r"}) {
         SCOPED_TRACE(value);
-        try {
-            IniFile().writeString("serverjson", "namadb", value);
-            ADD_FAILURE() << "no error";
-        } catch (const core::ConfigError& error) {
-            EXPECT_TRUE(error.message().contains("namadb")) << error.what();
-            EXPECT_TRUE(error.message().contains(core::iniPath())) << error.what();
-        }
+        const QString message = messageOf<core::ConfigError>(
+            [&] { IniFile().writeString("serverjson", "namadb", value); });
+        EXPECT_TRUE(message.contains("namadb")) << message.toStdString();
+        EXPECT_TRUE(message.contains(core::iniPath())) << message.toStdString();
         EXPECT_EQ(readIni(), before);
     }
 }

@@ -65,15 +65,6 @@ class WebClientTest : public CoreTest {
                      .arg(base, kSecret)
                      .toUtf8());
     }
-    template <typename Call> QString webErrorOf(Call call) {
-        try {
-            call();
-        } catch (const WebError& error) {
-            return error.message();
-        }
-        ADD_FAILURE() << "no WebError";
-        return {};
-    }
     LoopbackServer server_;
 };
 
@@ -133,7 +124,8 @@ TEST_F(WebClientTest, BodyArrivesByteForByte) {
 TEST_F(WebClientTest, ErrorStatusNamesPathAndStatusButNotTheToken) {
     pointAt(server_.base());
     server_.answer("/login/lis_tahun.php", "oops", 500);
-    const QString message = webErrorOf([] { fetchJson("/login/lis_tahun.php", {}, false); });
+    const QString message =
+        messageOf<WebError>([] { fetchJson("/login/lis_tahun.php", {}, false); });
     EXPECT_EQ(message,
               QStringLiteral("The web service answered %1/login/lis_tahun.php with HTTP status 500")
                   .arg(server_.base()));
@@ -144,7 +136,8 @@ TEST_F(WebClientTest, RedirectIsRefused) {
     pointAt(server_.base());
     server_.redirect("/login/lis_kantor.php", "/elsewhere.php");
     server_.answer("/elsewhere.php", "[]");
-    const QString message = webErrorOf([] { fetchJson("/login/lis_kantor.php", {}, false); });
+    const QString message =
+        messageOf<WebError>([] { fetchJson("/login/lis_kantor.php", {}, false); });
     EXPECT_TRUE(message.contains("/login/lis_kantor.php")) << message.toStdString();
     EXPECT_TRUE(message.contains("redirected")) << message.toStdString();
     EXPECT_EQ(server_.seen().size(), 1u); // the target of the redirect was never asked
@@ -157,7 +150,8 @@ TEST_F(WebClientTest, UnreachableServerNamesTheUrl) {
         closedPort = gone.port();
     }
     pointAt(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
-    const QString message = webErrorOf([] { fetchText("/login/lis_kantor.php", {}, false); });
+    const QString message =
+        messageOf<WebError>([] { fetchText("/login/lis_kantor.php", {}, false); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("The web service cannot be reached at "
                                                   "http://127.0.0.1:%1/login/lis_kantor.php: ")
                                        .arg(closedPort)))
@@ -169,13 +163,9 @@ TEST_F(WebClientTest, UnreachableServerNamesTheUrl) {
 TEST_F(WebClientTest, AnswerThatIsNotJsonNamesThePath) {
     pointAt(server_.base());
     server_.answer("/login/lis_kantor.php", "<b>Warning</b>: mysql_connect()");
-    try {
-        fetchJson("/login/lis_kantor.php", {}, false);
-        FAIL() << "no error";
-    } catch (const AnswerError& error) {
-        EXPECT_EQ(error.message(), "the answer of /login/lis_kantor.php is not valid JSON: "
-                                   "<b>Warning</b>: mysql_connect()");
-    }
+    EXPECT_EQ(messageOf<AnswerError>([] { fetchJson("/login/lis_kantor.php", {}, false); }),
+              "the answer of /login/lis_kantor.php is not valid JSON: "
+              "<b>Warning</b>: mysql_connect()");
 }
 
 TEST_F(WebClientTest, FormPostSendsTheFileKeysAsFields) {
@@ -211,7 +201,7 @@ TEST_F(WebClientTest, MissingHostsNamesTheKey) {
     writeIni("[serverjson]\nnotoken=t\n");
     for (auto call : {+[] { fetchText("/login/lis_kantor.php", {}, false); },
                       +[] { postJson("/rpt_umurtgk/agingreport.php"); }}) {
-        EXPECT_EQ(webErrorOf(call),
+        EXPECT_EQ(messageOf<WebError>(call),
                   QStringLiteral("The web service address is not set: key hosts of "
                                  "section serverjson in %1 is missing or empty")
                       .arg(iniPath()));
