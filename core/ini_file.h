@@ -19,7 +19,7 @@ QString iniPath();
 QString programPath(const QString& relative);
 
 class IniFile {
-public:
+  public:
     explicit IniFile(QString path = iniPath());
 
     // A missing file, section or key reads as empty text. Section and key names
@@ -33,7 +33,7 @@ public:
 
     const QString& path() const { return path_; }
 
-private:
+  private:
     QString path_;
 };
 

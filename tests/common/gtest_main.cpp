@@ -10,7 +10,8 @@ namespace {
 
 class FailedSuiteSetUp : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
-        const ::testing::TestSuite* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+        const ::testing::TestSuite* suite =
+            ::testing::UnitTest::GetInstance()->current_test_suite();
         if (suite && suite->ad_hoc_test_result().Failed())
             ADD_FAILURE() << "not run: the set-up of " << suite->name() << " failed (see above)";
     }

@@ -50,7 +50,7 @@ TEST_F(RegionalTest, SeparatorsNeverEndUpEqual) {
         char decimal, thousand;
     };
     const Case cases[] = {
-        {"decimal=,\n", ',', '.'},             // the other one gives way
+        {"decimal=,\n", ',', '.'}, // the other one gives way
         {"thousand=.\n", ',', '.'},
         {"decimal=,\nthousand=,\n", '.', ','}, // both equal: both ignored
         {"decimal=,\nthousand=\" \"\n", ',', ' '},
