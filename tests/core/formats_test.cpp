@@ -155,7 +155,9 @@ TEST_F(FormatsTest, TextToDateStages) {
     dashes.dateSeparator = '-';
     setRegionalOverride(dashes);
     EXPECT_EQ(textToDate("03-04-2026"), 46115);
+    EXPECT_EQ(textToDate("03/04/2026"), 46115); // as the web service writes it
     EXPECT_EQ(textToDate("2026-04-03"), 46115);
+    EXPECT_THROW(textToDate("03-04/2026"), ConvertError);
 }
 
 TEST_F(FormatsTest, FloatToText) {
