@@ -30,6 +30,7 @@ struct IniText {
     bool bom = false;
     bool crlf = false;
     bool latin1 = false;
+    bool finalBreak = true; // a last line without a line break stays so
 };
 
 IniText readText(const QString& path) {
@@ -40,6 +41,7 @@ IniText readText(const QString& path) {
     ini.bom = bytes.startsWith("\xEF\xBB\xBF");
     if (ini.bom) bytes.remove(0, 3);
     ini.crlf = bytes.contains("\r\n");
+    ini.finalBreak = bytes.isEmpty() || bytes.endsWith('\n');
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     ini.latin1 = utf8.hasError();
@@ -51,7 +53,8 @@ IniText readText(const QString& path) {
 }
 
 QByteArray bytesOf(const IniText& ini) {
-    const QString text = ini.lines.join(ini.crlf ? "\r\n" : "\n") + (ini.crlf ? "\r\n" : "\n");
+    const QString lineBreak = ini.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QString text = ini.lines.join(lineBreak) + (ini.finalBreak ? lineBreak : QString());
     QByteArray bytes = ini.latin1 ? text.toLatin1() : text.toUtf8();
     if (ini.bom) bytes.prepend("\xEF\xBB\xBF");
     return bytes;

@@ -79,7 +79,8 @@ TEST_F(IniFileTest, WriteCreatesAMissingFile) {
     EXPECT_EQ(readIni(), "[serverjson]\nnokant=0001\n");
 }
 
-// A file edited with Windows tools: byte-order mark, CR LF line ends, a code-page byte.
+// A file edited with Windows tools: byte-order mark, CR LF line ends, a code-page byte,
+// no line break after the last line.
 TEST_F(IniFileTest, WindowsFileKeepsItsForm) {
     writeIni("\xEF\xBB\xBF[serverjson]\r\nhosts=h\r\nnokant=0001\r\n");
     EXPECT_EQ(IniFile().readString("serverjson", "hosts"), "h");
@@ -90,6 +91,12 @@ TEST_F(IniFileTest, WindowsFileKeepsItsForm) {
     EXPECT_EQ(IniFile().readString("serverjson", "nmuser"), QString::fromUtf8("Jos\u00e9"));
     IniFile().writeString("serverjson", "nokant", "0003");
     EXPECT_EQ(readIni(), "; caf\xE9\n[serverjson]\nnmuser=Jos\xE9\nnokant=0003\n");
+
+    writeIni("[serverjson]\r\nnokant=0001\r\n[wivsar]\r\nhosts=db:");
+    IniFile().writeString("serverjson", "nokant", "0004");
+    EXPECT_EQ(readIni(), "[serverjson]\r\nnokant=0004\r\n[wivsar]\r\nhosts=db:");
+    IniFile().writeString("wivsar", "username", "SYSDBA");
+    EXPECT_EQ(readIni(), "[serverjson]\r\nnokant=0004\r\n[wivsar]\r\nhosts=db:\r\nusername=SYSDBA");
 }
 
 TEST_F(IniFileTest, ReadsAfreshAfterAnExternalEdit) {
