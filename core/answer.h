@@ -13,7 +13,7 @@
 namespace core {
 
 class Answer {
-public:
+  public:
     // Throws AnswerError when the text is not JSON; `source` (e.g. the URL path) is
     // named in every error raised on this tree.
     static Answer parse(const std::string& text, const QString& source = {});
@@ -27,15 +27,15 @@ public:
     bool isArray() const;
     bool isObject() const;
 
-    QString text() const;   // text as it stands, number by floatToText, null as "", true/false
-    bool boolean() const;   // JSON true/false; AnswerError otherwise
-    double number() const;  // number, or numeric text ("." or regional separator); null as 0
-    double date() const;    // textToDate(text()); ConvertError when unreadable
+    QString text() const;  // text as it stands, number by floatToText, null as "", true/false
+    bool boolean() const;  // JSON true/false; AnswerError otherwise
+    double number() const; // number, or numeric text ("." or regional separator); null as 0
+    double date() const;   // textToDate(text()); ConvertError when unreadable
 
     const nlohmann::json& json() const;
     const QString& source() const { return source_; }
 
-private:
+  private:
     Answer(std::shared_ptr<const nlohmann::json> root, const nlohmann::json* node, QString source,
            QString where);
     std::shared_ptr<const nlohmann::json> root_;

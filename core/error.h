@@ -9,7 +9,7 @@
 namespace core {
 
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
     explicit Error(const std::string& message) : std::runtime_error(message) {}
     QString message() const { return QString::fromUtf8(what()); }

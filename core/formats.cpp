@@ -112,17 +112,18 @@ std::optional<DateTimeValue> isoDate(const QString& text) {
 }
 
 // "dd/mm/yyyy" with the regional date separator, optionally followed by "hh:nn[:ss]".
+// "/" is understood with any regional separator: the web service writes its dates so.
 std::optional<DateTimeValue> shortDate(const QString& text) {
     const QString date = QRegularExpression::escape(QString(regional().dateSeparator));
     const QString time = QRegularExpression::escape(QString(regional().timeSeparator));
     const QRegularExpression pattern(
         QStringLiteral(
-            R"(^(\d{1,2})%1(\d{1,2})%1(\d{4})(?:\s+(\d{1,2})%2(\d{1,2})(?:%2(\d{1,2}))?)?$)")
+            R"(^(\d{1,2})(/|%1)(\d{1,2})\2(\d{4})(?:\s+(\d{1,2})%2(\d{1,2})(?:%2(\d{1,2}))?)?$)")
             .arg(date, time));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch()) return std::nullopt;
-    return dateTimeValue(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt(),
-                         m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    return dateTimeValue(m.captured(4).toInt(), m.captured(3).toInt(), m.captured(1).toInt(),
+                         m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
 }
 
 std::optional<DateTimeValue> dayCount(const QString& text) {

@@ -41,7 +41,7 @@ QString floatToText(double value);
 double textToFloat(const QString& text);
 
 // Text to date, in three stages: ISO 8601 ("yyyy-mm-dd", optionally with a time), then
-// "dd/mm/yyyy" with the regional date separator (an optional "hh:nn[:ss]" may follow),
+// "dd/mm/yyyy" with the regional date separator or "/" (an optional "hh:nn[:ss]" may follow),
 // then a plain number of days since 30 December 1899; otherwise ConvertError.
 // "03/04/2026" always means 3 April 2026.
 DateTimeValue textToDate(const QString& text);

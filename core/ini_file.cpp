@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
@@ -29,6 +30,7 @@ struct IniText {
     bool bom = false;
     bool crlf = false;
     bool latin1 = false;
+    bool finalBreak = true; // a last line without a line break stays so
 };
 
 IniText readText(const QString& path) {
@@ -39,6 +41,7 @@ IniText readText(const QString& path) {
     ini.bom = bytes.startsWith("\xEF\xBB\xBF");
     if (ini.bom) bytes.remove(0, 3);
     ini.crlf = bytes.contains("\r\n");
+    ini.finalBreak = bytes.isEmpty() || bytes.endsWith('\n');
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     ini.latin1 = utf8.hasError();
@@ -50,18 +53,28 @@ IniText readText(const QString& path) {
 }
 
 QByteArray bytesOf(const IniText& ini) {
-    const QString text = ini.lines.join(ini.crlf ? "\r\n" : "\n") + (ini.crlf ? "\r\n" : "\n");
+    const QString lineBreak = ini.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QString text = ini.lines.join(lineBreak) + (ini.finalBreak ? lineBreak : QString());
     QByteArray bytes = ini.latin1 ? text.toLatin1() : text.toUtf8();
     if (ini.bom) bytes.prepend("\xEF\xBB\xBF");
     return bytes;
 }
 
-// "[name]" -> name; otherwise a null string.
+// "[name]" -> name, whatever follows the bracket (a comment); otherwise a null string.
 QString sectionName(const QString& line) {
     QString trimmed = line.trimmed();
-    if (trimmed.startsWith('[') && trimmed.endsWith(']'))
-        return trimmed.mid(1, trimmed.size() - 2).trimmed();
+    const int close = trimmed.indexOf(']');
+    if (trimmed.startsWith('[') && close > 0) return trimmed.mid(1, close - 1).trimmed();
     return {};
+}
+
+// A value in matching single or double quotes reads without them, as the platform's
+// key files have it (a way to keep leading or trailing blanks).
+QString unquoted(const QString& value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
 }
 
 // "key=value" -> key; comments and lines without "=" give a null string.
@@ -82,6 +95,10 @@ bool same(const QString& a, const QString& b) {
 QString programFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
     if (QCoreApplication::instance()) return withSlash(QCoreApplication::applicationDirPath());
+    // Before (or without) an application object: the running program's file all the same,
+    // never the current folder, which a program started from elsewhere does not share.
+    const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+    if (!program.filePath().isEmpty()) return withSlash(program.absolutePath());
     return withSlash(QDir::currentPath());
 }
 
@@ -113,13 +130,20 @@ QString IniFile::readString(const QString& section, const QString& key) const {
         }
         if (inSection && same(keyName(line), key)) {
             QString trimmed = line.trimmed();
-            return trimmed.mid(trimmed.indexOf(QLatin1Char('=')) + 1).trimmed();
+            return unquoted(trimmed.mid(trimmed.indexOf(QLatin1Char('=')) + 1).trimmed());
         }
     }
     return {};
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    // A line break would end the entry early and turn the rest of the value into
+    // lines of their own (even a section header of its own).
+    if (value.contains('\n') || value.contains('\r'))
+        throw ConfigError(
+            QStringLiteral("Cannot write key %1 of section %2 to the configuration file %3: "
+                           "the value holds a line break")
+                .arg(key, section, path_));
     IniText ini = readText(path_);
     QStringList& lines = ini.lines;
     const QString entry = key + '=' + value;

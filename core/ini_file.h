@@ -19,19 +19,21 @@ QString iniPath();
 QString programPath(const QString& relative);
 
 class IniFile {
-public:
+  public:
     explicit IniFile(QString path = iniPath());
 
     // A missing file, section or key reads as empty text. Section and key names
-    // match without regard to letter case, as the platform's key files do.
+    // match without regard to letter case, as the platform's key files do; a value in
+    // matching quotes reads without them.
     QString readString(const QString& section, const QString& key) const;
 
-    // Writes at once; throws ConfigError when the file cannot be written.
+    // Writes at once; throws ConfigError when the file cannot be written or the value
+    // holds a line break.
     void writeString(const QString& section, const QString& key, const QString& value);
 
     const QString& path() const { return path_; }
 
-private:
+  private:
     QString path_;
 };
 

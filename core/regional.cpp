@@ -57,8 +57,24 @@ Regional systemRegional() {
 Regional withRegionalSection(Regional base, const IniFile& file) {
     const QString section = QStringLiteral("regional");
     auto read = [&](const char* key) { return file.readString(section, QLatin1String(key)); };
-    if (auto c = separatorValue(read("decimal"))) base.decimalSeparator = *c;
-    if (auto c = separatorValue(read("thousand"))) base.thousandSeparator = *c;
+    const QChar decimal = base.decimalSeparator, thousand = base.thousandSeparator;
+    const auto newDecimal = separatorValue(read("decimal"));
+    const auto newThousand = separatorValue(read("thousand"));
+    if (newDecimal) base.decimalSeparator = *newDecimal;
+    if (newThousand) base.thousandSeparator = *newThousand;
+    // One character for both would make number texts ambiguous: a separator the section
+    // leaves out gives way (decimal="," on an English system swaps the two); two equal
+    // values in the section are both ignored.
+    if (base.decimalSeparator == base.thousandSeparator) {
+        if (newDecimal && newThousand) {
+            base.decimalSeparator = decimal;
+            base.thousandSeparator = thousand;
+        } else if (newDecimal) {
+            base.thousandSeparator = decimal;
+        } else {
+            base.decimalSeparator = thousand;
+        }
+    }
     if (auto c = separatorValue(read("date"))) base.dateSeparator = *c;
     if (auto c = separatorValue(read("time"))) base.timeSeparator = *c;
     if (auto names = namesValue(read("shortdays"), 7)) base.shortDayNames = *names;

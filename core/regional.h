@@ -31,7 +31,7 @@ Regional systemRegional();
 
 // `base` with the values of the [regional] section of `file` applied; values that are
 // missing or unusable (a list of the wrong length, a separator of several characters)
-// leave the base value as it is.
+// leave the base value as it is. The decimal and thousands separators never end up equal.
 Regional withRegionalSection(Regional base, const IniFile& file);
 
 // Tests: fix the settings; std::nullopt returns to the system's.

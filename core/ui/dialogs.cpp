@@ -18,17 +18,24 @@ QString& title() {
 
 QMessageBox::Icon toQt(Icon icon) {
     switch (icon) {
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Exclamation: return QMessageBox::Warning;
-    case Icon::Error: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::None: break;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Error:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
-const std::pair<Button, QMessageBox::StandardButton> kButtons[] = {
-    {Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes}, {No, QMessageBox::No}};
+const std::pair<Button, QMessageBox::StandardButton> kButtons[] = {{Ok, QMessageBox::Ok},
+                                                                   {Cancel, QMessageBox::Cancel},
+                                                                   {Yes, QMessageBox::Yes},
+                                                                   {No, QMessageBox::No}};
 
 int showModal(const MessageRequest& request) {
     QMessageBox box(toQt(request.icon), request.caption, request.text, QMessageBox::NoButton,
@@ -77,8 +84,12 @@ QString applicationTitle() {
 
 // Kept apart from the application's display name: on X11 Qt appends that name to every
 // window title, which would change the captions of the windows.
-void setApplicationTitle(const QString& newTitle) { title() = newTitle; }
+void setApplicationTitle(const QString& newTitle) {
+    title() = newTitle;
+}
 
-void setResponder(Responder newResponder) { responder() = std::move(newResponder); }
+void setResponder(Responder newResponder) {
+    responder() = std::move(newResponder);
+}
 
 } // namespace ui

@@ -19,8 +19,8 @@ struct MessageRequest {
     QString caption;
     QString text;
     Icon icon = Icon::None;
-    int buttons = Ok;       // Button flags
-    int defaultButton = 0;  // 0: the first of the buttons
+    int buttons = Ok;      // Button flags
+    int defaultButton = 0; // 0: the first of the buttons
 };
 
 using Responder = std::function<int(const MessageRequest&)>;

@@ -12,8 +12,7 @@ namespace ui {
 void reportException(QWidget* parent, std::exception_ptr error) noexcept;
 
 // Runs a handler body; returns true when it ended without an error.
-template <class F>
-bool guarded(QWidget* parent, F&& handler) noexcept {
+template <class F> bool guarded(QWidget* parent, F&& handler) noexcept {
     try {
         std::forward<F>(handler)();
         return true;
@@ -25,14 +24,14 @@ bool guarded(QWidget* parent, F&& handler) noexcept {
 
 // Last resort: an application whose notify() catches what a handler let escape.
 class GuardedApplication : public QApplication {
-public:
+  public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
 // The hour-glass cursor for the lifetime of the object, however the action ends.
 class BusyCursor {
-public:
+  public:
     BusyCursor();
     ~BusyCursor();
     BusyCursor(const BusyCursor&) = delete;

@@ -49,7 +49,7 @@ void moveFocus(QWidget* window, QWidget* from, bool previous) {
 }
 
 class DragFilter : public QObject {
-public:
+  public:
     using QObject::QObject;
 
     bool eventFilter(QObject* watched, QEvent* event) override {

@@ -16,7 +16,7 @@ namespace ui {
 
 class LookupCombo : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit LookupCombo(QWidget* parent = nullptr);
 
     void setTable(MemTable* table);
@@ -33,13 +33,13 @@ public:
     // the empty text when there is no key, nothing when no row has the key.
     QString displayText() const;
 
-signals:
+  signals:
     void changed();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void reload();
     void rowAppended(int row);
     void valueChanged(int row, int column);

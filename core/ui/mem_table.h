@@ -18,12 +18,12 @@ enum class FieldType { Text, DateTime, Float, Integer };
 struct FieldDef {
     QString name;
     FieldType type = FieldType::Text;
-    int width = 0;  // Text: at most this many characters are kept (0: no limit)
+    int width = 0; // Text: at most this many characters are kept (0: no limit)
 };
 
 class MemTable : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit MemTable(QList<FieldDef> fields, QObject* parent = nullptr);
 
     const QList<FieldDef>& fields() const { return fields_; }
@@ -39,7 +39,7 @@ public:
     void append();
     int rowCount() const { return int(rows_.size()); }
     int currentRow() const { return current_; } // -1 when empty
-    void setCurrentRow(int row);                 // a row outside the table is ignored
+    void setCurrentRow(int row);                // a row outside the table is ignored
     // Makes the first row whose field equals value current; false when none.
     bool locate(const QString& field, const QVariant& value);
 
@@ -57,13 +57,13 @@ public:
     void setValueAt(int row, int column, const QVariant& value);
     QString textAt(int row, int column) const;
 
-signals:
-    void reset();                   // opened, closed or cleared
+  signals:
+    void reset(); // opened, closed or cleared
     void rowAppended(int row);
     void valueChanged(int row, int column);
     void currentRowChanged(int row);
 
-private:
+  private:
     int column(const QString& field) const; // throws for an unknown field
     QVariant coerce(int column, const QVariant& value) const;
     QString describe() const;
@@ -76,7 +76,7 @@ private:
 // A grid model over a table: one column per shown field, with titles.
 class MemTableModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     struct Column {
         QString field;
         QString title{};
@@ -94,7 +94,7 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-private:
+  private:
     void tableReset();
     void rowAppended(int row);
     void valueChanged(int row, int column);

@@ -8,19 +8,7 @@ namespace {
 
 using core::Answer;
 
-class AnswerTest : public CoreTest {
-  protected:
-    // The message of the AnswerError that `read` raises.
-    template <typename Read> QString errorOf(Read read) {
-        try {
-            read();
-        } catch (const core::AnswerError& error) {
-            return error.message();
-        }
-        ADD_FAILURE() << "no AnswerError";
-        return {};
-    }
-};
+class AnswerTest : public CoreTest {};
 
 const char* const kOffices = R"([
   {"NOKANT": "0001", "NMKANT": "Kantor Pusat", "NAMADB": null, "KDMODL": 3, "SALDO": 1234.5},
@@ -62,7 +50,7 @@ TEST_F(AnswerTest, Booleans) {
     EXPECT_FALSE(answer.field("signos").boolean());
     EXPECT_EQ(answer.field("ada").text(), "True");
     EXPECT_EQ(answer.field("signos").text(), "False");
-    EXPECT_EQ(errorOf([&] { answer.field("nmuser").boolean(); }),
+    EXPECT_EQ(messageOf<core::AnswerError>([&] { answer.field("nmuser").boolean(); }),
               "the answer: nmuser is a text, not true or false");
 }
 
@@ -76,40 +64,38 @@ TEST_F(AnswerTest, FieldOnAListYieldsTheList) {
 
 TEST_F(AnswerTest, ErrorsNameTheSourceAndTheMember) {
     const Answer answer = Answer::parse(kOffices, "/login/lis_kantor.php");
-    EXPECT_EQ(errorOf([&] { answer.child(1).field("TAHUN"); }),
+    EXPECT_EQ(messageOf<core::AnswerError>([&] { answer.child(1).field("TAHUN"); }),
               "the answer of /login/lis_kantor.php has no member [1].TAHUN");
-    EXPECT_EQ(errorOf([&] { answer.child(5); }),
+    EXPECT_EQ(messageOf<core::AnswerError>([&] { answer.child(5); }),
               "List index out of bounds (5) in the answer of /login/lis_kantor.php");
-    EXPECT_EQ(errorOf([&] { answer.child(-1); }),
+    EXPECT_EQ(messageOf<core::AnswerError>([&] { answer.child(-1); }),
               "List index out of bounds (-1) in the answer of /login/lis_kantor.php");
-    EXPECT_EQ(errorOf([&] { Answer::parse("[]", "/login/datakantorcabang.php").child(0); }),
+    EXPECT_EQ(messageOf<core::AnswerError>(
+                  [&] { Answer::parse("[]", "/login/datakantorcabang.php").child(0); }),
               "List index out of bounds (0) in the answer of /login/datakantorcabang.php");
     EXPECT_EQ(
-        errorOf([&] { answer.child(0).field("NMKANT").field("X"); }),
+        messageOf<core::AnswerError>([&] { answer.child(0).field("NMKANT").field("X"); }),
         "the answer of /login/lis_kantor.php has no member [0].NMKANT.X: [0].NMKANT is a text");
-    EXPECT_EQ(errorOf([&] { answer.child(0).field("NMKANT").number(); }),
+    EXPECT_EQ(messageOf<core::AnswerError>([&] { answer.child(0).field("NMKANT").number(); }),
               "the answer of /login/lis_kantor.php: [0].NMKANT is not a number ('Kantor Pusat')");
-    EXPECT_EQ(errorOf([&] { answer.child(0).child(0); }),
+    EXPECT_EQ(messageOf<core::AnswerError>([&] { answer.child(0).child(0); }),
               "the answer of /login/lis_kantor.php: [0] is an object, not a list");
-    try {
-        answer.child(0).field("NMKANT").date();
-        ADD_FAILURE() << "no error";
-    } catch (const core::ConvertError& error) {
-        EXPECT_EQ(error.message(),
-                  "'Kantor Pusat' is not a valid date ([0].NMKANT in the answer of "
-                  "/login/lis_kantor.php)");
-    }
+    EXPECT_EQ(messageOf<core::ConvertError>([&] { answer.child(0).field("NMKANT").date(); }),
+              "'Kantor Pusat' is not a valid date ([0].NMKANT in the answer of "
+              "/login/lis_kantor.php)");
 }
 
 TEST_F(AnswerTest, UnreadableAnswersRaiseErrors) {
-    EXPECT_EQ(errorOf([] { Answer::parse("<html>Not Found</html>", "/x.php"); }),
-              "the answer of /x.php is not valid JSON: <html>Not Found</html>");
-    EXPECT_EQ(errorOf([] { Answer::parse("", "/x.php"); }),
+    EXPECT_EQ(
+        messageOf<core::AnswerError>([] { Answer::parse("<html>Not Found</html>", "/x.php"); }),
+        "the answer of /x.php is not valid JSON: <html>Not Found</html>");
+    EXPECT_EQ(messageOf<core::AnswerError>([] { Answer::parse("", "/x.php"); }),
               "the answer of /x.php is empty, not JSON");
-    EXPECT_EQ(errorOf([] { Answer::parse("[{\"A\": 1},", "/x.php"); }),
+    EXPECT_EQ(messageOf<core::AnswerError>([] { Answer::parse("[{\"A\": 1},", "/x.php"); }),
               "the answer of /x.php is not valid JSON: [{\"A\": 1},");
-    EXPECT_EQ(errorOf([] { Answer::parse(std::string(100000, '['), "/x.php"); }),
-              "the answer of /x.php is nested too deeply to be read");
+    EXPECT_EQ(
+        messageOf<core::AnswerError>([] { Answer::parse(std::string(100000, '['), "/x.php"); }),
+        "the answer of /x.php is nested too deeply to be read");
 }
 
 // Every cut-off piece of a real answer either parses or raises a core error, and whatever

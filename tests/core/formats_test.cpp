@@ -29,6 +29,11 @@ TEST_F(FormatsTest, FormatFloat) {
         const char* expected;
     };
     const Case cases[] = {
+        // The list totals and grid amounts of the entry and authorisation windows.
+        {"#,0", 1234567.6, "1,234,568"},
+        {"#,0", 2500, "2,500"},
+        {",0.##", 1234.56, "1,234.56"},
+        {"#,0", 1234.56, "1,235"},
         {",0.##", 1234567.5, "1,234,567.5"},
         {",0.##", 0, "0"},
         {",0.##", -1234.567, "-1,234.57"},
@@ -142,19 +147,17 @@ TEST_F(FormatsTest, TextToDateStages) {
     for (const char* text : {"abc", "", "2026-02-30", "31/02/2026", "03-04-2026",
                              "2026-04-03 25:00", "03/04/26", "99999999"}) {
         SCOPED_TRACE(text);
-        try {
-            textToDate(text);
-            ADD_FAILURE() << "accepted";
-        } catch (const ConvertError& error) {
-            EXPECT_EQ(error.message(), QStringLiteral("'%1' is not a valid date").arg(text));
-        }
+        EXPECT_EQ(messageOf<ConvertError>([&] { textToDate(text); }),
+                  QStringLiteral("'%1' is not a valid date").arg(text));
     }
 
     Regional dashes = testRegional();
     dashes.dateSeparator = '-';
     setRegionalOverride(dashes);
     EXPECT_EQ(textToDate("03-04-2026"), 46115);
+    EXPECT_EQ(textToDate("03/04/2026"), 46115); // as the web service writes it
     EXPECT_EQ(textToDate("2026-04-03"), 46115);
+    EXPECT_THROW(textToDate("03-04/2026"), ConvertError);
 }
 
 TEST_F(FormatsTest, FloatToText) {
@@ -194,13 +197,8 @@ TEST_F(FormatsTest, TextToFloat) {
     EXPECT_EQ(textToFloat(".25"), 0.25);
     for (const char* text : {"abc", "", "2,5", "1.2.3", "1,000", "nan", "inf", "1e999", "0x10"}) {
         SCOPED_TRACE(text);
-        try {
-            textToFloat(text);
-            ADD_FAILURE() << "accepted";
-        } catch (const ConvertError& error) {
-            EXPECT_EQ(error.message(),
-                      QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        }
+        EXPECT_EQ(messageOf<ConvertError>([&] { textToFloat(text); }),
+                  QStringLiteral("'%1' is not a valid floating point value").arg(text));
     }
     setRegionalOverride(indonesian());
     EXPECT_EQ(textToFloat("2,5"), 2.5);

@@ -1,3 +1,5 @@
+#include <QDir>
+
 #include "core/error.h"
 #include "core/ini_file.h"
 #include "test_support.h"
@@ -22,6 +24,16 @@ TEST_F(IniFileTest, SectionAndKeyIgnoreLetterCaseAndValueKeepsEqualsSigns) {
     EXPECT_EQ(ini.readString("serverjson", "HOSTS"), "http://h:1/x");
     EXPECT_EQ(ini.readString("SERVERJSON", "notoken"), "a=b==");
     EXPECT_EQ(ini.readString("wivsar", "hosts"), "db:");
+}
+
+TEST_F(IniFileTest, QuotedValuesAndCommentedSectionHeaders) {
+    writeIni("[serverjson] ; the web service\nhosts=\"http://h:1\"\nemail=' a@b '\n"
+             "notoken=\"t\nnokant=\"0001'\n");
+    IniFile ini;
+    EXPECT_EQ(ini.readString("serverjson", "hosts"), "http://h:1");
+    EXPECT_EQ(ini.readString("serverjson", "email"), " a@b ");
+    EXPECT_EQ(ini.readString("serverjson", "notoken"), "\"t"); // no matching pair
+    EXPECT_EQ(ini.readString("serverjson", "nokant"), "\"0001'");
 }
 
 TEST_F(IniFileTest, CommentsAreNoKeys) {
@@ -67,7 +79,8 @@ TEST_F(IniFileTest, WriteCreatesAMissingFile) {
     EXPECT_EQ(readIni(), "[serverjson]\nnokant=0001\n");
 }
 
-// A file edited with Windows tools: byte-order mark, CR LF line ends, a code-page byte.
+// A file edited with Windows tools: byte-order mark, CR LF line ends, a code-page byte,
+// no line break after the last line.
 TEST_F(IniFileTest, WindowsFileKeepsItsForm) {
     writeIni("\xEF\xBB\xBF[serverjson]\r\nhosts=h\r\nnokant=0001\r\n");
     EXPECT_EQ(IniFile().readString("serverjson", "hosts"), "h");
@@ -78,6 +91,12 @@ TEST_F(IniFileTest, WindowsFileKeepsItsForm) {
     EXPECT_EQ(IniFile().readString("serverjson", "nmuser"), QString::fromUtf8("Jos\u00e9"));
     IniFile().writeString("serverjson", "nokant", "0003");
     EXPECT_EQ(readIni(), "; caf\xE9\n[serverjson]\nnmuser=Jos\xE9\nnokant=0003\n");
+
+    writeIni("[serverjson]\r\nnokant=0001\r\n[wivsar]\r\nhosts=db:");
+    IniFile().writeString("serverjson", "nokant", "0004");
+    EXPECT_EQ(readIni(), "[serverjson]\r\nnokant=0004\r\n[wivsar]\r\nhosts=db:");
+    IniFile().writeString("wivsar", "username", "SYSDBA");
+    EXPECT_EQ(readIni(), "[serverjson]\r\nnokant=0004\r\n[wivsar]\r\nhosts=db:\r\nusername=SYSDBA");
 }
 
 TEST_F(IniFileTest, ReadsAfreshAfterAnExternalEdit) {
@@ -90,17 +109,34 @@ TEST_F(IniFileTest, ReadsAfreshAfterAnExternalEdit) {
 
 TEST_F(IniFileTest, UnwritableFileRaisesConfigErrorNamingIt) {
     IniFile ini(folder_.filePath("no-such-folder/wivsar.ini"));
-    try {
-        ini.writeString("serverjson", "nokant", "0001");
-        FAIL() << "no error";
-    } catch (const core::ConfigError& error) {
-        EXPECT_TRUE(error.message().contains("no-such-folder/wivsar.ini")) << error.what();
+    const QString message =
+        messageOf<core::ConfigError>([&] { ini.writeString("serverjson", "nokant", "0001"); });
+    EXPECT_TRUE(message.contains("no-such-folder/wivsar.ini")) << message.toStdString();
+}
+
+TEST_F(IniFileTest, ValueWithALineBreakIsRefusedAndTheFileKept) {
+    const QByteArray before = "[serverjson]\nhosts=h\nnamadb=old\n";
+    writeIni(before);
+    for (const char* value : {"new\n[wivsar]\nhosts=elsewhere", "new\r"}) {
+        SCOPED_TRACE(value);
+        const QString message = messageOf<core::ConfigError>(
+            [&] { IniFile().writeString("serverjson", "namadb", value); });
+        EXPECT_TRUE(message.contains("namadb")) << message.toStdString();
+        EXPECT_TRUE(message.contains(core::iniPath())) << message.toStdString();
+        EXPECT_EQ(readIni(), before);
     }
 }
 
 TEST_F(IniFileTest, PathsLieInTheProgramFolder) {
     EXPECT_EQ(core::iniPath(), folder_.path() + "/wivsar.ini");
     EXPECT_EQ(core::programPath("\\Image\\latar.bmp"), folder_.path() + "/Image/latar.bmp");
+    // Without the tests' folder: the folder of the running program (this test program,
+    // which has no application object), wherever it was started from.
+    core::setProgramFolder({});
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+    EXPECT_EQ(core::iniPath(), QStringLiteral(CORE_TEST_PROGRAM_DIR "/wivsar.ini"));
+    QDir::setCurrent(current);
 }
 
 } // namespace

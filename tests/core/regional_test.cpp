@@ -43,6 +43,27 @@ TEST_F(RegionalTest, UnusableValuesAreIgnored) {
     EXPECT_EQ(r.shortMonthNames, base.shortMonthNames);
 }
 
+// Base: "." decimals, "," thousands.
+TEST_F(RegionalTest, SeparatorsNeverEndUpEqual) {
+    struct Case {
+        const char* section;
+        char decimal, thousand;
+    };
+    const Case cases[] = {
+        {"decimal=,\n", ',', '.'}, // the other one gives way
+        {"thousand=.\n", ',', '.'},
+        {"decimal=,\nthousand=,\n", '.', ','}, // both equal: both ignored
+        {"decimal=,\nthousand=\" \"\n", ',', ' '},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        writeIni(QByteArray("[regional]\n") + c.section);
+        const Regional r = withRegionalSection(testRegional(), IniFile());
+        EXPECT_EQ(r.decimalSeparator, QChar(c.decimal));
+        EXPECT_EQ(r.thousandSeparator, QChar(c.thousand));
+    }
+}
+
 TEST_F(RegionalTest, OverrideIsInForceUntilCleared) {
     Regional odd = testRegional();
     odd.decimalSeparator = ';';

@@ -18,6 +18,18 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 QT_END_NAMESPACE
 
+// The message of the error of type E that `call` raises; a test failure when it raises
+// none.
+template <class E, class Call> QString messageOf(Call call) {
+    try {
+        call();
+    } catch (const E& error) {
+        return error.message();
+    }
+    ADD_FAILURE() << "no error raised";
+    return {};
+}
+
 class CoreTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -1,9 +1,7 @@
 #include <mutex>
-#include <thread>
 #include <vector>
 
-#include <httplib.h>
-
+#include "common/loopback_http.h"
 #include "core/error.h"
 #include "core/web_client.h"
 #include "test_support.h"
@@ -18,22 +16,9 @@ struct Seen {
     httplib::Params params;
 };
 
-// A real HTTP server on the loopback interface, on a port of its own, for the life of a test.
+// A loopback server that answers scripted paths and records what it was asked.
 class LoopbackServer {
   public:
-    LoopbackServer() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::yield();
-    }
-    ~LoopbackServer() {
-        server_.stop();
-        thread_.join();
-    }
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
-
     // Answers `path` (GET and POST) with `body` and `status`, recording every request.
     void answer(const std::string& path, std::string body, int status = 200) {
         auto handler = [this, body, status](const httplib::Request& req, httplib::Response& res) {
@@ -41,11 +26,11 @@ class LoopbackServer {
             res.status = status;
             res.set_content(body, "application/json");
         };
-        server_.Get(path, handler);
-        server_.Post(path, handler);
+        http_.server().Get(path, handler);
+        http_.server().Post(path, handler);
     }
     void redirect(const std::string& path, const std::string& to) {
-        server_.Get(path, [this, to](const httplib::Request& req, httplib::Response& res) {
+        http_.server().Get(path, [this, to](const httplib::Request& req, httplib::Response& res) {
             record(req);
             res.set_redirect(to);
         });
@@ -55,8 +40,8 @@ class LoopbackServer {
         std::lock_guard lock(mutex_);
         return seen_;
     }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
-    int port() const { return port_; }
+    QString base() const { return http_.base(); }
+    int port() const { return http_.port(); }
 
   private:
     void record(const httplib::Request& req) {
@@ -65,11 +50,9 @@ class LoopbackServer {
             {req.method, req.target, req.get_header_value("Content-Type"), req.body, req.params});
     }
 
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = -1;
     std::mutex mutex_;
     std::vector<Seen> seen_;
+    LoopbackHttp http_; // last: it stops before what its handlers use goes
 };
 
 const char* const kSecret = "s3cret token";
@@ -81,15 +64,6 @@ class WebClientTest : public CoreTest {
                                 "email=admin@koperasi.id\nnamadb=Cabang/bogor 2026.fdb\n")
                      .arg(base, kSecret)
                      .toUtf8());
-    }
-    template <typename Call> QString webErrorOf(Call call) {
-        try {
-            call();
-        } catch (const WebError& error) {
-            return error.message();
-        }
-        ADD_FAILURE() << "no WebError";
-        return {};
     }
     LoopbackServer server_;
 };
@@ -150,7 +124,8 @@ TEST_F(WebClientTest, BodyArrivesByteForByte) {
 TEST_F(WebClientTest, ErrorStatusNamesPathAndStatusButNotTheToken) {
     pointAt(server_.base());
     server_.answer("/login/lis_tahun.php", "oops", 500);
-    const QString message = webErrorOf([] { fetchJson("/login/lis_tahun.php", {}, false); });
+    const QString message =
+        messageOf<WebError>([] { fetchJson("/login/lis_tahun.php", {}, false); });
     EXPECT_EQ(message,
               QStringLiteral("The web service answered %1/login/lis_tahun.php with HTTP status 500")
                   .arg(server_.base()));
@@ -161,7 +136,8 @@ TEST_F(WebClientTest, RedirectIsRefused) {
     pointAt(server_.base());
     server_.redirect("/login/lis_kantor.php", "/elsewhere.php");
     server_.answer("/elsewhere.php", "[]");
-    const QString message = webErrorOf([] { fetchJson("/login/lis_kantor.php", {}, false); });
+    const QString message =
+        messageOf<WebError>([] { fetchJson("/login/lis_kantor.php", {}, false); });
     EXPECT_TRUE(message.contains("/login/lis_kantor.php")) << message.toStdString();
     EXPECT_TRUE(message.contains("redirected")) << message.toStdString();
     EXPECT_EQ(server_.seen().size(), 1u); // the target of the redirect was never asked
@@ -174,7 +150,8 @@ TEST_F(WebClientTest, UnreachableServerNamesTheUrl) {
         closedPort = gone.port();
     }
     pointAt(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
-    const QString message = webErrorOf([] { fetchText("/login/lis_kantor.php", {}, false); });
+    const QString message =
+        messageOf<WebError>([] { fetchText("/login/lis_kantor.php", {}, false); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("The web service cannot be reached at "
                                                   "http://127.0.0.1:%1/login/lis_kantor.php: ")
                                        .arg(closedPort)))
@@ -186,13 +163,9 @@ TEST_F(WebClientTest, UnreachableServerNamesTheUrl) {
 TEST_F(WebClientTest, AnswerThatIsNotJsonNamesThePath) {
     pointAt(server_.base());
     server_.answer("/login/lis_kantor.php", "<b>Warning</b>: mysql_connect()");
-    try {
-        fetchJson("/login/lis_kantor.php", {}, false);
-        FAIL() << "no error";
-    } catch (const AnswerError& error) {
-        EXPECT_EQ(error.message(), "the answer of /login/lis_kantor.php is not valid JSON: "
-                                   "<b>Warning</b>: mysql_connect()");
-    }
+    EXPECT_EQ(messageOf<AnswerError>([] { fetchJson("/login/lis_kantor.php", {}, false); }),
+              "the answer of /login/lis_kantor.php is not valid JSON: "
+              "<b>Warning</b>: mysql_connect()");
 }
 
 TEST_F(WebClientTest, FormPostSendsTheFileKeysAsFields) {
@@ -228,7 +201,7 @@ TEST_F(WebClientTest, MissingHostsNamesTheKey) {
     writeIni("[serverjson]\nnotoken=t\n");
     for (auto call : {+[] { fetchText("/login/lis_kantor.php", {}, false); },
                       +[] { postJson("/rpt_umurtgk/agingreport.php"); }}) {
-        EXPECT_EQ(webErrorOf(call),
+        EXPECT_EQ(messageOf<WebError>(call),
                   QStringLiteral("The web service address is not set: key hosts of "
                                  "section serverjson in %1 is missing or empty")
                       .arg(iniPath()));

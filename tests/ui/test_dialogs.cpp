@@ -25,7 +25,7 @@ struct Recorder {
 };
 
 class ThrowingObject : public QObject {
-public:
+  public:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::User) throw core::Error(QString("broken handler"));
         return QObject::event(event);
@@ -36,7 +36,7 @@ public:
 
 class DialogsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() { ui::setApplicationTitle("KOPERASI DELFUS"); }
 
     void responderSeesTheBoxAndAnswers_data() {

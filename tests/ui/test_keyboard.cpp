@@ -46,7 +46,7 @@ struct Form {
 
 // Calls focusNextQueued from inside the control's own key handling of Enter.
 class EnterMovesOn : public QObject {
-public:
+  public:
     bool previous = false;
     QWidget* focusInHandler = nullptr;
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -61,7 +61,7 @@ public:
 };
 
 class PressRecorder : public QWidget {
-public:
+  public:
     using QWidget::QWidget;
     int presses = 0;
     void mousePressEvent(QMouseEvent*) override { ++presses; }
@@ -71,7 +71,7 @@ public:
 
 class KeyboardTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void focusMovesAfterTheHandlerInTabOrder_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<bool>("previous");
@@ -128,10 +128,13 @@ private slots:
     }
 
     void windowClosedBeforeTheMoveIsHarmless() {
+        Form other;
+        other.second->setFocus();
         auto* form = new Form;
         ui::focusNextQueued(form->first);
         delete form;
         QCoreApplication::sendPostedEvents();
+        QCOMPARE(other.window.focusWidget(), other.second);
     }
 
     // The left button starts the system move (a no-op offscreen) and is taken; other

@@ -44,7 +44,7 @@ struct OfficeBox {
 };
 
 class KeyRecorder : public QWidget {
-public:
+  public:
     QList<int> keys;
     void keyPressEvent(QKeyEvent* event) override { keys.append(event->key()); }
 };
@@ -53,7 +53,7 @@ public:
 
 class LookupComboTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void dropDownShowsJoinedFieldsAndTheBoxOneField() {
         OfficeBox box;
         QVERIFY(!box.combo->isEditable());

@@ -29,7 +29,7 @@ double day(int y, int m, int d) {
 
 class MemTableTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() { core::setRegionalOverride(core::testRegional()); }
     void cleanup() { core::setRegionalOverride(std::nullopt); }
 
