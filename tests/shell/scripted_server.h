@@ -4,16 +4,15 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include <QString>
 #include <QStringList>
-#include <httplib.h>
+#include "common/loopback_http.h"
 
 class ScriptedServer {
   public:
     ScriptedServer() {
-        server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        http_.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex_);
             targets_ << QString::fromStdString(request.target);
             const auto found = replies_.find(request.path);
@@ -24,17 +23,9 @@ class ScriptedServer {
             response.status = found->second.status;
             response.set_content(found->second.body, "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::yield();
-    }
-    ~ScriptedServer() {
-        server_.stop();
-        thread_.join();
     }
 
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    QString url() const { return http_.base(); }
 
     void reply(const std::string& path, const std::string& body, int status = 200) {
         std::lock_guard lock(mutex_);
@@ -59,10 +50,8 @@ class ScriptedServer {
         int status = 200;
         std::string body;
     };
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::mutex mutex_;
     std::map<std::string, Reply> replies_;
     QStringList targets_;
+    LoopbackHttp http_; // last: stops before the state its handler uses goes away
 };
