@@ -100,6 +100,13 @@ void Service::start() {
     server.new_task_queue = [threads, queue] { return new BoundedPool(threads, queue); };
     server.set_payload_max_length(size_t(config_.maxBody));
     server.set_tcp_nodelay(true);
+    // SO_REUSEADDR only: the HTTP layer's default also sets SO_REUSEPORT, with which a
+    // second service on a busy port starts "successfully" and the kernel splits the
+    // clients between the two.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
     server.set_keep_alive_timeout(2);
