@@ -2,6 +2,8 @@
 // offices and one closed year (no branch database is opened here).
 #include <set>
 
+#include <QFile>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -169,6 +171,9 @@ TEST_F(LoginTest, SurvivesMalformedRequests) {
     EXPECT_TRUE(longQuery.status == 414 || longQuery.status == 0 || longQuery.status == 400);
 
     EXPECT_EQ(client->get("/login/lis_kantor.php").status, 200);
+    QFile log(config.logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("refused by the HTTP layer: 413"));
 }
 
 // A second service on the port of a running one fails to start instead of sharing the
