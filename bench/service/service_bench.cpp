@@ -29,10 +29,11 @@
 #include "lib/config.h"
 #include "lib/demo_setup.h"
 #include "lib/service.h"
+#include "requests.h"
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
-using Pairs = std::vector<std::pair<std::string, std::string>>;
+using servicetest::Pairs;
 
 namespace {
 
@@ -41,27 +42,10 @@ const char* kEmail = "bench@wivsar.local";
 int port = 0;
 std::string namadb;
 
-std::string encode(const std::string& value) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
-            out += char(c);
-        else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::string target(const std::string& path, const Pairs& pairs) {
-    std::string t = path + "?token=" + encode(kToken) + "&email=" + encode(kEmail) +
-                    "&namadb=" + encode(namadb);
-    for (const auto& [k, v] : pairs)
-        t += "&" + k + "=" + encode(v);
-    return t;
+    Pairs all{{"token", kToken}, {"email", kEmail}, {"namadb", namadb}};
+    all.insert(all.end(), pairs.begin(), pairs.end());
+    return path + servicetest::query(all);
 }
 
 json get(httplib::Client& client, const std::string& path, const Pairs& pairs = {}) {
@@ -266,29 +250,14 @@ int main(int argc, char** argv) {
                                                   {"kdtelr", kdtelr},
                                                   {"idinpt", "BENCH"}});
             getFresh("/inp_trans/del_detl.php", {{"notran", notran}});
-            for (const json& row : rows)
-                getFresh("/inp_trans/post_detl.php",
-                         {{"notran", notran},
-                          {"nourut", fixed(row.at("NOURUT").get<double>())},
-                          {"idanggota", row.at("IDANGGOTA")},
-                          {"crelwk", "0"},
-                          {"nompyd", row.at("NOMPYD")},
-                          {"fldrop", "T"},
-                          {"creskr", "5000"},
-                          {"cre4pr", "0"},
-                          {"crekbj", "0"},
-                          {"credpp", "0"},
-                          {"conbyr", "0"},
-                          {"crebuk", "0"},
-                          {"crebrc", "0"},
-                          {"deblwk", "0"},
-                          {"debskr", "0"},
-                          {"deb4pr", "0"},
-                          {"debmgo", "0"},
-                          {"debbrc", "0"},
-                          {"debmqs", "0"},
-                          {"absens", ""},
-                          {"ketera", "bench"}});
+            for (const json& row : rows) {
+                servicetest::LineValues line{fixed(row.at("NOURUT").get<double>()),
+                                             row.at("IDANGGOTA").get<std::string>(),
+                                             row.at("NOMPYD").get<std::string>()};
+                line.creskr = "5000";
+                line.ketera = "bench";
+                getFresh("/inp_trans/post_detl.php", servicetest::linePairs(notran, line));
+            }
             times.push_back(ms(Clock::now() - t0));
             numbers.push_back(notran);
         }

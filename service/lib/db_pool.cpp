@@ -10,8 +10,8 @@ DbPool::DbPool(QString name, QStringList params, size_t maxIdle)
 
 DbPool::~DbPool() = default;
 
-DbPool::Lease::Lease(DbPool& pool, std::unique_ptr<core::db::Database> db)
-    : pool_(&pool), db_(std::move(db)) {}
+DbPool::Lease::Lease(DbPool& pool, std::unique_ptr<core::db::Database> db, bool reused)
+    : pool_(&pool), db_(std::move(db)), reused_(reused) {}
 
 DbPool::Lease::~Lease() {
     if (db_ && keep_) pool_->release(std::move(db_));
@@ -23,10 +23,19 @@ DbPool::Lease DbPool::acquire() {
         if (!idle_.empty()) {
             auto db = std::move(idle_.back());
             idle_.pop_back();
-            return Lease(*this, std::move(db));
+            return Lease(*this, std::move(db), true);
         }
     }
-    return Lease(*this, std::make_unique<core::db::Database>(name_, params_));
+    return Lease(*this, std::make_unique<core::db::Database>(name_, params_), false);
+}
+
+void DbPool::dropIdle() {
+    std::vector<std::unique_ptr<core::db::Database>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(idle_);
+    }
+    // closed here, outside the lock
 }
 
 void DbPool::release(std::unique_ptr<core::db::Database> db) {
@@ -47,7 +56,16 @@ void inTransaction(DbPool& pool, const std::function<void(core::db::Transaction&
         DbPool::Lease lease = pool.acquire();
         try {
             core::db::Transaction tr(lease.db());
-            tr.start();
+            try {
+                tr.start();
+            } catch (const core::db::DbError&) {
+                // A kept attachment whose server went away: nothing is done yet, so
+                // start afresh on a new one.
+                if (!lease.reused() || attempt == attempts) throw;
+                lease.discard();
+                pool.dropIdle();
+                continue;
+            }
             work(tr);
             tr.commit();
             return;

@@ -23,19 +23,25 @@ class DbPool {
 
     class Lease {
       public:
-        Lease(DbPool& pool, std::unique_ptr<core::db::Database> db);
+        Lease(DbPool& pool, std::unique_ptr<core::db::Database> db, bool reused);
         Lease(Lease&&) = default;
         ~Lease();
         core::db::Database& db() { return *db_; }
         void discard() { keep_ = false; }
+        // Taken from the idle attachments (and so possibly left over from before a
+        // restart of the server).
+        bool reused() const { return reused_; }
 
       private:
         DbPool* pool_;
         std::unique_ptr<core::db::Database> db_;
         bool keep_ = true;
+        bool reused_ = false;
     };
 
     Lease acquire();
+    // Closes the idle attachments (after one of them turned out dead).
+    void dropIdle();
     const QString& name() const { return name_; }
 
   private:
@@ -50,7 +56,9 @@ class DbPool {
 
 // Runs `work` in one transaction on a leased attachment and commits. A lock conflict
 // with another writer (Firebird's deadlock / update conflict) rolls back and runs the
-// work again, a few times, so that concurrent saves do not fail on each other.
+// work again, a few times, so that concurrent saves do not fail on each other. A kept
+// attachment that cannot even start a transaction (its server went away meanwhile) is
+// replaced by a new one before any work is done.
 void inTransaction(DbPool& pool, const std::function<void(core::db::Transaction&)>& work);
 
 // One pool per database name, created on first use.

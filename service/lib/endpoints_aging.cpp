@@ -20,9 +20,7 @@ struct CollectClass {
 };
 
 json agingReport(Context& c) {
-    Branch branch = c.branch();
-    json answer;
-    inTransaction(c.pool(branch), [&](Transaction& tr) {
+    return c.onBranch([](Transaction& tr, const Branch&) {
         auto head = tr.select(
             "select (select first 1 tglsek from pas_hprs), (select first 1 nmlemb from pas_dper),"
             " (select first 1 nmkant from pas_kant) from rdb$database");
@@ -94,12 +92,11 @@ json agingReport(Context& c) {
         json data = json::array();
         for (Line& line : lines)
             data.push_back(std::move(line.row));
-        answer = {{"tglsek", dateText(tglsek)},
-                  {"nmlemb", text(head.at(0)[1])},
-                  {"nmkant", text(head.at(0)[2])},
-                  {"data", std::move(data)}};
+        return json{{"tglsek", dateText(tglsek)},
+                    {"nmlemb", text(head.at(0)[1])},
+                    {"nmkant", text(head.at(0)[2])},
+                    {"data", std::move(data)}};
     });
-    return answer;
 }
 
 } // namespace

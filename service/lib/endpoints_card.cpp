@@ -16,10 +16,8 @@ constexpr int kSearchLimit = 500;
 json cariNompyd(Context& c) {
     const QString nama = c.params.text("nama", 60);
     const QString rumpun = c.params.text("rumpun", 60);
-    Branch branch = c.branch();
-    json rows = json::array();
-    inTransaction(c.pool(branch), [&](Transaction& tr) {
-        rows = json::array();
+    return c.onBranch([&](Transaction& tr, const Branch&) {
+        json rows = json::array();
         const QString sql =
             QStringLiteral("select first %1 p.nompyd, a.nama, m.namamajelis from pyd_mast p"
                            " join anggota a on a.idanggota = p.idanggota"
@@ -30,16 +28,14 @@ json cariNompyd(Context& c) {
                 .arg(kSearchLimit);
         for (const Row& r : tr.select(sql, {{"nama", nama}, {"rumpun", rumpun}}))
             rows.push_back({{"NOMPYD", text(r[0])}, {"NAMA", text(r[1])}, {"RUMPUN", text(r[2])}});
+        return rows;
     });
-    return rows;
 }
 
 json kartu(Context& c) {
     const QString nompyd = c.params.code("nompyd", 12);
-    Branch branch = c.branch();
-    json rows = json::array();
-    inTransaction(c.pool(branch), [&](Transaction& tr) {
-        rows = json::array();
+    return c.onBranch([&](Transaction& tr, const Branch&) {
+        json rows = json::array();
         auto result = tr.select("select a.idanggota, a.nama, m.namamajelis, d.namadesa, (select "
                                 "first 1 nmkant from pas_kant),"
                                 " a.tglregis, p.tgdrop, p.tglang, p.tgjtmp, u.ketera, p.pydke, "
@@ -74,8 +70,8 @@ json kartu(Context& c) {
                             {"ANGMGO", number(r[16])},
                             {"TOTANG", number(r[14]) + number(r[15]) + number(r[16])},
                             {"PRODUK", text(r[17])}});
+        return rows;
     });
-    return rows;
 }
 
 } // namespace

@@ -12,14 +12,6 @@ using core::db::Row;
 using core::db::Transaction;
 using nlohmann::json;
 
-// Runs `work` in one transaction of the request's branch database.
-template <typename Work> json onBranch(Context& c, Work work) {
-    Branch branch = c.branch();
-    json result;
-    inTransaction(c.pool(branch), [&](Transaction& tr) { result = work(tr, branch); });
-    return result;
-}
-
 // Entries change only in the running book year and on a day that is not closed.
 void requireOpen(Transaction& tr, const Branch& branch) {
     if (branch.closedYear)
@@ -37,14 +29,14 @@ json pairs(Transaction& tr, const char* sql, const char* key, const char* name,
 }
 
 json setDesa(Context& c) {
-    return onBranch(c, [](Transaction& tr, const Branch&) {
+    return c.onBranch([](Transaction& tr, const Branch&) {
         return pairs(tr, "select iddesa, namadesa from desa order by iddesa", "IDDESA", "NAMADESA");
     });
 }
 
 json setRumpun(Context& c) {
     const QString iddesa = c.params.code("iddesa", 6);
-    return onBranch(c, [&](Transaction& tr, const Branch&) {
+    return c.onBranch([&](Transaction& tr, const Branch&) {
         return pairs(
             tr,
             "select idmajelis, namamajelis from majelis where iddesa = :iddesa order by idmajelis",
@@ -53,13 +45,13 @@ json setRumpun(Context& c) {
 }
 
 json setKas(Context& c) {
-    return onBranch(c, [](Transaction& tr, const Branch&) {
+    return c.onBranch([](Transaction& tr, const Branch&) {
         return pairs(tr, "select kdtelr, nmtelr from gl_teler order by kdtelr", "KDTELR", "NMTELR");
     });
 }
 
 json setAbsen(Context& c) {
-    return onBranch(c, [](Transaction& tr, const Branch&) {
+    return c.onBranch([](Transaction& tr, const Branch&) {
         return pairs(tr, "select kode, ketera from pas_absen order by kode", "KODE", "KETERA");
     });
 }
@@ -69,15 +61,14 @@ json setInptran(Context& c) {
     const QString idmajelis = c.params.code("idmajelis", 8);
     const QString notran = c.params.code("notran", 15);
     c.params.date("tgltra"); // the meeting date: checked, the rows do not depend on it
-    return onBranch(c, [&](Transaction& tr, const Branch&) {
-        return memberRows(tr, iddesa, idmajelis, notran);
-    });
+    return c.onBranch(
+        [&](Transaction& tr, const Branch&) { return memberRows(tr, iddesa, idmajelis, notran); });
 }
 
 json setMast(Context& c) {
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     const QString iddesa = c.params.code("iddesa", 6);
-    return onBranch(c, [&](Transaction& tr, const Branch&) {
+    return c.onBranch([&](Transaction& tr, const Branch&) {
         json rows = json::array();
         const auto result =
             tr.select("select a.notran, a.norefs, a.tgltra, a.tglbyr, a.iddesa, a.idmajelis, "
@@ -112,13 +103,13 @@ json setMast(Context& c) {
 }
 
 json cekClosing(Context& c) {
-    return onBranch(c, [](Transaction& tr, const Branch& branch) {
+    return c.onBranch([](Transaction& tr, const Branch& branch) {
         return json{{"STPROS", branch.closedYear || dayClosed(tr) ? "1" : "0"}};
     });
 }
 
 json notranEndpoint(Context& c) {
-    return onBranch(c, [](Transaction& tr, const Branch& branch) {
+    return c.onBranch([](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         auto rows = tr.select("select onotran from pgen_notran");
         return json{{"ONOTRAN", text(rows.at(0)[0])}};
@@ -141,7 +132,7 @@ json postMast(Context& c) {
     const QString kdtelr = c.params.code("kdtelr", 8);
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     if (idinpt.isEmpty()) throw badRequest(QStringLiteral("malformed key: idinpt (empty)"));
-    return onBranch(c, [&](Transaction& tr, const Branch& branch) {
+    return c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         if (tr.select("select 1 from majelis where idmajelis = :idmajelis and iddesa = :iddesa",
                       {{"idmajelis", idmajelis}, {"iddesa", iddesa}})
@@ -180,7 +171,7 @@ json postMast(Context& c) {
 
 json delDetl(Context& c) {
     const QString notran = requiredNotran(c);
-    return onBranch(c, [&](Transaction& tr, const Branch& branch) {
+    return c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         requirePending(tr, notran);
         tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
@@ -211,7 +202,7 @@ json postDetl(Context& c) {
     line.debmqs = c.params.amount("debmqs");
     line.absens = c.params.code("absens", 1);
     line.ketera = c.params.text("ketera", 50);
-    return onBranch(c, [&](Transaction& tr, const Branch& branch) {
+    return c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         auto state = headerState(tr, line.notran);
         if (!state)
@@ -228,7 +219,7 @@ json postDetl(Context& c) {
 // Removes a pending transaction with its lines; also on a closed day.
 json delMast(Context& c) {
     const QString notran = requiredNotran(c);
-    return onBranch(c, [&](Transaction& tr, const Branch&) {
+    return c.onBranch([&](Transaction& tr, const Branch&) {
         requirePending(tr, notran);
         tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
         tr.execute("delete from tra_mast where notran = :notran", {{"notran", notran}});

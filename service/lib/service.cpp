@@ -100,6 +100,13 @@ void Service::start() {
     server.new_task_queue = [threads, queue] { return new BoundedPool(threads, queue); };
     server.set_payload_max_length(size_t(config_.maxBody));
     server.set_tcp_nodelay(true);
+    // SO_REUSEADDR only: the HTTP layer's default also sets SO_REUSEPORT, with which a
+    // second service on a busy port starts "successfully" and the kernel splits the
+    // clients between the two.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
     server.set_keep_alive_timeout(2);
@@ -107,10 +114,13 @@ void Service::start() {
     server.Get(".*", handler);
     server.Post(".*", handler);
     // What the HTTP layer refuses itself (request line too long, body too large...)
-    // still gets a JSON body.
-    server.set_error_handler([](const httplib::Request&, httplib::Response& rs) {
-        if (rs.body.empty())
-            answerError(rs, rs.status, QStringLiteral("request refused (HTTP %1)").arg(rs.status));
+    // still gets a JSON body, and a line in the log like every other request.
+    server.set_error_handler([this](const httplib::Request& rq, httplib::Response& rs) {
+        if (!rs.body.empty()) return; // an answer of our own, logged already
+        answerError(rs, rs.status, QStringLiteral("request refused (HTTP %1)").arg(rs.status));
+        log_.write(QStringLiteral("%1 refused by the HTTP layer: %2")
+                       .arg(QString::fromStdString(rq.remote_addr))
+                       .arg(rs.status));
     });
     server.set_exception_handler(
         [this](const httplib::Request&, httplib::Response& rs, std::exception_ptr) {

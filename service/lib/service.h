@@ -35,6 +35,15 @@ struct Context {
     // The branch database named by the request's namadb (400 when unknown).
     Branch branch() { return branches.resolve(params.text("namadb")); }
     DbPool& pool(const Branch& b) { return branches.pool(b); }
+
+    // The answer of `work(transaction, branch)`, run in one transaction of the request's
+    // branch database (again from the start when a lock conflict retries it).
+    template <typename Work> nlohmann::json onBranch(Work work) {
+        const Branch b = branch();
+        nlohmann::json result;
+        inTransaction(pool(b), [&](core::db::Transaction& tr) { result = work(tr, b); });
+        return result;
+    }
 };
 
 using Endpoint = std::function<nlohmann::json(Context&)>;

@@ -13,11 +13,7 @@ using nlohmann::json;
 
 namespace {
 
-struct Line {
-    std::string nourut, idanggota, nompyd, fldrop = "T", conbyr = "0";
-    std::string creskr = "0", debskr = "0", cre4pr = "0", crekbj = "0", credpp = "0", crelwk = "0";
-    std::string absens = "", ketera = "";
-};
+using Line = LineValues;
 
 class EntryTest : public BranchTest {
   protected:
@@ -40,15 +36,7 @@ class EntryTest : public BranchTest {
             .status;
     }
     int postLine(const std::string& notran, const Line& l) {
-        return post("/inp_trans/post_detl.php",
-                    {{"notran", notran},   {"nourut", l.nourut}, {"idanggota", l.idanggota},
-                     {"crelwk", l.crelwk}, {"nompyd", l.nompyd}, {"fldrop", l.fldrop},
-                     {"creskr", l.creskr}, {"cre4pr", l.cre4pr}, {"crekbj", l.crekbj},
-                     {"credpp", l.credpp}, {"conbyr", l.conbyr}, {"crebuk", "0"},
-                     {"crebrc", "0"},      {"deblwk", "0"},      {"debskr", l.debskr},
-                     {"deb4pr", "0"},      {"debmgo", "0"},      {"debbrc", "0"},
-                     {"debmqs", "0"},      {"absens", l.absens}, {"ketera", l.ketera}})
-            .status;
+        return post("/inp_trans/post_detl.php", linePairs(notran, l)).status;
     }
     // notran (given or drawn), post_mast, del_detl and every line, as the entry window saves.
     std::string save(const std::string& user, const std::vector<Line>& lines,
@@ -314,29 +302,12 @@ TEST_F(EntryTest, ConcurrentSavesByTwoUsers) {
                                               {"kdtelr", "T0000001"},
                                               {"idinpt", user}});
             call("/inp_trans/del_detl.php", {{"notran", notran}});
-            for (int n = 1; n <= 3; ++n)
-                call("/inp_trans/post_detl.php",
-                     {{"notran", notran},
-                      {"nourut", std::to_string(n)},
-                      {"idanggota", "000000000" + std::to_string(n)},
-                      {"crelwk", "0"},
-                      {"nompyd", ""},
-                      {"fldrop", "T"},
-                      {"creskr", std::to_string(who * 1000 + i * 10 + n)},
-                      {"cre4pr", "0"},
-                      {"crekbj", "0"},
-                      {"credpp", "0"},
-                      {"conbyr", "0"},
-                      {"crebuk", "0"},
-                      {"crebrc", "0"},
-                      {"deblwk", "0"},
-                      {"debskr", "0"},
-                      {"deb4pr", "0"},
-                      {"debmgo", "0"},
-                      {"debbrc", "0"},
-                      {"debmqs", "0"},
-                      {"absens", ""},
-                      {"ketera", user + " " + std::to_string(i)}});
+            for (int n = 1; n <= 3; ++n) {
+                Line l{std::to_string(n), "000000000" + std::to_string(n), ""};
+                l.creskr = std::to_string(who * 1000 + i * 10 + n);
+                l.ketera = user + " " + std::to_string(i);
+                call("/inp_trans/post_detl.php", linePairs(notran, l));
+            }
             numbers[who].push_back(notran);
         }
     };

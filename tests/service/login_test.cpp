@@ -2,11 +2,14 @@
 // offices and one closed year (no branch database is opened here).
 #include <set>
 
+#include <QFile>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/error.h"
 #include "service_fixture.h"
 
 using namespace servicetest;
@@ -167,6 +170,19 @@ TEST_F(LoginTest, SurvivesMalformedRequests) {
     Reply longQuery = client->get("/login/lis_menu.php", {{"userid", std::string(9000, 'A')}});
     EXPECT_TRUE(longQuery.status == 414 || longQuery.status == 0 || longQuery.status == 400);
 
+    EXPECT_EQ(client->get("/login/lis_kantor.php").status, 200);
+    QFile log(config.logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("refused by the HTTP layer: 413"));
+}
+
+// A second service on the port of a running one fails to start instead of sharing the
+// port and taking part of its clients.
+TEST_F(LoginTest, BusyPortIsRefused) {
+    service::Config second = config;
+    second.port = svc->port();
+    service::Service other(second);
+    EXPECT_THROW(other.start(), core::Error);
     EXPECT_EQ(client->get("/login/lis_kantor.php").status, 200);
 }
 

@@ -121,4 +121,16 @@ TEST_F(RealServerTest, SignInRowsAndSave) {
     EXPECT_EQ(listed.body[0]["NOTRAN"], notran);
 }
 
+// Attachments kept between requests do not outlive a restart of the server: the next
+// requests work on new ones.
+TEST_F(RealServerTest, RequestsAfterAServerRestart) {
+    const Pairs branch{{"namadb", kBranch}};
+    ASSERT_EQ(client->get("/inp_trans/set_desa.php", branch).status, 200);
+    ASSERT_EQ(client->get("/login/lis_kantor.php").status, 200);
+    ASSERT_EQ(serverScript("stop"), 0);
+    ASSERT_EQ(serverScript("start"), 0);
+    EXPECT_EQ(client->get("/inp_trans/set_desa.php", branch).status, 200);
+    EXPECT_EQ(client->get("/login/lis_kantor.php").status, 200);
+}
+
 } // namespace

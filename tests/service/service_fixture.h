@@ -17,35 +17,12 @@
 #include "lib/central.h"
 #include "lib/config.h"
 #include "lib/service.h"
+#include "requests.h"
 
 namespace servicetest {
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
-
 inline const char* kToken = "TOKEN-UJI-01";
 inline const char* kEmail = "staf@koperasi.test";
-
-inline std::string percentEncode(const std::string& value) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-inline std::string query(const Pairs& pairs) {
-    std::string q;
-    for (const auto& [key, value] : pairs)
-        q += (q.empty() ? "?" : "&") + key + "=" + percentEncode(value);
-    return q;
-}
 
 struct Reply {
     int status = 0;
