@@ -1,6 +1,7 @@
 // The branch database's stored procedures on the fixture database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "branch_fixture.h"
@@ -108,6 +109,9 @@ TEST_F(ProceduresTest, AuthorisingADisbursementOpensTheFinancing)
     EXPECT_DOUBLE_EQ(number(tr, "select tgjtmp from pyd_mast where nompyd = '010100000501'"), testdb::days(2026, 5, 29));
     EXPECT_DOUBLE_EQ(number(tr, "select salpkk + salmgn from pyd_saldo where nompyd = '010100000501'"), 2400000);
     EXPECT_EQ(number(tr, "select salcnt from pyd_saldo where nompyd = '010100000501'"), 10);
+    // until the first payment the last payment date is the disbursement date
+    EXPECT_DOUBLE_EQ(number(tr, "select tgbyat from pyd_saldo where nompyd = '010100000501'"), testdb::days(2026, 3, 20));
+    EXPECT_EQ(number(tr, "select hartgk from pyd_saldo where nompyd = '010100000501'"), 0);
     EXPECT_EQ(number(tr, "select count(*) from pyd_tabang where nompyd = '010100000501' and flbyr = 'T'"), 10);
     EXPECT_DOUBLE_EQ(number(tr, "select sum(angpkk) from pyd_tabang where nompyd = '010100000501'"), 2000000);
     // fees: 4 % to the member's savings, Kebajikan and insurance to their accounts
@@ -117,9 +121,16 @@ TEST_F(ProceduresTest, AuthorisingADisbursementOpensTheFinancing)
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "2201002"), -10000);
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "1102001"), -2000000 + 20000 + 5000 + 10000);
 
-    // the outstanding report now lists it
-    const auto rows = tr.select(moduletexts::qry_outstanding.join("\n"));
+    // the outstanding report now lists it, nothing in arrears yet
+    Query outstanding(tr, moduletexts::qry_outstanding.join("\n"));
+    const auto rows = outstanding.fetchAll();
     EXPECT_EQ(rows.size(), 3u);
+    const auto disbursed = std::find_if(rows.begin(), rows.end(), [&](const Row& r) {
+        return r[outstanding.columnIndex("NOMPYD")].toText() == "010100000501";
+    });
+    ASSERT_NE(disbursed, rows.end());
+    EXPECT_EQ((*disbursed)[outstanding.columnIndex("CONTGK")].toInt(), 0);
+    EXPECT_EQ((*disbursed)[outstanding.columnIndex("KODE")].toText(), "1");
 }
 
 TEST_F(ProceduresTest, AuthorisingEveryOtherKindAndActivatingAMember)
