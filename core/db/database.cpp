@@ -638,19 +638,15 @@ void Query::Impl::bind()
             break;
         }
         case Value::Type::Integer:
-            if (dateColumn) {
-                const ISC_TIMESTAMP ts = toTimestamp(value.toDouble());
-                put(SQL_TIMESTAMP, &ts, sizeof ts);
-            } else {
-                const ISC_INT64 n = value.toInt();
-                put(SQL_INT64, &n, sizeof n);
-            }
-            break;
         case Value::Type::Double:
         case Value::Type::DateTime:
+            // a number given to a date column is days
             if (dateColumn || value.type() == Value::Type::DateTime) {
                 const ISC_TIMESTAMP ts = toTimestamp(value.toDouble());
                 put(SQL_TIMESTAMP, &ts, sizeof ts);
+            } else if (value.type() == Value::Type::Integer) {
+                const ISC_INT64 n = value.toInt();
+                put(SQL_INT64, &n, sizeof n);
             } else {
                 const double n = value.toDouble();
                 put(SQL_DOUBLE, &n, sizeof n);
