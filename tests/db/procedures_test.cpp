@@ -163,6 +163,42 @@ TEST_F(ProceduresTest, AuthorisingEveryOtherKindAndActivatingAMember)
     EXPECT_NEAR(number(tr, "select sum(jumtra) from gl_hstrn where notran = '010126032000009'"), 0, 1e-6);
 }
 
+// A line without an account number pays or disburses the member's own financing;
+// a member without one makes the whole authorisation fail.
+TEST_F(ProceduresTest, LinesFindTheMembersFinancing)
+{
+    const struct { const char* member; const char* column; const char* error; } cases[] = {
+        {"0101000002", "conbyr", nullptr},                 // pays 010100000201
+        {"0101000005", "debdrp", nullptr},                 // takes 010100000501
+        {"0101000003", "conbyr", "tidak punya pembiayaan berjalan"},
+        {"0101000002", "debdrp", "tidak punya pembiayaan yang menunggu pencairan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " " + c.column);
+        Transaction tr(*db);
+        const QString notran = "010126032000009";
+        tr.execute("insert into tra_mast (notran, tglbyr, idmajelis, kdtelr, idinpt) values "
+                   "(:n, '2026-03-20', '01010002', 'K0101001', 'CITRA')", {{"n", notran}});
+        tr.execute(QString("insert into tra_detl (notran, nourut, idanggota, %1, crepkk) values (:n, 1, :m, 1, 0)").arg(c.column),
+                   {{"n", notran}, {"m", c.member}});
+        if (!c.error) {
+            authorise(tr, notran);
+            EXPECT_EQ(number(tr, QString("select count(*) from pyd_mast m join pyd_saldo s on s.nompyd = m.nompyd "
+                                         "where m.idanggota = '%1' and m.stspyd = '1' and s.tgbyat = '2026-03-20'")
+                                     .arg(c.member)),
+                      1);
+        } else {
+            try {
+                authorise(tr, notran);
+                FAIL() << "no error";
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.status().contains(c.error)) << e.status().toStdString();
+            }
+        }
+        tr.rollback();
+    }
+}
+
 TEST_F(ProceduresTest, AuthorisingWhatIsNotPendingFails)
 {
     for (const char* notran : {"010126031900001", "999999999999999"}) {
