@@ -313,4 +313,18 @@ TEST_F(ProceduresTest, TransactionNumbersStayUniqueUnderConcurrentUsers)
     EXPECT_EQ(all.size(), 2 * perUser);
 }
 
+TEST_F(ProceduresTest, TransactionNumbersRunOutWithAClearError)
+{
+    Transaction tr(*db);
+    tr.execute("set generator gen_notran to 99998");
+    tr.commit();
+    EXPECT_EQ(text(tr, "select onotran from pgen_notran"), "010126032099999");
+    try {
+        tr.select("select onotran from pgen_notran");
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.status().contains("Nomor transaksi habis")) << e.status().toStdString();
+    }
+}
+
 } // namespace
