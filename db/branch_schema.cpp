@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "core/db/sql_params.h"
+
 namespace branchdb {
 
 QStringList splitStatements(const QString& script)
@@ -26,23 +28,11 @@ QStringList splitStatements(const QString& script)
     };
     while (i < n) {
         const QChar c = script[i];
-        if (c == '-' && i + 1 < n && script[i + 1] == '-') {
-            const qsizetype end = script.indexOf('\n', i);
-            const qsizetype stop = end < 0 ? n : end;
+        if (const qsizetype stop = core::db::skipCommentOrText(script, i); stop >= 0) {
             // A comment alone before a statement is dropped; inside one it stays.
-            if (!current.trimmed().isEmpty())
+            const bool comment = c == '-' || c == '/';
+            if (!comment || !current.trimmed().isEmpty())
                 current += script.mid(i, stop - i);
-            i = stop;
-        } else if (c == '/' && i + 1 < n && script[i + 1] == '*') {
-            const qsizetype end = script.indexOf("*/", i + 2);
-            const qsizetype stop = end < 0 ? n : end + 2;
-            if (!current.trimmed().isEmpty())
-                current += script.mid(i, stop - i);
-            i = stop;
-        } else if (c == '\'' || c == '"') {
-            const qsizetype end = script.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? n : end + 1;
-            current += script.mid(i, stop - i);
             i = stop;
         } else if (script.mid(i, terminator.size()) == terminator) {
             finish();

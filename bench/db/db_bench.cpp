@@ -29,14 +29,16 @@ void figure(const char* what, double secs, const QString& detail)
 
 Value day(int y, int m, int d) { return Value::dateTime(double(QDate(1899, 12, 30).daysTo(QDate(y, m, d)))); }
 
-// 100 pending transactions of 30 member lines each, entered in `tr`.
+// 100 pending transactions of 30 member lines each, entered in `tr`. Their numbers
+// are the bench's own: drawing them from pgen_notran would use up the office's
+// yearly sequence a little more on every run, although the entries are rolled back.
 QStringList enterPending(Transaction& tr)
 {
     const auto members = tr.select(
         "select first 3000 a.idanggota, a.idmajelis, p.nompyd from anggota a "
         "join pyd_mast p on p.idanggota = a.idanggota and p.stspyd = '1' order by a.idanggota");
     const auto kas = tr.select("select first 1 kdtelr from gl_teler");
-    Query draw(tr, "select onotran from pgen_notran");
+    const QString office = tr.select("select nokant from pas_kant")[0][0].toText();
     Query mast(tr, "insert into tra_mast (notran, tgltra, tglbyr, idmajelis, kdtelr, idinpt) "
                    "values (:n, :t, :t, :m, :k, 'BENCH')");
     Query line(tr, "insert into tra_detl (notran, nourut, idanggota, nompyd, creskr, crepkk, cremgn, cremgo, conbyr, "
@@ -45,7 +47,7 @@ QStringList enterPending(Transaction& tr)
     const Value today = tr.select("select tglsek from pas_hprs")[0][0];
     QStringList numbers;
     for (int t = 0; t < 100; ++t) {
-        const QString notran = draw.fetchAll()[0][0].toText();
+        const QString notran = office + QString("BENCH%1").arg(t + 1, 6, 10, QChar('0'));
         numbers << notran;
         mast.setParam("n", notran);
         mast.setParam("t", today);

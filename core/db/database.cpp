@@ -56,6 +56,12 @@ void check(const ISC_STATUS* status, const QString& sql = {})
         raise(status, sql);
 }
 
+// An attach or create that failed: the database's name stands where a statement would.
+[[noreturn]] void raiseFor(const QString& database, const ISC_STATUS* status)
+{
+    throw DbError(statusText(status) + "\n" + database, {}, isc_sqlcode(status), status[1]);
+}
+
 ISC_TIMESTAMP toTimestamp(double days)
 {
     double whole = std::floor(days);
@@ -229,12 +235,31 @@ struct Database::Impl {
     std::set<Transaction::Impl*> transactions;   // started ones, rolled back on detach
 
     std::string dpb(bool forCreate) const;
+    void rollbackAll();
 };
 
 struct Transaction::Impl {
     Database* db;
     isc_tr_handle handle = 0;
+
+    // The handle is spent: the database no longer needs to roll it back.
+    void forget()
+    {
+        handle = 0;
+        db->impl().transactions.erase(this);
+    }
+    enum class Spent { Never, OnSuccess, Always };
+    void run(ISC_STATUS (*call)(ISC_STATUS*, isc_tr_handle*), Spent spent);
 };
+
+void Database::Impl::rollbackAll()
+{
+    for (Transaction::Impl* tr : std::set(transactions)) {
+        ISC_STATUS_ARRAY status;
+        isc_rollback_transaction(status, &tr->handle);
+        tr->forget();
+    }
+}
 
 std::string Database::Impl::dpb(bool forCreate) const
 {
@@ -324,7 +349,7 @@ void Database::connect()
                         dpb.data());
     if (failed(status)) {
         d_->handle = 0;
-        throw DbError(statusText(status) + "\n" + d_->name, {}, isc_sqlcode(status), status[1]);
+        raiseFor(d_->name, status);
     }
 }
 
@@ -351,7 +376,7 @@ void Database::create(const QString& charset)
     isc_dsql_execute_immediate(status, &d_->handle, &tr, 0, text.constData(), kDialect, nullptr);
     if (failed(status)) {
         d_->handle = 0;
-        throw DbError(statusText(status) + "\n" + d_->name, {}, isc_sqlcode(status), status[1]);
+        raiseFor(d_->name, status);
     }
     // The creating attachment talks the engine's default character set; attach
     // again with ours.
@@ -362,12 +387,7 @@ void Database::create(const QString& charset)
 void Database::drop()
 {
     connect();
-    for (Transaction::Impl* tr : std::set(d_->transactions)) {
-        ISC_STATUS_ARRAY status;
-        isc_rollback_transaction(status, &tr->handle);
-        tr->handle = 0;
-    }
-    d_->transactions.clear();
+    d_->rollbackAll();
     ISC_STATUS_ARRAY status;
     isc_drop_database(status, &d_->handle);
     if (failed(status))
@@ -379,12 +399,7 @@ void Database::disconnect()
 {
     if (!isConnected())
         return;
-    for (Transaction::Impl* tr : std::set(d_->transactions)) {
-        ISC_STATUS_ARRAY status;
-        isc_rollback_transaction(status, &tr->handle);
-        tr->handle = 0;
-    }
-    d_->transactions.clear();
+    d_->rollbackAll();
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &d_->handle);
     d_->handle = 0;
@@ -403,9 +418,8 @@ Transaction::~Transaction()
     if (isActive()) {
         ISC_STATUS_ARRAY status;
         isc_rollback_transaction(status, &d_->handle);
-        d_->handle = 0;
     }
-    d_->db->impl().transactions.erase(d_.get());
+    d_->forget();
 }
 
 Database& Transaction::database() const { return *d_->db; }
@@ -426,68 +440,45 @@ void Transaction::start()
     d_->db->impl().transactions.insert(d_.get());
 }
 
-namespace {
-void requireActive(const Transaction& tr)
+void Transaction::Impl::run(ISC_STATUS (*call)(ISC_STATUS*, isc_tr_handle*), Spent spent)
 {
-    if (!tr.isActive())
+    if (!handle)
         throw DbError("Transaction is not active");
+    ISC_STATUS_ARRAY status;
+    call(status, &handle);
+    const bool ok = !failed(status);
+    if (spent == Spent::Always || (spent == Spent::OnSuccess && ok))
+        forget();
+    if (!ok)
+        raise(status);
+}
+
+// A failed commit leaves the transaction active, to be rolled back; after a failed
+// roll-back (e.g. a lost connection) the handle is of no more use.
+void Transaction::commit() { d_->run(isc_commit_transaction, Impl::Spent::OnSuccess); }
+void Transaction::commitRetaining() { d_->run(isc_commit_retaining, Impl::Spent::Never); }
+void Transaction::rollback() { d_->run(isc_rollback_transaction, Impl::Spent::Always); }
+void Transaction::rollbackRetaining() { d_->run(isc_rollback_retaining, Impl::Spent::Never); }
+
+namespace {
+void setParams(Query& query, const std::vector<std::pair<QString, Value>>& params)
+{
+    for (const auto& [name, value] : params)
+        query.setParam(name, value);
 }
 } // namespace
-
-void Transaction::commit()
-{
-    requireActive(*this);
-    ISC_STATUS_ARRAY status;
-    isc_commit_transaction(status, &d_->handle);
-    check(status);   // on failure the transaction stays active and can be rolled back
-    d_->handle = 0;
-    d_->db->impl().transactions.erase(d_.get());
-}
-
-void Transaction::commitRetaining()
-{
-    requireActive(*this);
-    ISC_STATUS_ARRAY status;
-    isc_commit_retaining(status, &d_->handle);
-    check(status);
-}
-
-void Transaction::rollback()
-{
-    requireActive(*this);
-    ISC_STATUS_ARRAY status;
-    isc_rollback_transaction(status, &d_->handle);
-    if (failed(status)) {
-        // The handle is unusable after a failed roll-back (e.g. lost connection).
-        d_->handle = 0;
-        d_->db->impl().transactions.erase(d_.get());
-        raise(status);
-    }
-    d_->handle = 0;
-    d_->db->impl().transactions.erase(d_.get());
-}
-
-void Transaction::rollbackRetaining()
-{
-    requireActive(*this);
-    ISC_STATUS_ARRAY status;
-    isc_rollback_retaining(status, &d_->handle);
-    check(status);
-}
 
 std::vector<Row> Transaction::select(const QString& sql, const std::vector<std::pair<QString, Value>>& params)
 {
     Query query(*this, sql);
-    for (const auto& [name, value] : params)
-        query.setParam(name, value);
+    setParams(query, params);
     return query.fetchAll();
 }
 
 void Transaction::execute(const QString& sql, const std::vector<std::pair<QString, Value>>& params)
 {
     Query query(*this, sql);
-    for (const auto& [name, value] : params)
-        query.setParam(name, value);
+    setParams(query, params);
     query.execute();
 }
 
@@ -647,19 +638,15 @@ void Query::Impl::bind()
             break;
         }
         case Value::Type::Integer:
-            if (dateColumn) {
-                const ISC_TIMESTAMP ts = toTimestamp(value.toDouble());
-                put(SQL_TIMESTAMP, &ts, sizeof ts);
-            } else {
-                const ISC_INT64 n = value.toInt();
-                put(SQL_INT64, &n, sizeof n);
-            }
-            break;
         case Value::Type::Double:
         case Value::Type::DateTime:
+            // a number given to a date column is days
             if (dateColumn || value.type() == Value::Type::DateTime) {
                 const ISC_TIMESTAMP ts = toTimestamp(value.toDouble());
                 put(SQL_TIMESTAMP, &ts, sizeof ts);
+            } else if (value.type() == Value::Type::Integer) {
+                const ISC_INT64 n = value.toInt();
+                put(SQL_INT64, &n, sizeof n);
             } else {
                 const double n = value.toDouble();
                 put(SQL_DOUBLE, &n, sizeof n);

@@ -16,6 +16,27 @@ bool isDefinition(const QString& sql)
 }
 } // namespace
 
+qsizetype skipCommentOrText(const QString& sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    const QChar c = sql[i];
+    const QChar next = i + 1 < n ? sql[i + 1] : QChar();
+    qsizetype end = -1;
+    if (c == '-' && next == '-')
+        end = sql.indexOf('\n', i);
+    else if (c == '/' && next == '*') {
+        end = sql.indexOf("*/", i + 2);
+        if (end >= 0)
+            end += 2;
+    } else if (c == '\'' || c == '"') {
+        end = sql.indexOf(c, i + 1);
+        if (end >= 0)
+            end += 1;
+    } else
+        return -1;
+    return end < 0 ? n : end;
+}
+
 ParsedSql parseSqlParams(const QString& sql)
 {
     ParsedSql result;
@@ -29,20 +50,7 @@ ParsedSql parseSqlParams(const QString& sql)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql[i];
-        if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            const qsizetype end = sql.indexOf('\n', i);
-            const qsizetype stop = end < 0 ? n : end;
-            out += sql.mid(i, stop - i);
-            i = stop;
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            const qsizetype end = sql.indexOf("*/", i + 2);
-            const qsizetype stop = end < 0 ? n : end + 2;
-            out += sql.mid(i, stop - i);
-            i = stop;
-        } else if (c == '\'' || c == '"') {
-            // A quote inside is written twice, which this loop reads as two texts.
-            const qsizetype end = sql.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? n : end + 1;
+        if (const qsizetype stop = skipCommentOrText(sql, i); stop >= 0) {
             out += sql.mid(i, stop - i);
             i = stop;
         } else if (c == ':' && i + 1 < n && isNameChar(sql[i + 1])) {

@@ -18,4 +18,9 @@ struct ParsedSql {
 // of a procedure body.
 ParsedSql parseSqlParams(const QString& sql);
 
+// When a "--" or "/* */" comment or a '...' or "..." text starts at `i`: the position
+// just after it (the end of the line for "--", the end of `sql` when it is not
+// closed); otherwise -1. A quote written twice inside a text reads as two texts.
+qsizetype skipCommentOrText(const QString& sql, qsizetype i);
+
 } // namespace core::db

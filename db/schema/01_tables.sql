@@ -201,6 +201,8 @@ create table pyd_tabang (
   notran  char(15),
   primary key (nompyd, angke)
 );
+-- the first unpaid installment of an account, looked up on every payment
+create index pyd_tabang_unpaid on pyd_tabang (nompyd, flbyr, angke);
 
 -- Ledger history; jumtra positive for debit.
 create table gl_hstrn (

@@ -42,6 +42,19 @@ begin
   suspend;
 end^
 
+-- The member's financing in state istspyd: the line's own account when it is in that
+-- state, else the member's first one in it; null when there is none.
+create procedure ppyd_cari (iidanggota char(10), inompyd char(12), istspyd char(1))
+returns (onompyd char(12))
+as
+begin
+  onompyd = null;
+  select nompyd from pyd_mast where nompyd = :inompyd and stspyd = :istspyd into :onompyd;
+  if (onompyd is null) then
+    select first 1 nompyd from pyd_mast where idanggota = :iidanggota and stspyd = :istspyd
+    order by nompyd into :onompyd;
+end^
+
 -- Disburses the member's financing that waits for disbursement: the running
 -- balance, the installment schedule and the dates. Returns the account.
 create procedure ppyd_cair (iidanggota char(10), inompyd char(12), itgl date)
@@ -57,11 +70,7 @@ declare variable angmgo double precision;
 declare variable k integer;
 declare variable due date;
 begin
-  onompyd = null;
-  select nompyd from pyd_mast where nompyd = :inompyd and stspyd = '0' into :onompyd;
-  if (onompyd is null) then
-    select first 1 nompyd from pyd_mast where idanggota = :iidanggota and stspyd = '0'
-    order by nompyd into :onompyd;
+  execute procedure ppyd_cari :iidanggota, :inompyd, '0' returning_values :onompyd;
   if (onompyd is null) then
     exception e_wivsar 'Anggota ' || trim(:iidanggota) || ' tidak punya pembiayaan yang menunggu pencairan';
   select a.plafon, a.margin, a.jwaktu, a.swaktu, a.angpkk, a.angmgn, a.angmgo, b.acpkk
@@ -102,11 +111,7 @@ declare variable due date;
 declare variable salcnt integer;
 declare variable salpkk double precision;
 begin
-  onompyd = null;
-  select nompyd from pyd_mast where nompyd = :inompyd and stspyd = '1' into :onompyd;
-  if (onompyd is null) then
-    select first 1 nompyd from pyd_mast where idanggota = :iidanggota and stspyd = '1'
-    order by nompyd into :onompyd;
+  execute procedure ppyd_cari :iidanggota, :inompyd, '1' returning_values :onompyd;
   if (onompyd is null) then
     exception e_wivsar 'Anggota ' || trim(:iidanggota) || ' tidak punya pembiayaan berjalan';
   select b.acpkk, b.acmgn from pyd_mast a join pap_prpb b on b.kdprod = a.kdprod

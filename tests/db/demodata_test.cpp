@@ -2,6 +2,7 @@
 // other (the smallest size; the demo and bench sizes come from the same code).
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 
 #include "module_texts.h"
@@ -58,6 +59,9 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances)
     EXPECT_EQ(double(outstanding.size()), number(tr, "select count(*) from pyd_mast where stspyd = '1'"));
     for (const Row& row : outstanding)
         EXPECT_FALSE(row[0].isNull());
+    // the last payment date: the disbursement date until the first payment, never empty
+    EXPECT_EQ(number(tr, "select count(*) from pyd_mast m join pyd_saldo s on s.nompyd = m.nompyd "
+                         "where s.tgbyat is null or s.tgbyat < m.tgdrop"), 0);
 
     // passbook: opening balance plus the year's lines gives the current balance
     const auto members = tr.select("select idanggota from anggota where stsanggota = '1' order by idanggota");
@@ -118,23 +122,45 @@ TEST_F(DemoDataTest, PendingWorkCanBeAuthorised)
     EXPECT_NEAR(number(tr, "select sum(salawl) from gl_chart") + number(tr, "select sum(jumtra) from gl_hstrn"), 0, 1e-4);
 }
 
-TEST_F(DemoDataTest, SameSeedSameData)
+// Every row of the tables the generator fills, sorted, as one hash.
+QByteArray digest(const QString& path)
 {
-    QTemporaryDir again;
-    demodata::Options options;
-    options.size = demodata::Size::Tiny;
-    options.outDir = again.path();
-    const auto second = demodata::generate(options);
-    const QString digest = "select (select count(*) || '/' || sum(jumtra) from anggota_htrn), "
-                           "(select count(*) || '/' || max(notran) from gl_hstrn), "
-                           "(select list(nama, ',') from anggota), "
-                           "(select sum(salpkk) || '/' || sum(hartgk) from pyd_saldo) from rdb$database";
-    Database first(offices[0].closedPath, testdb::sysdba());
-    Database other(second[0].closedPath, testdb::sysdba());
-    Transaction a(first), b(other);
-    const auto left = a.select(digest), right = b.select(digest);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(left[0][i].toText(), right[0][i].toText()) << i;
+    static const char* const tables[] = {
+        "pas_dper", "pas_kant", "pas_hprs", "kecamatan", "desa", "majelis", "anggota", "anggota_saldo",
+        "anggota_htrn", "pyd_mast", "pyd_saldo", "pyd_tabang", "gl_chart", "gl_hstrn", "tra_mast", "tra_detl",
+        "sec_user"};
+    Database db(path, testdb::sysdba());
+    Transaction tr(db);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char* table : tables) {
+        const int columns = int(Query(tr, QString("select * from %1").arg(table)).columnNames().size());
+        QStringList order;
+        for (int c = 1; c <= columns; ++c)
+            order << QString::number(c);
+        const auto rows = tr.select(QString("select * from %1 order by %2").arg(table, order.join(',')));
+        hash.addData(QByteArray(table) + ":" + QByteArray::number(qsizetype(rows.size())));
+        for (const Row& row : rows)
+            for (const Value& value : row)
+                hash.addData(value.toText().toUtf8() + '|');
+    }
+    return hash.result();
+}
+
+TEST_F(DemoDataTest, SameSeedSameDataOtherSeedOther)
+{
+    const auto again = [](std::uint64_t seed, const QTemporaryDir& out) {
+        demodata::Options options;
+        options.size = demodata::Size::Tiny;
+        options.seed = seed;
+        options.outDir = out.path();
+        return demodata::generate(options);
+    };
+    QTemporaryDir sameDir, otherDir;
+    const auto same = again(1, sameDir);
+    const auto other = again(2, otherDir);
+    EXPECT_EQ(digest(offices[0].runningPath), digest(same[0].runningPath));
+    EXPECT_EQ(digest(offices[0].closedPath), digest(same[0].closedPath));
+    EXPECT_NE(digest(offices[0].runningPath), digest(other[0].runningPath));
 }
 
 } // namespace

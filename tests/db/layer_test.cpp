@@ -72,7 +72,7 @@ TEST(SqlParams, NamesOutsideCommentsAndTexts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
         const ParsedSql parsed = parseSqlParams(c.sql);
-        EXPECT_EQ(parsed.sql, QString(c.sql == nullptr ? "" : c.parsed));
+        EXPECT_EQ(parsed.sql, QString(c.parsed));
         EXPECT_EQ(parsed.names, c.names);
         EXPECT_EQ(parsed.positions, c.positions);
     }
@@ -179,6 +179,62 @@ TEST_F(LayerTest, DestroyedActiveTransactionRollsBack)
     }
     Transaction tr(db);
     EXPECT_EQ(tr.select("select count(*) from t")[0][0], Value(0));
+}
+
+// What the engine itself still holds for an attachment: its open statements and
+// transactions, and whether it is attached at all (seen from another attachment).
+struct Held {
+    long attachments, transactions, statements;
+};
+Held heldBy(Database& monitor, std::int64_t attachment)
+{
+    Transaction tr(monitor);   // a new monitoring snapshot
+    const auto rows = tr.select(
+        "select (select count(*) from mon$attachments where mon$attachment_id = :a), "
+        "(select count(*) from mon$transactions where mon$attachment_id = :a), "
+        "(select count(*) from mon$statements where mon$attachment_id = :a) from rdb$database",
+        {{"a", Value(static_cast<long long>(attachment))}});
+    return {long(rows[0][0].toInt()), long(rows[0][1].toInt()), long(rows[0][2].toInt())};
+}
+
+TEST_F(LayerTest, FailuresLeaveNoHandlesBehind)
+{
+    Database other(temp.path, testdb::sysdba());
+    std::int64_t id = 0;
+    {
+        Transaction tr(other);
+        id = tr.select("select current_connection from rdb$database")[0][0].toInt();
+        tr.commit();
+    }
+    ASSERT_EQ(heldBy(db, id).attachments, 1);
+    {
+        Transaction tr(other);
+        EXPECT_THROW(Query(tr, "selec id from t"), DbError);                  // prepare fails
+        EXPECT_THROW(Query(tr, "select id from t where id = ?"), DbError);      // prepared, then refused
+        Query insert(tr, "insert into t (id) values (:id)");
+        insert.setParam("id", 1);
+        insert.execute();
+        EXPECT_THROW(insert.execute(), DbError);                              // execute fails
+        Query cursor(tr, "select id from t");
+        cursor.open();                                                        // left open
+        EXPECT_TRUE(cursor.fetch());
+        EXPECT_THROW(tr.select("select 1 / 0 from t"), DbError);               // fetch fails
+    }   // every statement gone, the transaction rolled back
+    const Held afterScope = heldBy(db, id);
+    EXPECT_EQ(afterScope.attachments, 1);
+    EXPECT_EQ(afterScope.transactions, 0);
+    EXPECT_EQ(afterScope.statements, 0);
+    {
+        Transaction tr(other);
+        tr.execute("insert into t (id) values (2)");
+        Query cursor(tr, "select id from t");
+        cursor.open();
+        other.disconnect();                                                   // with both still alive
+        EXPECT_FALSE(tr.isActive());
+    }
+    EXPECT_EQ(heldBy(db, id).attachments, 0);
+    Transaction tr(db);
+    EXPECT_EQ(tr.select("select count(*) from t")[0][0], Value(0));           // nothing was committed
 }
 
 TEST_F(LayerTest, ExecuteProcedureReturnsItsOutputs)

@@ -1,6 +1,7 @@
 // The branch database's stored procedures on the fixture database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "branch_fixture.h"
@@ -108,6 +109,9 @@ TEST_F(ProceduresTest, AuthorisingADisbursementOpensTheFinancing)
     EXPECT_DOUBLE_EQ(number(tr, "select tgjtmp from pyd_mast where nompyd = '010100000501'"), testdb::days(2026, 5, 29));
     EXPECT_DOUBLE_EQ(number(tr, "select salpkk + salmgn from pyd_saldo where nompyd = '010100000501'"), 2400000);
     EXPECT_EQ(number(tr, "select salcnt from pyd_saldo where nompyd = '010100000501'"), 10);
+    // until the first payment the last payment date is the disbursement date
+    EXPECT_DOUBLE_EQ(number(tr, "select tgbyat from pyd_saldo where nompyd = '010100000501'"), testdb::days(2026, 3, 20));
+    EXPECT_EQ(number(tr, "select hartgk from pyd_saldo where nompyd = '010100000501'"), 0);
     EXPECT_EQ(number(tr, "select count(*) from pyd_tabang where nompyd = '010100000501' and flbyr = 'T'"), 10);
     EXPECT_DOUBLE_EQ(number(tr, "select sum(angpkk) from pyd_tabang where nompyd = '010100000501'"), 2000000);
     // fees: 4 % to the member's savings, Kebajikan and insurance to their accounts
@@ -117,9 +121,16 @@ TEST_F(ProceduresTest, AuthorisingADisbursementOpensTheFinancing)
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "2201002"), -10000);
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "1102001"), -2000000 + 20000 + 5000 + 10000);
 
-    // the outstanding report now lists it
-    const auto rows = tr.select(moduletexts::qry_outstanding.join("\n"));
+    // the outstanding report now lists it, nothing in arrears yet
+    Query outstanding(tr, moduletexts::qry_outstanding.join("\n"));
+    const auto rows = outstanding.fetchAll();
     EXPECT_EQ(rows.size(), 3u);
+    const auto disbursed = std::find_if(rows.begin(), rows.end(), [&](const Row& r) {
+        return r[outstanding.columnIndex("NOMPYD")].toText() == "010100000501";
+    });
+    ASSERT_NE(disbursed, rows.end());
+    EXPECT_EQ((*disbursed)[outstanding.columnIndex("CONTGK")].toInt(), 0);
+    EXPECT_EQ((*disbursed)[outstanding.columnIndex("KODE")].toText(), "1");
 }
 
 TEST_F(ProceduresTest, AuthorisingEveryOtherKindAndActivatingAMember)
@@ -150,6 +161,42 @@ TEST_F(ProceduresTest, AuthorisingEveryOtherKindAndActivatingAMember)
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "4102001"), -5000);
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "2201001"), -700);
     EXPECT_NEAR(number(tr, "select sum(jumtra) from gl_hstrn where notran = '010126032000009'"), 0, 1e-6);
+}
+
+// A line without an account number pays or disburses the member's own financing;
+// a member without one makes the whole authorisation fail.
+TEST_F(ProceduresTest, LinesFindTheMembersFinancing)
+{
+    const struct { const char* member; const char* column; const char* error; } cases[] = {
+        {"0101000002", "conbyr", nullptr},                 // pays 010100000201
+        {"0101000005", "debdrp", nullptr},                 // takes 010100000501
+        {"0101000003", "conbyr", "tidak punya pembiayaan berjalan"},
+        {"0101000002", "debdrp", "tidak punya pembiayaan yang menunggu pencairan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " " + c.column);
+        Transaction tr(*db);
+        const QString notran = "010126032000009";
+        tr.execute("insert into tra_mast (notran, tglbyr, idmajelis, kdtelr, idinpt) values "
+                   "(:n, '2026-03-20', '01010002', 'K0101001', 'CITRA')", {{"n", notran}});
+        tr.execute(QString("insert into tra_detl (notran, nourut, idanggota, %1, crepkk) values (:n, 1, :m, 1, 0)").arg(c.column),
+                   {{"n", notran}, {"m", c.member}});
+        if (!c.error) {
+            authorise(tr, notran);
+            EXPECT_EQ(number(tr, QString("select count(*) from pyd_mast m join pyd_saldo s on s.nompyd = m.nompyd "
+                                         "where m.idanggota = '%1' and m.stspyd = '1' and s.tgbyat = '2026-03-20'")
+                                     .arg(c.member)),
+                      1);
+        } else {
+            try {
+                authorise(tr, notran);
+                FAIL() << "no error";
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.status().contains(c.error)) << e.status().toStdString();
+            }
+        }
+        tr.rollback();
+    }
 }
 
 TEST_F(ProceduresTest, AuthorisingWhatIsNotPendingFails)
@@ -264,6 +311,20 @@ TEST_F(ProceduresTest, TransactionNumbersStayUniqueUnderConcurrentUsers)
     }
     all.removeDuplicates();
     EXPECT_EQ(all.size(), 2 * perUser);
+}
+
+TEST_F(ProceduresTest, TransactionNumbersRunOutWithAClearError)
+{
+    Transaction tr(*db);
+    tr.execute("set generator gen_notran to 99998");
+    tr.commit();
+    EXPECT_EQ(text(tr, "select onotran from pgen_notran"), "010126032099999");
+    try {
+        tr.select("select onotran from pgen_notran");
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.status().contains("Nomor transaksi habis")) << e.status().toStdString();
+    }
 }
 
 } // namespace

@@ -654,11 +654,15 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
     Transaction tr(db);
     Query setDate(tr, "update pas_hprs set tglsek = :d, stpros = '0'");
     Query draw(tr, "select onotran from pgen_notran");
+    // Every day's numbers start again at 1, as after a day closing: the date in the
+    // number keeps them unique, and the year's sequence stays free for real use.
+    Query restart(tr, "select gen_id(gen_notran, -gen_id(gen_notran, 0)) from rdb$database");
     for (QDate d = from; d <= to; d = d.addDays(1)) {
         if (d.dayOfWeek() > 5)
             continue;
         setDate.setParam("d", day(d));
         setDate.execute();
+        restart.fetchAll();
         std::vector<std::pair<int, QString>> meetings;
         for (std::size_t g = 0; g < groups_.size(); ++g)
             if (groups_[g].weekday == d.dayOfWeek()) {
