@@ -37,7 +37,7 @@ Regional withRegionalSection(Regional base, const IniFile& file);
 // Tests: fix the settings; std::nullopt returns to the system's.
 void setRegionalOverride(std::optional<Regional> settings);
 
-// English-style settings used by the tests of the Parts' examples:
+// English-style settings for tests, so results do not depend on the machine's locale:
 // "," thousands, "." decimals, "/" dates, ":" times, Sun..Sat, Jan..Dec.
 Regional testRegional();
 
