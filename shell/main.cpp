@@ -4,6 +4,7 @@
 
 #include "core/ui/dialogs.h"
 #include "core/ui/guard.h"
+#include "quit_signals.h"
 #include "u_latar.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     ui::setApplicationTitle(title);
     // The window system shows this name for the main window while its caption is empty.
     QCoreApplication::setApplicationName(title);
+    installQuitSignals();
     Tfrm_latar window;
     // The whole screen also where no window manager maximises the window.
     if (QScreen* screen = window.screen()) window.setGeometry(screen->availableGeometry());

@@ -1,4 +1,5 @@
 #include "module_launcher.h"
+#include "quit_signals.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -158,6 +159,10 @@ void openMenuEntry(ModuleHost& host, const QString& menuText, const QString& cap
 
 void openMenuEntry(Tfrm_latar& window, const QString& caption) {
     MainWindowHost host(window);
+    // A database module's engine takes the quit signals over; claim them back after the run.
+    struct ReclaimQuitSignals {
+        ~ReclaimQuitSignals() { installQuitSignals(); }
+    } reclaim;
     openMenuEntry(host, window.MemMenu->toPlainText(), caption);
 }
 

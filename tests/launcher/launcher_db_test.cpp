@@ -1,11 +1,16 @@
 // A database module run through the launcher: its data module, module-wide values and
 // the connection opened by the first query.
 #include <QtTest>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <csignal>
 
 #include "../db/temp_database.h"
 #include "core/ui/dialogs.h"
 #include "launcher_harness.h"
 #include "shell/module_launcher.h"
+#include "shell/quit_signals.h"
+#include "shell/u_latar.h"
 
 using harness::ProgramFolder;
 
@@ -18,6 +23,7 @@ class LauncherDbTest : public QObject {
     void badDatabaseNameFailsAtTheFirstQuery();
     void firstQueryConnectsAndStartsTheTransaction();
     void preparationErrorStillShowsTheWindow();
+    void quitSignalsComeBackAfterAModuleRun();
 };
 
 void LauncherDbTest::badDatabaseNameFailsAtTheFirstQuery_data() {
@@ -123,6 +129,34 @@ void LauncherDbTest::preparationErrorStillShowsTheWindow() {
     QCOMPARE(ProgramFolder::one(seen, "during.params"), "user_name=SYSDBA|password=masterkey");
     QCOMPARE(ProgramFolder::one(seen, "result"), "0");
     QCOMPARE(host.window.findChild<QObject*>("frm_dm"), nullptr);
+}
+
+// The embedded engine takes SIGTERM over when a module attaches; after the run the shell
+// must own it again, so that a kill still ends the program through its sign-out.
+void LauncherDbTest::quitSignalsComeBackAfterAModuleRun() {
+    testdb::TempDatabase database("cabang.fdb");
+    database.db->disconnect();
+    ProgramFolder folder;
+    folder.writeIni(database.dir.path() + "/", "SYSDBA", "masterkey");
+    harness::Boxes boxes;
+    Tfrm_latar window;
+    boxes.shown.clear(); // this folder has no background picture
+    u_latar::userid = "KASIR01";
+    u_latar::namadb = "cabang.fdb";
+    window.MemMenu->setPlainText(R"([{"KDMODL":"8","NMFUNG":"Database","NMPROG":"fx_dbmodule"}])");
+    window.fillMenu("8", "");
+    window.olLaporan->setCurrentItem(window.olLaporan->item(0));
+
+    int quits = 0;
+    installQuitSignals([&] { ++quits; });
+    std::signal(SIGTERM, SIG_IGN); // as a library taking the signal over would
+    harness::closeModuleWindow({});
+    window.olLaporanDblClick();
+    QVERIFY(boxes.shown.empty());
+
+    std::raise(SIGTERM);
+    QTRY_COMPARE(quits, 1);
+    u_latar::userid.clear(); // no sign-out request from this test's window
 }
 
 QTEST_MAIN(LauncherDbTest)
