@@ -8,8 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
-#include <nlohmann/json.hpp>
 
+#include "core/answer.h"
 #include "core/error.h"
 #include "core/ini_file.h"
 #include "core/module_api.h"
@@ -20,11 +20,8 @@ namespace shell {
 namespace {
 
 // A member as text; a missing member or null reads as empty.
-QString memberText(const nlohmann::json& entry, const char* key) {
-    auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return {};
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
+QString memberText(const core::Answer& entry, const QString& key) {
+    return entry.has(key) ? entry.field(key).text() : QString();
 }
 
 // The hour-glass over the shell's own window only: the module's window shares this
@@ -100,14 +97,16 @@ class MainWindowHost : public ModuleHost {
 } // namespace
 
 QString findProgram(const QString& menuText, const QString& caption) {
-    const nlohmann::json menu = nlohmann::json::parse(menuText.toStdString(), nullptr, false);
-    if (!menu.is_array())
+    const core::Answer menu =
+        core::Answer::parse(menuText.toStdString(), QStringLiteral("/login/lis_menu.php"));
+    if (!menu.isArray())
         throw core::AnswerError(QStringLiteral("The menu is not a list of entries"));
     QString code;
     // No early exit: the last entry with this caption decides.
-    for (const auto& entry : menu) {
-        if (entry.is_object() && memberText(entry, "NMFUNG") == caption)
-            code = memberText(entry, "NMPROG").trimmed();
+    for (int i = 0; i < menu.count(); ++i) {
+        const core::Answer entry = menu.child(i);
+        if (entry.isObject() && memberText(entry, QStringLiteral("NMFUNG")) == caption)
+            code = memberText(entry, QStringLiteral("NMPROG")).trimmed();
     }
     return code;
 }
