@@ -21,10 +21,9 @@ QChar timeSeparatorOf(const QString& format) {
     return QLatin1Char(':');
 }
 
-// A separator from the file: one character, optionally in double quotes (for a blank).
-std::optional<QChar> separatorValue(QString value) {
-    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-        value = value.mid(1, value.size() - 2);
+// A separator from the file: one character. The file reader has already taken off the
+// quotes a blank is written in.
+std::optional<QChar> separatorValue(const QString& value) {
     if (value.size() != 1) return std::nullopt;
     return value[0];
 }
