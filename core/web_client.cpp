@@ -14,10 +14,15 @@ namespace {
 
 const QString kSection = QStringLiteral("serverjson");
 
+// A path or URL without its query.
+QString pathOnly(const QString& path) {
+    return path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
+}
+
 // The URL as messages show it: without the query (it carries the token and passwords)
 // and without any user name or password before the host.
 QString shownUrl(const QString& url) {
-    QString shown = url.left(url.indexOf('?') < 0 ? url.size() : url.indexOf('?'));
+    QString shown = pathOnly(url);
     const int scheme = shown.indexOf(QStringLiteral("://"));
     const int at = shown.indexOf('@');
     const int slash = shown.indexOf('/', scheme < 0 ? 0 : scheme + 3);
@@ -136,10 +141,6 @@ ServiceSettings serviceSettings() {
                                       "serverjson in %1 is missing or empty")
                            .arg(ini.path()));
     return s;
-}
-
-QString pathOnly(const QString& path) {
-    return path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
 }
 
 QByteArray formText(const QueryPairs& fields) {
