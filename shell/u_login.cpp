@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStatusBar>
 #include <QToolButton>
 
 #include "core/answer.h"
