@@ -16,8 +16,9 @@ class Tfrm_master : public QDialog {
     ~Tfrm_master() override;
 
   protected:
-    // Key preview: called for every key pressed or released in any control of this window
-    // before the control itself sees it. Return true to swallow the key.
+    // Key preview: called for every key pressed in any control of this window before the
+    // control itself sees it (FormKeyPress only for keys that type a character). Return
+    // true to swallow the key.
     virtual bool FormKeyDown(QKeyEvent* event);
     virtual bool FormKeyPress(QKeyEvent* event);
 
