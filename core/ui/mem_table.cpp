@@ -66,11 +66,8 @@ void MemTable::open() {
 
 void MemTable::close() {
     if (!active_) return;
-    rows_.clear();
-    current_ = -1;
     active_ = false;
-    emit reset();
-    emit currentRowChanged(current_);
+    clear();
 }
 
 void MemTable::clear() {
