@@ -29,7 +29,7 @@ class Answer {
 
     QString text() const;  // text as it stands, number by floatToText, null as "", true/false
     bool boolean() const;  // JSON true/false; AnswerError otherwise
-    double number() const; // number, or numeric text ("." or regional separator); null as 0
+    double number() const; // number, or numeric text ("." "," or regional point); null as 0
     double date() const;   // textToDate(text()); ConvertError when unreadable
 
     const nlohmann::json& json() const;
