@@ -113,14 +113,26 @@ std::optional<DateTimeValue> isoDate(const QString& text) {
 
 // "dd/mm/yyyy" with the regional date separator, optionally followed by "hh:nn[:ss]".
 // "/" is understood with any regional separator: the web service writes its dates so.
+// Grids convert a date text per cell, so the pattern is built again only when the
+// separators change (one per thread: the web service converts on several).
+const QRegularExpression& shortDatePattern() {
+    thread_local QString builtFor;
+    thread_local QRegularExpression pattern;
+    const QString separators = QString(regional().dateSeparator) + regional().timeSeparator;
+    if (separators != builtFor) {
+        const QString date = QRegularExpression::escape(separators.left(1));
+        const QString time = QRegularExpression::escape(separators.mid(1));
+        pattern.setPattern(
+            QStringLiteral(
+                R"(^(\d{1,2})(/|%1)(\d{1,2})\2(\d{4})(?:\s+(\d{1,2})%2(\d{1,2})(?:%2(\d{1,2}))?)?$)")
+                .arg(date, time));
+        builtFor = separators;
+    }
+    return pattern;
+}
+
 std::optional<DateTimeValue> shortDate(const QString& text) {
-    const QString date = QRegularExpression::escape(QString(regional().dateSeparator));
-    const QString time = QRegularExpression::escape(QString(regional().timeSeparator));
-    const QRegularExpression pattern(
-        QStringLiteral(
-            R"(^(\d{1,2})(/|%1)(\d{1,2})\2(\d{4})(?:\s+(\d{1,2})%2(\d{1,2})(?:%2(\d{1,2}))?)?$)")
-            .arg(date, time));
-    const QRegularExpressionMatch m = pattern.match(text);
+    const QRegularExpressionMatch m = shortDatePattern().match(text);
     if (!m.hasMatch()) return std::nullopt;
     return dateTimeValue(m.captured(4).toInt(), m.captured(3).toInt(), m.captured(1).toInt(),
                          m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
