@@ -143,6 +143,13 @@ ServiceSettings serviceSettings() {
     return s;
 }
 
+// What every request of the system carries first: token, email and, when asked, namadb.
+QueryPairs sessionPairs(const ServiceSettings& s, bool withNamadb) {
+    QueryPairs pairs{{QStringLiteral("token"), s.token}, {QStringLiteral("email"), s.email}};
+    if (withNamadb) pairs.emplace_back(QStringLiteral("namadb"), s.namadb);
+    return pairs;
+}
+
 QByteArray formText(const QueryPairs& fields) {
     QStringList parts;
     for (const auto& [key, value] : fields)
@@ -192,8 +199,7 @@ std::string httpPostForm(const QString& url, const QueryPairs& fields) {
 
 QString serviceUrl(const QString& path, const QueryPairs& pairs, bool withNamadb) {
     const ServiceSettings s = serviceSettings();
-    QueryPairs all{{QStringLiteral("token"), s.token}, {QStringLiteral("email"), s.email}};
-    if (withNamadb) all.emplace_back(QStringLiteral("namadb"), s.namadb);
+    QueryPairs all = sessionPairs(s, withNamadb);
     all.insert(all.end(), pairs.begin(), pairs.end());
     return buildUrl(s.hosts, path, all);
 }
@@ -208,10 +214,7 @@ Answer fetchJson(const QString& path, const QueryPairs& pairs, bool withNamadb) 
 
 Answer postJson(const QString& path) {
     const ServiceSettings s = serviceSettings();
-    const QueryPairs fields{{QStringLiteral("token"), s.token},
-                            {QStringLiteral("email"), s.email},
-                            {QStringLiteral("namadb"), s.namadb}};
-    return Answer::parse(httpPostForm(s.hosts + path, fields), pathOnly(path));
+    return Answer::parse(httpPostForm(s.hosts + path, sessionPairs(s, true)), pathOnly(path));
 }
 
 } // namespace core
