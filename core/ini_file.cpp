@@ -174,13 +174,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     }
     QSaveFile file(path_);
     file.setDirectWriteFallback(true); // a folder the user may not create files in
-    if (!file.open(QIODevice::WriteOnly))
-        throw ConfigError(QStringLiteral("Cannot write the configuration file %1: %2")
-                              .arg(path_, file.errorString()));
-    file.write(bytesOf(ini));
-    if (!file.commit())
-        throw ConfigError(QStringLiteral("Cannot write the configuration file %1: %2")
-                              .arg(path_, file.errorString()));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytesOf(ini));
+        if (file.commit()) return;
+    }
+    throw ConfigError(QStringLiteral("Cannot write the configuration file %1: %2")
+                          .arg(path_, file.errorString()));
 }
 
 } // namespace core
