@@ -100,10 +100,6 @@ Answer Answer::parse(const std::string& text, const QString& source) {
     return Answer(std::move(root), node, source, QString());
 }
 
-const nlohmann::json& Answer::json() const {
-    return *node_;
-}
-
 int Answer::count() const {
     return node_->is_array() || node_->is_object() ? static_cast<int>(node_->size()) : 0;
 }
@@ -144,6 +140,9 @@ bool Answer::isArray() const {
 }
 bool Answer::isObject() const {
     return node_->is_object();
+}
+bool Answer::isNumber() const {
+    return node_->is_number();
 }
 
 QString Answer::text() const {

@@ -26,13 +26,13 @@ class Answer {
     bool isNull() const;
     bool isArray() const;
     bool isObject() const;
+    bool isNumber() const;
 
     QString text() const;  // text as it stands, number by floatToText, null as "", true/false
     bool boolean() const;  // JSON true/false; AnswerError otherwise
     double number() const; // number, or numeric text ("." "," or regional point); null as 0
     double date() const;   // textToDate(text()); ConvertError when unreadable
 
-    const nlohmann::json& json() const;
     const QString& source() const { return source_; }
 
   private:

@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <nlohmann/json.hpp>
 
 #include "core/answer.h"
 #include "core/error.h"
@@ -103,7 +102,7 @@ QString upperAZ(QString text) {
 // A menu entry's group matches as a value: the number 3 and the text "3" are the same
 // group; two texts match only when equal.
 bool sameGroup(const core::Answer& kdmodl, const QString& group) {
-    if (kdmodl.json().is_number()) {
+    if (kdmodl.isNumber()) {
         try {
             return kdmodl.number() == core::textToFloat(group);
         } catch (const core::ConvertError&) {
