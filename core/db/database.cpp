@@ -62,13 +62,15 @@ void check(const ISC_STATUS* status, const QString& sql = {})
     throw DbError(statusText(status) + "\n" + database, {}, isc_sqlcode(status), status[1]);
 }
 
+// The fraction is the time of day counted forward from midnight also before the
+// epoch (-1.25 is 29 December 1899, 06:00), as in core/formats.h.
 ISC_TIMESTAMP toTimestamp(double days)
 {
-    double whole = std::floor(days);
-    auto ticks = static_cast<long long>(std::llround((days - whole) * kTicksPerDay));
+    double whole = std::trunc(days);
+    auto ticks = static_cast<long long>(std::llround(std::fabs(days - whole) * kTicksPerDay));
     if (ticks >= static_cast<long long>(kTicksPerDay)) {
         ticks -= static_cast<long long>(kTicksPerDay);
-        whole += 1;
+        whole += days < 0 ? -1 : 1;
     }
     ISC_TIMESTAMP ts;
     ts.timestamp_date = static_cast<ISC_DATE>(whole) + kDayOffset;
@@ -78,24 +80,9 @@ ISC_TIMESTAMP toTimestamp(double days)
 
 double fromTimestamp(const ISC_TIMESTAMP& ts)
 {
-    return double(ts.timestamp_date - kDayOffset) + double(ts.timestamp_time) / kTicksPerDay;
-}
-
-// Local day-count conversions: the layer does not depend on the regional formats.
-QDateTime dateTimeFromDays(double days)
-{
-    const double whole = std::floor(days);
-    const qint64 msecs = std::llround((days - whole) * 86400000.0);
-    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
-    return QDateTime(date, QTime(0, 0)).addMSecs(msecs);
-}
-
-double power10(int exponent)
-{
-    double result = 1;
-    for (int i = 0; i < exponent; ++i)
-        result *= 10;
-    return result;
+    const double days = double(ts.timestamp_date - kDayOffset);
+    const double time = double(ts.timestamp_time) / kTicksPerDay;
+    return days < 0 ? days - time : days + time;
 }
 
 // An XSQLDA with room for n variables and the buffers of their values.
@@ -176,7 +163,7 @@ QString Value::toText() const
     case Type::Text: return std::get<QString>(v_);
     case Type::Integer: return QString::number(std::get<std::int64_t>(v_));
     case Type::Double: return QString::number(std::get<double>(v_), 'g', 15);
-    case Type::DateTime: return dateTimeFromDays(std::get<Days>(v_).days).toString("yyyy-MM-dd HH:mm:ss");
+    case Type::DateTime: return dateTimeOf(std::get<Days>(v_).days).toString("yyyy-MM-dd HH:mm:ss");
     case Type::Null: break;
     }
     return {};
@@ -221,7 +208,7 @@ DateTimeValue Value::toDateTime() const
             parsed = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
         if (!parsed.isValid())
             throw DbError(QString("'%1' is not a valid date").arg(text));
-        return double(QDate(1899, 12, 30).daysTo(parsed.date())) + parsed.time().msecsSinceStartOfDay() / 86400000.0;
+        return toDateValue(parsed);
     }
     return toDouble();
 }
@@ -689,7 +676,7 @@ Value Query::Impl::readColumn(int i)
     auto scaled = [&](long long n) -> Value {
         if (v.sqlscale == 0)
             return Value(static_cast<std::int64_t>(n));
-        return Value(double(n) / power10(-v.sqlscale));
+        return Value(double(n) / std::pow(10.0, -v.sqlscale));
     };
     switch (v.sqltype & ~1) {
     case SQL_TEXT: {
