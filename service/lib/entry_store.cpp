@@ -1,6 +1,7 @@
 #include "entry_store.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "http_error.h"
 #include "json_values.h"
