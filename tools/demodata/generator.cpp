@@ -750,8 +750,7 @@ OfficeResult OfficeGenerator::run()
     if (!QFile::copy(running, closed))
         throw core::Error(QString("Cannot copy %1 to %2").arg(running, closed));
 
-    QStringList params = options_.params;
-    Database db(running, params);
+    Database db(running, options_.params);
     closeYear(db);
     {
         Transaction tr(db);
