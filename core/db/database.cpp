@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include "core/db/sql_params.h"
 
@@ -344,6 +345,10 @@ void Database::create(const QString& charset)
 {
     if (isConnected())
         throw DbError(QString("Database %1 is already connected").arg(d_->name));
+    // The character set stands in the statement as a name, so only a name may pass.
+    static const QRegularExpression charsetName("^[A-Za-z][A-Za-z0-9_]*$");
+    if (!charsetName.match(charset).hasMatch())
+        throw DbError(QString("Invalid character set \"%1\" for database %2").arg(charset, d_->name));
     QString user, password;
     for (const QString& line : d_->params) {
         if (line.trimmed().startsWith("user_name=", Qt::CaseInsensitive))

@@ -305,6 +305,10 @@ TEST(LayerAttach, BadTargetsGiveClearErrors)
         EXPECT_FALSE(db.isConnected());
         EXPECT_FALSE(tr.isActive());
     }
+    // a character set is a name: anything else is refused before Firebird sees it
+    Database fresh(dir.path() + "/fresh.fdb", testdb::sysdba());
+    EXPECT_THROW(fresh.create("UTF8 collate x; drop"), DbError);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/fresh.fdb"));
 }
 
 } // namespace
