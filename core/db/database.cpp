@@ -223,8 +223,28 @@ struct Database::Impl {
     std::set<Transaction::Impl*> transactions;   // started ones, rolled back on detach
 
     std::string dpb(bool forCreate) const;
+    QString param(const QString& key) const;
     void rollbackAll();
 };
+
+namespace {
+// A parameter line "key=value" as its key (trimmed, lower case) and value (what
+// follows "=" up to the end of the trimmed line).
+std::pair<QString, QString> splitParam(const QString& line)
+{
+    const QString trimmed = line.trimmed();
+    const qsizetype eq = trimmed.indexOf('=');
+    return {trimmed.left(eq).trimmed().toLower(), eq < 0 ? QString() : trimmed.mid(eq + 1)};
+}
+} // namespace
+
+QString Database::Impl::param(const QString& key) const
+{
+    for (const QString& line : params)
+        if (const auto [k, value] = splitParam(line); k == key)
+            return value;
+    return {};
+}
 
 struct Transaction::Impl {
     Database* db;
@@ -264,9 +284,8 @@ std::string Database::Impl::dpb(bool forCreate) const
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;
-        const qsizetype eq = trimmed.indexOf('=');
-        const QString key = trimmed.left(eq).trimmed().toLower();
-        const QByteArray value = eq < 0 ? QByteArray() : trimmed.mid(eq + 1).toUtf8();
+        const auto [key, text] = splitParam(line);
+        const QByteArray value = text.toUtf8();
         if (key == "user_name")
             add(isc_dpb_user_name, value);
         else if (key == "password")
@@ -349,13 +368,7 @@ void Database::create(const QString& charset)
     static const QRegularExpression charsetName("^[A-Za-z][A-Za-z0-9_]*$");
     if (!charsetName.match(charset).hasMatch())
         throw DbError(QString("Invalid character set \"%1\" for database %2").arg(charset, d_->name));
-    QString user, password;
-    for (const QString& line : d_->params) {
-        if (line.trimmed().startsWith("user_name=", Qt::CaseInsensitive))
-            user = line.section('=', 1);
-        else if (line.trimmed().startsWith("password=", Qt::CaseInsensitive))
-            password = line.section('=', 1);
-    }
+    QString user = d_->param("user_name"), password = d_->param("password");
     QString sql = QString("create database '%1'").arg(QString(d_->name).replace("'", "''"));
     if (!user.isEmpty())
         sql += QString(" user '%1'").arg(user.replace("'", "''"));
