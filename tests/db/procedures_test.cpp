@@ -156,8 +156,9 @@ TEST_F(ProceduresTest, AuthorisingEveryOtherKindAndActivatingAMember)
         {"1", "SET", -50000}, {"4", "SET", -1000}, {"1", "TAR", 50}, {"2", "TAR", 1000},
         {"3", "TAR", 100}, {"3", "SET", -300}, {"4", "TAR", 500}};
     for (const auto& h : history)
-        EXPECT_DOUBLE_EQ(number(tr, QString("select sum(jumtra) from anggota_htrn where notran = '%1' and jnapli = '%2' and kdtran = '%3'")
-                                        .arg(notran, h.jnapli, h.kdtran)), h.jumtra) << h.jnapli << h.kdtran;
+        EXPECT_DOUBLE_EQ(number(tr, "select sum(jumtra) from anggota_htrn where notran = :n and jnapli = :j and kdtran = :k",
+                                {{"n", notran}, {"j", h.jnapli}, {"k", h.kdtran}}),
+                         h.jumtra) << h.jnapli << h.kdtran;
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "2101001"), -50000 + 50);
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "4102001"), -5000);
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "2201001"), -700);
