@@ -874,7 +874,6 @@ void Query::execute()
         isc_dsql_execute2(status, d_->trHandle(), &d_->stmt, kDialect, in, d_->out.get());
         check(status, d_->sql);
         d_->readRow();
-        d_->haveRow = true;
         d_->pendingRow = true;
         d_->open = true;
     } else {
