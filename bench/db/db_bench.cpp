@@ -27,7 +27,7 @@ void figure(const char* what, double secs, const QString& detail)
     std::fflush(stdout);
 }
 
-Value day(int y, int m, int d) { return Value::dateTime(double(QDate(1899, 12, 30).daysTo(QDate(y, m, d)))); }
+Value day(int y, int m, int d) { return Value::dateTime(core::toDateValue(QDate(y, m, d))); }
 
 // 100 pending transactions of 30 member lines each, entered in `tr`. Their numbers
 // are the bench's own: drawing them from pgen_notran would use up the office's
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
             Transaction tr(db);
             const auto busiest = tr.select("select first 1 noacct, count(*) from gl_hstrn group by noacct order by 2 desc");
             const QString account = busiest[0][0].toText();
-            const int year = QDate(1899, 12, 30).addDays(qint64(tr.select("select tglsek from pas_hprs")[0][0].toDouble())).year();
+            const int year = core::dateOf(tr.select("select tglsek from pas_hprs")[0][0].toDateTime()).year();
             QElapsedTimer t;
             t.start();
             const auto rows = tr.select(moduletexts::qry_neraca.join("\n"),

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include "core/db/sql_params.h"
 
@@ -62,13 +63,15 @@ void check(const ISC_STATUS* status, const QString& sql = {})
     throw DbError(statusText(status) + "\n" + database, {}, isc_sqlcode(status), status[1]);
 }
 
+// The fraction is the time of day counted forward from midnight also before the
+// epoch (-1.25 is 29 December 1899, 06:00), as in core/formats.h.
 ISC_TIMESTAMP toTimestamp(double days)
 {
-    double whole = std::floor(days);
-    auto ticks = static_cast<long long>(std::llround((days - whole) * kTicksPerDay));
+    double whole = std::trunc(days);
+    auto ticks = static_cast<long long>(std::llround(std::fabs(days - whole) * kTicksPerDay));
     if (ticks >= static_cast<long long>(kTicksPerDay)) {
         ticks -= static_cast<long long>(kTicksPerDay);
-        whole += 1;
+        whole += days < 0 ? -1 : 1;
     }
     ISC_TIMESTAMP ts;
     ts.timestamp_date = static_cast<ISC_DATE>(whole) + kDayOffset;
@@ -78,24 +81,9 @@ ISC_TIMESTAMP toTimestamp(double days)
 
 double fromTimestamp(const ISC_TIMESTAMP& ts)
 {
-    return double(ts.timestamp_date - kDayOffset) + double(ts.timestamp_time) / kTicksPerDay;
-}
-
-// Local day-count conversions: the layer does not depend on the regional formats.
-QDateTime dateTimeFromDays(double days)
-{
-    const double whole = std::floor(days);
-    const qint64 msecs = std::llround((days - whole) * 86400000.0);
-    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
-    return QDateTime(date, QTime(0, 0)).addMSecs(msecs);
-}
-
-double power10(int exponent)
-{
-    double result = 1;
-    for (int i = 0; i < exponent; ++i)
-        result *= 10;
-    return result;
+    const double days = double(ts.timestamp_date - kDayOffset);
+    const double time = double(ts.timestamp_time) / kTicksPerDay;
+    return days < 0 ? days - time : days + time;
 }
 
 // An XSQLDA with room for n variables and the buffers of their values.
@@ -176,7 +164,7 @@ QString Value::toText() const
     case Type::Text: return std::get<QString>(v_);
     case Type::Integer: return QString::number(std::get<std::int64_t>(v_));
     case Type::Double: return QString::number(std::get<double>(v_), 'g', 15);
-    case Type::DateTime: return dateTimeFromDays(std::get<Days>(v_).days).toString("yyyy-MM-dd HH:mm:ss");
+    case Type::DateTime: return dateTimeOf(std::get<Days>(v_).days).toString("yyyy-MM-dd HH:mm:ss");
     case Type::Null: break;
     }
     return {};
@@ -221,7 +209,7 @@ DateTimeValue Value::toDateTime() const
             parsed = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
         if (!parsed.isValid())
             throw DbError(QString("'%1' is not a valid date").arg(text));
-        return double(QDate(1899, 12, 30).daysTo(parsed.date())) + parsed.time().msecsSinceStartOfDay() / 86400000.0;
+        return toDateValue(parsed);
     }
     return toDouble();
 }
@@ -235,8 +223,28 @@ struct Database::Impl {
     std::set<Transaction::Impl*> transactions;   // started ones, rolled back on detach
 
     std::string dpb(bool forCreate) const;
+    QString param(const QString& key) const;
     void rollbackAll();
 };
+
+namespace {
+// A parameter line "key=value" as its key (trimmed, lower case) and value (what
+// follows "=" up to the end of the trimmed line).
+std::pair<QString, QString> splitParam(const QString& line)
+{
+    const QString trimmed = line.trimmed();
+    const qsizetype eq = trimmed.indexOf('=');
+    return {trimmed.left(eq).trimmed().toLower(), eq < 0 ? QString() : trimmed.mid(eq + 1)};
+}
+} // namespace
+
+QString Database::Impl::param(const QString& key) const
+{
+    for (const QString& line : params)
+        if (const auto [k, value] = splitParam(line); k == key)
+            return value;
+    return {};
+}
 
 struct Transaction::Impl {
     Database* db;
@@ -276,9 +284,8 @@ std::string Database::Impl::dpb(bool forCreate) const
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;
-        const qsizetype eq = trimmed.indexOf('=');
-        const QString key = trimmed.left(eq).trimmed().toLower();
-        const QByteArray value = eq < 0 ? QByteArray() : trimmed.mid(eq + 1).toUtf8();
+        const auto [key, text] = splitParam(line);
+        const QByteArray value = text.toUtf8();
         if (key == "user_name")
             add(isc_dpb_user_name, value);
         else if (key == "password")
@@ -357,13 +364,11 @@ void Database::create(const QString& charset)
 {
     if (isConnected())
         throw DbError(QString("Database %1 is already connected").arg(d_->name));
-    QString user, password;
-    for (const QString& line : d_->params) {
-        if (line.trimmed().startsWith("user_name=", Qt::CaseInsensitive))
-            user = line.section('=', 1);
-        else if (line.trimmed().startsWith("password=", Qt::CaseInsensitive))
-            password = line.section('=', 1);
-    }
+    // The character set stands in the statement as a name, so only a name may pass.
+    static const QRegularExpression charsetName("^[A-Za-z][A-Za-z0-9_]*$");
+    if (!charsetName.match(charset).hasMatch())
+        throw DbError(QString("Invalid character set \"%1\" for database %2").arg(charset, d_->name));
+    QString user = d_->param("user_name"), password = d_->param("password");
     QString sql = QString("create database '%1'").arg(QString(d_->name).replace("'", "''"));
     if (!user.isEmpty())
         sql += QString(" user '%1'").arg(user.replace("'", "''"));
@@ -689,7 +694,7 @@ Value Query::Impl::readColumn(int i)
     auto scaled = [&](long long n) -> Value {
         if (v.sqlscale == 0)
             return Value(static_cast<std::int64_t>(n));
-        return Value(double(n) / power10(-v.sqlscale));
+        return Value(double(n) / std::pow(10.0, -v.sqlscale));
     };
     switch (v.sqltype & ~1) {
     case SQL_TEXT: {
@@ -869,7 +874,6 @@ void Query::execute()
         isc_dsql_execute2(status, d_->trHandle(), &d_->stmt, kDialect, in, d_->out.get());
         check(status, d_->sql);
         d_->readRow();
-        d_->haveRow = true;
         d_->pendingRow = true;
         d_->open = true;
     } else {

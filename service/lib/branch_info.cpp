@@ -26,15 +26,6 @@ OfficeHeader officeHeader(DbPool& pool) {
     return h;
 }
 
-QDate systemDate(DbPool& pool) {
-    QDate date;
-    inTransaction(pool, [&](Transaction& tr) {
-        auto rows = tr.select("select first 1 tglsek from pas_hprs");
-        if (!rows.empty()) date = dateOf(rows.front()[0]);
-    });
-    return date;
-}
-
 void registerBranchUser(DbPool& pool, const QString& userid, const QString& nmuser) {
     inTransaction(pool, [&](Transaction& tr) {
         tr.execute("update or insert into sec_user (userid, nmuser) values (:userid, :nmuser) "

@@ -13,7 +13,6 @@ struct OfficeHeader {
 };
 
 OfficeHeader officeHeader(DbPool& pool);
-QDate systemDate(DbPool& pool);
 // Makes the user known to the branch (its user table), so that the branch's own
 // programs can show who entered a transaction.
 void registerBranchUser(DbPool& pool, const QString& userid, const QString& nmuser);

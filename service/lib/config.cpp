@@ -1,5 +1,7 @@
 #include "config.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -28,6 +30,41 @@ Credential toCredential(const QString& text) {
         throw core::Error(QStringLiteral("--access: expected TOKEN,EMAIL, got \"%1\"").arg(text));
     return {text.left(comma).trimmed(), text.mid(comma + 1).trimmed()};
 }
+
+// The settings both the configuration file and the command line give; `name` in an
+// error message is the key or the option, as the user wrote it.
+struct Setting {
+    const char* section;
+    const char* key;
+    const char* option;
+    void (*apply)(Config& config, const QString& name, const QString& value);
+};
+
+const Setting kSettings[] = {
+    {"service", "address", "--address",
+     [](Config& c, const QString&, const QString& v) { c.address = v; }},
+    {"service", "port", "--port",
+     [](Config& c, const QString& n, const QString& v) { c.port = toNumber(n, v, 0, 65535); }},
+    {"service", "threads", "--threads",
+     [](Config& c, const QString& n, const QString& v) { c.threads = toNumber(n, v, 1, 256); }},
+    {"service", "queue", "--queue",
+     [](Config& c, const QString& n, const QString& v) { c.queue = toNumber(n, v, 1, 100000); }},
+    {"service", "maxbody", "--max-body",
+     [](Config& c, const QString& n, const QString& v) {
+         c.maxBody = toNumber(n, v, 1024, 1 << 24);
+     }},
+    {"service", "log", "--log", [](Config& c, const QString&, const QString& v) { c.logFile = v; }},
+    {"database", "data", "--data",
+     [](Config& c, const QString&, const QString& v) { c.dataFolder = v; }},
+    {"database", "prefix", "--prefix",
+     [](Config& c, const QString&, const QString& v) { c.prefix = v; }},
+    {"database", "central", "--central",
+     [](Config& c, const QString&, const QString& v) { c.central = v; }},
+    {"database", "username", "--db-user",
+     [](Config& c, const QString&, const QString& v) { c.dbUser = v; }},
+    {"database", "password", "--db-password",
+     [](Config& c, const QString&, const QString& v) { c.dbPassword = v; }},
+};
 
 } // namespace
 
@@ -62,24 +99,10 @@ void readConfigFile(const QString& path, Config& config) {
     if (!QFileInfo::exists(path))
         throw core::Error(QStringLiteral("configuration file not found: %1").arg(path));
     core::IniFile ini(path);
-    auto read = [&](const char* section, const char* key, auto apply) {
-        QString value = ini.readString(section, key).trimmed();
-        if (!value.isEmpty()) apply(value);
-    };
-    read("service", "address", [&](const QString& v) { config.address = v; });
-    read("service", "port", [&](const QString& v) { config.port = toNumber("port", v, 0, 65535); });
-    read("service", "threads",
-         [&](const QString& v) { config.threads = toNumber("threads", v, 1, 256); });
-    read("service", "queue",
-         [&](const QString& v) { config.queue = toNumber("queue", v, 1, 100000); });
-    read("service", "maxbody",
-         [&](const QString& v) { config.maxBody = toNumber("maxbody", v, 1024, 1 << 24); });
-    read("service", "log", [&](const QString& v) { config.logFile = v; });
-    read("database", "data", [&](const QString& v) { config.dataFolder = v; });
-    read("database", "prefix", [&](const QString& v) { config.prefix = v; });
-    read("database", "central", [&](const QString& v) { config.central = v; });
-    read("database", "username", [&](const QString& v) { config.dbUser = v; });
-    read("database", "password", [&](const QString& v) { config.dbPassword = v; });
+    for (const Setting& setting : kSettings) {
+        const QString value = ini.readString(setting.section, setting.key).trimmed();
+        if (!value.isEmpty()) setting.apply(config, setting.key, value);
+    }
     for (int i = 1; i <= 1000; ++i) {
         QString token = ini.readString("access", QStringLiteral("token%1").arg(i)).trimmed();
         QString email = ini.readString("access", QStringLiteral("email%1").arg(i)).trimmed();
@@ -117,28 +140,10 @@ Command parseCommandLine(const QStringList& arguments) {
             command.help = true;
         else if (option == QLatin1String("--config"))
             value();
-        else if (option == QLatin1String("--address"))
-            config.address = value();
-        else if (option == QLatin1String("--port"))
-            config.port = toNumber(option, value(), 0, 65535);
-        else if (option == QLatin1String("--threads"))
-            config.threads = toNumber(option, value(), 1, 256);
-        else if (option == QLatin1String("--queue"))
-            config.queue = toNumber(option, value(), 1, 100000);
-        else if (option == QLatin1String("--max-body"))
-            config.maxBody = toNumber(option, value(), 1024, 1 << 24);
-        else if (option == QLatin1String("--log"))
-            config.logFile = value();
-        else if (option == QLatin1String("--data"))
-            config.dataFolder = value();
-        else if (option == QLatin1String("--prefix"))
-            config.prefix = value();
-        else if (option == QLatin1String("--central"))
-            config.central = value();
-        else if (option == QLatin1String("--db-user"))
-            config.dbUser = value();
-        else if (option == QLatin1String("--db-password"))
-            config.dbPassword = value();
+        else if (auto setting = std::find_if(std::begin(kSettings), std::end(kSettings),
+                                              [&](const Setting& s) { return option == s.option; });
+                 setting != std::end(kSettings))
+            setting->apply(config, option, value());
         else if (option == QLatin1String("--access"))
             accessOptions.push_back(toCredential(value()));
         else if (option == QLatin1String("--create-central"))

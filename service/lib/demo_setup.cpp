@@ -4,23 +4,33 @@
 #include <set>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "branch_info.h"
 #include "core/error.h"
 
 namespace service {
+namespace {
+
+// Calls `visit` with the file name of every branch database under Cabang/ and an
+// attachment to it.
+template <typename Visit> void forEachBranch(const Config& config, Visit visit) {
+    QDir dir(config.dataFolder + QStringLiteral("/Cabang"));
+    for (const QString& fileName : dir.entryList(QDir::Files, QDir::Name)) {
+        DbPool pool(config.prefix + QStringLiteral("Cabang/") + fileName,
+                    config.databaseParams(), 1);
+        visit(fileName, pool);
+    }
+}
+
+} // namespace
 
 std::vector<Office> findOffices(const Config& config) {
     std::vector<Office> offices;
-    QDir dir(config.dataFolder + QStringLiteral("/Cabang"));
-    for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
-        DbPool pool(config.prefix + QStringLiteral("Cabang/") + file.fileName(),
-                    config.databaseParams(), 1);
+    forEachBranch(config, [&](const QString& fileName, DbPool& pool) {
         OfficeHeader header = officeHeader(pool);
-        offices.push_back({header.nokant, header.nmkant, file.fileName()});
-    }
+        offices.push_back({header.nokant, header.nmkant, fileName});
+    });
     std::sort(offices.begin(), offices.end(),
               [](const Office& a, const Office& b) { return a.nokant < b.nokant; });
     return offices;
@@ -38,10 +48,7 @@ std::vector<QString> findClosedYears(const Config& config) {
 std::vector<DemoUser> findBranchUsers(const Config& config) {
     std::vector<DemoUser> users;
     std::set<QString> seen;
-    QDir dir(config.dataFolder + QStringLiteral("/Cabang"));
-    for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
-        DbPool pool(config.prefix + QStringLiteral("Cabang/") + file.fileName(),
-                    config.databaseParams(), 1);
+    forEachBranch(config, [&](const QString&, DbPool& pool) {
         inTransaction(pool, [&](core::db::Transaction& tr) {
             for (const auto& row :
                  tr.select("select userid, nmuser, stuser from sec_user order by userid")) {
@@ -52,7 +59,7 @@ std::vector<DemoUser> findBranchUsers(const Config& config) {
                                  true});
             }
         });
-    }
+    });
     return users;
 }
 
@@ -69,9 +76,8 @@ bool createCentralIfMissing(const Config& config) {
     QDir().mkpath(config.dataFolder + QStringLiteral("/Pusat"));
     std::vector<DemoUser> users = Central::demoUsers();
     for (const DemoUser& user : findBranchUsers(config)) {
-        bool known = false;
-        for (const DemoUser& u : users)
-            known = known || u.userid == user.userid;
+        const bool known = std::any_of(users.begin(), users.end(),
+                                       [&](const DemoUser& u) { return u.userid == user.userid; });
         if (!known) users.push_back(user);
     }
     Central::create(config.central, config.databaseParams(), findOffices(config),

@@ -143,12 +143,12 @@ json postMast(Context& c) {
                 .empty())
             throw badRequest(
                 QStringLiteral("malformed key: kdtelr (unknown cash account %1)").arg(kdtelr));
-        auto state = headerState(tr, notran);
+        const bool exists = requirePending(tr, notran);
         const std::vector<std::pair<QString, core::db::Value>> values{
             {"notran", notran}, {"norefs", norefs},       {"tglbyr", dateValue(tglbyr)},
             {"iddesa", iddesa}, {"idmajelis", idmajelis}, {"kdtelr", kdtelr},
             {"idinpt", idinpt}};
-        if (!state) {
+        if (!exists) {
             auto all = values;
             all.push_back({"tgltra", dateValue(branchDate(tr))});
             tr.execute("insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, "
@@ -157,9 +157,6 @@ json postMast(Context& c) {
                        ":idinpt, 'T')",
                        all);
         } else {
-            if (*state != QLatin1String("T"))
-                throw HttpError(409,
-                                QStringLiteral("transaction %1 is authorised already").arg(notran));
             tr.execute("update tra_mast set norefs = :norefs, tglbyr = :tglbyr, iddesa = :iddesa,"
                        " idmajelis = :idmajelis, kdtelr = :kdtelr, idinpt = :idinpt where notran = "
                        ":notran",
@@ -204,13 +201,9 @@ json postDetl(Context& c) {
     line.ketera = c.params.text("ketera", 50);
     return c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
-        auto state = headerState(tr, line.notran);
-        if (!state)
+        if (!requirePending(tr, line.notran))
             throw badRequest(
                 QStringLiteral("unknown notran: %1 (post the header first)").arg(line.notran));
-        if (*state != QLatin1String("T"))
-            throw HttpError(
-                409, QStringLiteral("transaction %1 is authorised already").arg(line.notran));
         storeLine(tr, line);
         return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
     });

@@ -1,6 +1,7 @@
 // Sign-in and session: offices, closed years, the user check, the menu, the sign-on
 // flag, the user's branch, the office header and the branch's system date.
 #include "branch_info.h"
+#include "entry_store.h"
 #include "http_error.h"
 #include "json_values.h"
 #include "password.h"
@@ -95,7 +96,9 @@ json dataKantorCabang(Context& c) {
 }
 
 json setTanggal(Context& c) {
-    return {{"TGLSEK", dateText(systemDate(c.pool(c.branch())))}};
+    return c.onBranch([](core::db::Transaction& tr, const Branch&) {
+        return json{{"TGLSEK", dateText(branchDate(tr))}};
+    });
 }
 
 } // namespace

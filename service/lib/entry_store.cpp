@@ -1,6 +1,7 @@
 #include "entry_store.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "http_error.h"
 #include "json_values.h"
@@ -145,6 +146,14 @@ std::optional<MemberFinancings> memberFinancings(Transaction& tr, const QString&
     return f;
 }
 
+// flotor of a transaction header; nullopt when there is none.
+std::optional<QString> headerState(Transaction& tr, const QString& notran) {
+    auto rows =
+        tr.select("select flotor from tra_mast where notran = :notran", {{"notran", notran}});
+    if (rows.empty()) return std::nullopt;
+    return rows.front()[0].toText().trimmed();
+}
+
 } // namespace
 
 QDate branchDate(Transaction& tr) {
@@ -157,17 +166,12 @@ bool dayClosed(Transaction& tr) {
     return !rows.empty() && rows.front()[0].toText().trimmed() == QLatin1String("1");
 }
 
-std::optional<QString> headerState(Transaction& tr, const QString& notran) {
-    auto rows =
-        tr.select("select flotor from tra_mast where notran = :notran", {{"notran", notran}});
-    if (rows.empty()) return std::nullopt;
-    return rows.front()[0].toText().trimmed();
-}
 
-void requirePending(Transaction& tr, const QString& notran) {
+bool requirePending(Transaction& tr, const QString& notran) {
     auto state = headerState(tr, notran);
     if (state && *state != QLatin1String("T"))
         throw HttpError(409, QStringLiteral("transaction %1 is authorised already").arg(notran));
+    return state.has_value();
 }
 
 json memberRows(Transaction& tr, const QString& iddesa, const QString& idmajelis,

@@ -1,7 +1,6 @@
 #pragma once
 // Reading and writing entered transactions in a branch database: the member rows of
 // a group or of a transaction, and the header and member lines of a save.
-#include <optional>
 
 #include <QDate>
 #include <QString>
@@ -15,11 +14,9 @@ namespace service {
 QDate branchDate(core::db::Transaction& tr);
 bool dayClosed(core::db::Transaction& tr);
 
-// flotor of a transaction header; nullopt when there is none.
-std::optional<QString> headerState(core::db::Transaction& tr, const QString& notran);
-
-// Throws HttpError 409 when the transaction is authorised already.
-void requirePending(core::db::Transaction& tr, const QString& notran);
+// Throws HttpError 409 when the transaction is authorised already; returns whether
+// its header exists.
+bool requirePending(core::db::Transaction& tr, const QString& notran);
 
 // The member rows of set_inptran: the group's members (empty notran) or the lines of
 // the transaction, every row with all members of the answer.

@@ -2,13 +2,12 @@
 // How database values become answer members: texts trimmed of the blanks a CHAR
 // column pads with, numbers as JSON numbers (null as 0, never null), dates as
 // "dd/mm/yyyy" (null as "").
-#include <cmath>
-
 #include <QDate>
 #include <QString>
 #include <nlohmann/json.hpp>
 
 #include "core/db/database.h"
+#include "core/formats.h"
 
 namespace service {
 
@@ -27,7 +26,7 @@ inline long long whole(const core::db::Value& v) {
 
 inline QDate dateOf(const core::db::Value& v) {
     if (v.isNull()) return {};
-    return QDate(1899, 12, 30).addDays((long long)std::floor(v.toDateTime()));
+    return core::dateOf(v.toDateTime());
 }
 inline std::string dateText(const QDate& d) {
     return d.isValid() ? d.toString("dd/MM/yyyy").toStdString() : std::string();
@@ -36,7 +35,7 @@ inline std::string dateText(const core::db::Value& v) {
     return dateText(dateOf(v));
 }
 inline core::db::Value dateValue(const QDate& d) {
-    return core::db::Value::dateTime(double(QDate(1899, 12, 30).daysTo(d)));
+    return core::db::Value::dateTime(core::toDateValue(d));
 }
 
 } // namespace service

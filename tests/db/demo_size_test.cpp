@@ -13,7 +13,10 @@ using namespace moduletexts;
 
 namespace {
 
-QString first(Transaction& tr, const QString& sql) { return tr.select(sql)[0][0].toText(); }
+QString first(Transaction& tr, const QString& sql, const std::vector<std::pair<QString, Value>>& params = {})
+{
+    return tr.select(sql, params)[0][0].toText();
+}
 
 // The outstanding text with its filter lines replaced as the filter dialog does.
 QStringList outstandingFiltered(const QString& product, const QString& village, const QString& district,
@@ -53,10 +56,10 @@ TEST(DemoSize, EveryModuleTextRunsOnTheDemoDatabase)
                                    "where a.stsanggota = '1' and p.stspyd = '1' order by 1");
     const Value cash = first(tr, "select first 1 noacct from gl_teler order by kdtelr");
     const Value pending = first(tr, "select min(notran) from tra_mast where flotor = 'T' and idinpt = 'ANDI'");
-    const QString group = first(tr, "select idmajelis from anggota where idanggota = '" + member.toText() + "'");
-    const QString village = first(tr, "select iddesa from majelis where idmajelis = '" + group + "'");
-    const QString district = first(tr, "select idkecamatan from majelis where idmajelis = '" + group + "'");
-    const QString product = first(tr, "select kdprod from pyd_mast where idanggota = '" + member.toText() + "' and stspyd = '1'");
+    const QString group = first(tr, "select idmajelis from anggota where idanggota = :id", {{"id", member}});
+    const QString village = first(tr, "select iddesa from majelis where idmajelis = :id", {{"id", group}});
+    const QString district = first(tr, "select idkecamatan from majelis where idmajelis = :id", {{"id", group}});
+    const QString product = first(tr, "select kdprod from pyd_mast where idanggota = :id and stspyd = '1'", {{"id", member}});
 
     const struct {
         const char* name;

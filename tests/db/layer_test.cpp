@@ -113,6 +113,19 @@ TEST_F(LayerTest, DialectOneTextsAndDates)
     EXPECT_EQ(count.fetchAll()[0][0], Value(1));
 }
 
+// Before the epoch the fraction still counts forward from midnight, as the
+// formats read it: what is stored is the time of day they show.
+TEST_F(LayerTest, DateTimeBeforeTheEpochKeepsItsTimeOfDay)
+{
+    Transaction tr(db);
+    tr.execute("insert into t (id, tgl) values (1, :tgl)", {{"tgl", Value::dateTime(-1.25)}});
+    const auto rows = tr.select("select tgl, cast(tgl as varchar(30)) from t");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NEAR(rows[0][0].toDateTime(), -1.25, 1e-7);
+    EXPECT_EQ(rows[0][0].toText(), QString("1899-12-29 06:00:00"));
+    EXPECT_TRUE(rows[0][1].toText().startsWith("29-DEC-1899 6:00:00")) << rows[0][1].toText().toStdString();
+}
+
 TEST_F(LayerTest, WarningsAreNoErrors)
 {
     Transaction tr(db);
@@ -292,6 +305,10 @@ TEST(LayerAttach, BadTargetsGiveClearErrors)
         EXPECT_FALSE(db.isConnected());
         EXPECT_FALSE(tr.isActive());
     }
+    // a character set is a name: anything else is refused before Firebird sees it
+    Database fresh(dir.path() + "/fresh.fdb", testdb::sysdba());
+    EXPECT_THROW(fresh.create("UTF8 collate x; drop"), DbError);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/fresh.fdb"));
 }
 
 } // namespace

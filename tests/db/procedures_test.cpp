@@ -15,9 +15,9 @@ struct ProceduresTest : ::testing::Test {
     QTemporaryDir dir;
     std::unique_ptr<Database> db = testdb::createFixture(dir);
 
-    double number(Transaction& tr, const QString& sql)
+    double number(Transaction& tr, const QString& sql, const std::vector<std::pair<QString, Value>>& params = {})
     {
-        const auto rows = tr.select(sql);
+        const auto rows = tr.select(sql, params);
         return rows.empty() ? 0 : rows[0][0].toDouble();
     }
     QString text(Transaction& tr, const QString& sql) { return tr.select(sql)[0][0].toText(); }
@@ -31,7 +31,8 @@ struct ProceduresTest : ::testing::Test {
     // Sum of the ledger lines of a transaction on one account.
     double ledger(Transaction& tr, const QString& notran, const QString& account)
     {
-        return number(tr, QString("select sum(jumtra) from gl_hstrn where notran = '%1' and noacct = '%2'").arg(notran, account));
+        return number(tr, "select sum(jumtra) from gl_hstrn where notran = :notran and noacct = :noacct",
+                      {{"notran", notran}, {"noacct", account}});
     }
 };
 
@@ -155,8 +156,9 @@ TEST_F(ProceduresTest, AuthorisingEveryOtherKindAndActivatingAMember)
         {"1", "SET", -50000}, {"4", "SET", -1000}, {"1", "TAR", 50}, {"2", "TAR", 1000},
         {"3", "TAR", 100}, {"3", "SET", -300}, {"4", "TAR", 500}};
     for (const auto& h : history)
-        EXPECT_DOUBLE_EQ(number(tr, QString("select sum(jumtra) from anggota_htrn where notran = '%1' and jnapli = '%2' and kdtran = '%3'")
-                                        .arg(notran, h.jnapli, h.kdtran)), h.jumtra) << h.jnapli << h.kdtran;
+        EXPECT_DOUBLE_EQ(number(tr, "select sum(jumtra) from anggota_htrn where notran = :n and jnapli = :j and kdtran = :k",
+                                {{"n", notran}, {"j", h.jnapli}, {"k", h.kdtran}}),
+                         h.jumtra) << h.jnapli << h.kdtran;
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "2101001"), -50000 + 50);
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "4102001"), -5000);
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "2201001"), -700);
@@ -183,9 +185,9 @@ TEST_F(ProceduresTest, LinesFindTheMembersFinancing)
                    {{"n", notran}, {"m", c.member}});
         if (!c.error) {
             authorise(tr, notran);
-            EXPECT_EQ(number(tr, QString("select count(*) from pyd_mast m join pyd_saldo s on s.nompyd = m.nompyd "
-                                         "where m.idanggota = '%1' and m.stspyd = '1' and s.tgbyat = '2026-03-20'")
-                                     .arg(c.member)),
+            EXPECT_EQ(number(tr, "select count(*) from pyd_mast m join pyd_saldo s on s.nompyd = m.nompyd "
+                                 "where m.idanggota = :m and m.stspyd = '1' and s.tgbyat = '2026-03-20'",
+                             {{"m", c.member}}),
                       1);
         } else {
             try {

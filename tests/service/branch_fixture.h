@@ -107,13 +107,13 @@ inline void fillBranch(core::db::Database& db) {
         tr.execute("insert into pyd_tabang (nompyd, angke, tglang, angpkk, angmgn, angmgo, flbyr)"
                    " values ('000000000001', :k, :due, 100000, 20000, 10000, :paid)",
                    {{"k", k},
-                    {"due", core::db::Value::dateTime(double(QDate(1899, 12, 30).daysTo(due)))},
+                    {"due", core::db::Value::dateTime(core::toDateValue(due))},
                     {"paid", k <= 7 ? "Y" : "T"}});
         const QDate due5 = QDate(2024, 3, 20).addDays(7 * (k - 1));
         tr.execute("insert into pyd_tabang (nompyd, angke, tglang, angpkk, angmgn, angmgo, flbyr)"
                    " values ('000000000005', :k, :due, 50000, 10000, 5000, :paid)",
                    {{"k", k},
-                    {"due", core::db::Value::dateTime(double(QDate(1899, 12, 30).daysTo(due5)))},
+                    {"due", core::db::Value::dateTime(core::toDateValue(due5))},
                     {"paid", k <= 1 ? "Y" : "T"}});
     }
     tr.commit();

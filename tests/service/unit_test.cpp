@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "core/error.h"
 #include "lib/config.h"
@@ -96,4 +98,27 @@ TEST(ServiceConfig, OptionsOverrideAndCheck) {
     EXPECT_THROW(parseCommandLine({"wivsar-service", "--what"}), core::Error);
     Command noAccess = parseCommandLine({"wivsar-service", "--data", "/tmp/x"});
     EXPECT_THROW(noAccess.config.finish(), core::Error);
+}
+
+TEST(ServiceConfig, FileReadFirstOptionsOverride) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/service.ini";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[service]\nport=9000\nthreads=8\nmaxbody=2048\n"
+               "[database]\ndata=/srv/data\nusername=OPS\n"
+               "[access]\ntoken1=T1\nemail1=a@b.c\n");
+    file.close();
+    Command c = parseCommandLine({"wivsar-service", "--config", path, "--port", "9001"});
+    EXPECT_EQ(c.config.port, 9001);
+    EXPECT_EQ(c.config.threads, 8);
+    EXPECT_EQ(c.config.maxBody, 2048);
+    EXPECT_EQ(c.config.dataFolder, "/srv/data");
+    EXPECT_EQ(c.config.dbUser, "OPS");
+    EXPECT_TRUE(c.config.accepts("T1", "a@b.c"));
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[service]\nthreads=0\n");
+    file.close();
+    EXPECT_THROW(parseCommandLine({"wivsar-service", "--config", path}), core::Error);
 }

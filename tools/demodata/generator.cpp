@@ -22,7 +22,7 @@ using core::db::Value;
 
 namespace {
 
-Value day(const QDate& date) { return Value::dateTime(double(QDate(1899, 12, 30).daysTo(date))); }
+Value day(const QDate& date) { return Value::dateTime(core::toDateValue(date)); }
 
 // Savings kinds as the member model keeps them (amounts in the member's favour).
 enum Kind { Pkk, Mgo, P4, Skr, Brc, KindCount };
@@ -750,8 +750,7 @@ OfficeResult OfficeGenerator::run()
     if (!QFile::copy(running, closed))
         throw core::Error(QString("Cannot copy %1 to %2").arg(running, closed));
 
-    QStringList params = options_.params;
-    Database db(running, params);
+    Database db(running, options_.params);
     closeYear(db);
     {
         Transaction tr(db);
