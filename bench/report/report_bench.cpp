@@ -21,12 +21,20 @@ namespace {
 const Font arial7{"Arial", 7};
 
 Cell col(double x, double w, std::vector<Part> parts, const QString& format, HAlign h) {
-    return Cell(x, 0, w, 17).withFont(arial7).framed(Frame::All).aligned(h).formatted(format).with(
-        std::move(parts));
+    return Cell(x, 0, w, 17)
+        .withFont(arial7)
+        .framed(Frame::All)
+        .aligned(h)
+        .formatted(format)
+        .with(std::move(parts));
 }
 
 Cell heading(double x, double y, double w, double h, const QString& t) {
-    return Cell(x, y, w, h).withFont(arial7).framed(Frame::All).aligned(HAlign::Center).with({text(t)});
+    return Cell(x, y, w, h)
+        .withFont(arial7)
+        .framed(Frame::All)
+        .aligned(HAlign::Center)
+        .with({text(t)});
 }
 
 Layout outstandingLayout() {
@@ -34,12 +42,14 @@ Layout outstandingLayout() {
     l.page = {PaperSize::Legal, Orientation::Landscape};
     Band& title = l.addBand(BandKind::Title, 100);
     const Font t12{"Bookman Old Style", 12, true}, t10{"Bookman Old Style", 10, true};
-    title.cells.push_back(Cell(425, 18, 433, 20).withFont(t12).aligned(HAlign::Center).with(
-        {variable("nmlemb")}));
-    title.cells.push_back(Cell(425, 39, 433, 20).withFont(t10).aligned(HAlign::Center).with(
-        {variable("nmkant")}));
-    title.cells.push_back(Cell(425, 59, 433, 20).withFont(t10).aligned(HAlign::Center).with(
-        {text("Daftar Outstanding Pembiayaan Anggota")}));
+    title.cells.push_back(
+        Cell(425, 18, 433, 20).withFont(t12).aligned(HAlign::Center).with({variable("nmlemb")}));
+    title.cells.push_back(
+        Cell(425, 39, 433, 20).withFont(t10).aligned(HAlign::Center).with({variable("nmkant")}));
+    title.cells.push_back(Cell(425, 59, 433, 20)
+                              .withFont(t10)
+                              .aligned(HAlign::Center)
+                              .with({text("Daftar Outstanding Pembiayaan Anggota")}));
     title.cells.push_back(Cell(425, 79, 433, 20)
                               .withFont(t10)
                               .aligned(HAlign::Center)
@@ -66,7 +76,8 @@ Layout outstandingLayout() {
                 heading(932, 18, 59, 16, "Pokok"),
                 heading(991, 18, 59, 16, "Margin"),
                 heading(1050, 0, 214, 34, "Kolektibilitas")};
-    for (Cell& c : mh.cells) c.wordWrap = true;
+    for (Cell& c : mh.cells)
+        c.wordWrap = true;
     l.addBand(BandKind::PageHeader, 27);
     auto diff = [](const char* a, const char* b) {
         return [a, b](const RowView& r) { return Value(r.number(a) - r.number(b)); };
@@ -142,14 +153,14 @@ void fill(ui::MemTable& t, int rows) {
 
 QList<ui::FieldDef> fields() {
     using ui::FieldType;
-    return {{"KODE", FieldType::Text, 1},        {"KOLEK", FieldType::Text, 50},
-            {"NOMPYD", FieldType::Text, 12},     {"NAMA", FieldType::Text, 50},
+    return {{"KODE", FieldType::Text, 1},         {"KOLEK", FieldType::Text, 50},
+            {"NOMPYD", FieldType::Text, 12},      {"NAMA", FieldType::Text, 50},
             {"NAMAMAJELIS", FieldType::Text, 50}, {"NAMADESA", FieldType::Text, 50},
-            {"TGDROP", FieldType::DateTime},     {"PLAFON", FieldType::Float},
-            {"TOBANP", FieldType::Float},        {"MARGIN", FieldType::Float},
-            {"TOBANM", FieldType::Float},        {"JWAKTU", FieldType::Integer},
-            {"CONBYR", FieldType::Integer},      {"CONTGK", FieldType::Integer},
-            {"ANGPKK", FieldType::Float},        {"ANGMGN", FieldType::Float},
+            {"TGDROP", FieldType::DateTime},      {"PLAFON", FieldType::Float},
+            {"TOBANP", FieldType::Float},         {"MARGIN", FieldType::Float},
+            {"TOBANM", FieldType::Float},         {"JWAKTU", FieldType::Integer},
+            {"CONBYR", FieldType::Integer},       {"CONTGK", FieldType::Integer},
+            {"ANGPKK", FieldType::Float},         {"ANGMGN", FieldType::Float},
             {"SALWJB", FieldType::Float}};
 }
 
