@@ -218,9 +218,12 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     // Reading the rows is the module's business; time it apart from the engine.
-    ui::MemTable table(fields());
-    fill(table, rows);
-    const qint64 fillMs = timer.restart();
+    qint64 fillMs = 0;
+    {
+        ui::MemTable table(fields());
+        fill(table, rows);
+        fillMs = timer.restart();
+    }
     w.runButton->click();
     w.frPreview1->viewport()->repaint();
     const qint64 firstPageMs = timer.restart();
@@ -228,6 +231,7 @@ int main(int argc, char** argv) {
     std::printf("rows %d, pages %d\n", rows, built->pageCount());
     std::printf("filling the in-memory table (module's data step): %lld ms\n", fillMs);
     std::printf("data + build + first page shown:                  %lld ms\n", firstPageMs);
+    std::printf("memory after the build:                           %ld MB\n", residentKb() / 1024);
 
     qint64 worst = 0;
     const int pages = built->pageCount();
