@@ -1,5 +1,8 @@
 // Built-report files and the ten exports: each writes what reads back, and a failed
 // write reports the file and leaves nothing behind.
+#include <csignal>
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -185,6 +188,37 @@ class StoreExportTest : public QObject {
             }
             QVERIFY(!QDir(dir.filePath("missing")).exists());
         }
+    }
+
+    void fullDiskLeavesNoFile() {
+        // A file size limit stands in for a full disk: writes past it fail.
+        QTemporaryDir own;
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto previous = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 512;
+        setrlimit(RLIMIT_FSIZE, &small);
+        QStringList failures;
+        for (const auto& e : exporters()) {
+            const QString path = own.filePath("full." + e->extension());
+            try {
+                e->write(*sample, path);
+                failures << e->name() + " wrote past a full disk";
+            } catch (const ReportError& err) {
+                if (!err.message().contains(QDir::toNativeSeparators(path)))
+                    failures << err.message();
+            }
+        }
+        try {
+            saveReport(*sample, own.filePath("full.wvr"));
+            failures << "report file written past a full disk";
+        } catch (const ReportError&) {
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, previous);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join("\n")));
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void pictureExportFailingHalfWayRemovesItsPages() {

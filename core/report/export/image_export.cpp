@@ -2,7 +2,7 @@
 #include <QImageWriter>
 
 #include "core/report/export/exporters_p.h"
-#include "core/report/export/file_output.h"
+#include "core/report/store/file_output.h"
 #include "core/report/render/render.h"
 
 namespace report {
