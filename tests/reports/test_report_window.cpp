@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -126,6 +127,17 @@ class ReportWindowTest : public QObject {
         }
         QVERIFY(w.sbzoom1->isChecked());
         QVERIFY(!w.frPreview1->hasReport());
+    }
+
+    void toolbarGroupsStandApart() {
+        DemoWindow w;
+        w.resize(1000, 600);
+        w.layout()->activate();
+        w.Panel2->layout()->activate();
+        const int gapBeforeRun = w.runButton->x() - (w.edit2->x() + w.edit2->width());
+        QVERIFY2(gapBeforeRun >= 6, qPrintable(QString::number(gapBeforeRun)));
+        QCOMPARE(w.sbzoom1->x() - (w.runButton->x() + w.runButton->width()), gapBeforeRun);
+        QCOMPARE(w.Panel4->x() + w.Panel4->width(), w.Panel2->width());
     }
 
     void closeButtonWorksAtOnce() {
