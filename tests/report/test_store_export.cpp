@@ -230,6 +230,16 @@ class StoreExportTest : public QObject {
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(own.path()).entryList(QDir::Files), QStringList());
     }
+
+    void pictureExportFailingHalfWayKeepsEarlierPictures() {
+        QTemporaryDir own;
+        const QString path = own.filePath("pages.bmp");
+        writeAll(path, "earlier export");
+        QVERIFY(QDir(own.path()).mkdir("pages_2.bmp"));
+        QVERIFY_THROWS_EXCEPTION(ReportError, exporterNamed("frBMPExport1")->write(*sample, path));
+        QCOMPARE(readAll(path), QByteArray("earlier export"));
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pages.bmp"});
+    }
 };
 
 REGISTER_TEST(StoreExportTest);
