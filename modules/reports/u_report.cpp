@@ -339,8 +339,9 @@ void Tfrm_report::openBuilt() {
 }
 
 void Tfrm_report::saveOrExport() {
-    // Nothing built yet (a run that failed before its report): nothing to write.
-    if (!frPreview1->report()) return;
+    // Nothing built yet (a run that failed before its report) or a report without pages:
+    // nothing to write.
+    if (!frPreview1->hasReport()) return;
     QStringList types{builtReportType()};
     for (const auto& e : report::exporters())
         types << e->fileType();

@@ -191,6 +191,25 @@ class ReportWindowTest : public QObject {
         QCOMPARE(errors.size(), 1);
     }
 
+    void loadedReportWithoutPagesWritesNothing() {
+        DemoWindow w;
+        w.swowbtn();
+        saveReport(BuiltReport{}, dir.filePath("nopages.wvr"));
+        reportDialogs().openFile = [&](QWidget*, const QString&) {
+            return dir.filePath("nopages.wvr");
+        };
+        w.sbopen->click();
+        bool asked = false;
+        reportDialogs().saveFile = [&](QWidget*, const QStringList&, QString&) {
+            asked = true;
+            return dir.filePath("empty.csv");
+        };
+        w.sbsave->click();
+        QVERIFY(!asked);
+        QVERIFY(!QFile::exists(dir.filePath("empty.csv")));
+        QVERIFY(errors.isEmpty());
+    }
+
     void refusedCheckStopsBeforeAnything() {
         DemoWindow w;
         w.allowRun = false;
