@@ -239,7 +239,8 @@ void Tfrm_latar::buildMenuPanel() {
     QPalette palette = olLaporan->palette();
     palette.setColor(QPalette::Base, kMenuBackground);
     olLaporan->setPalette(palette);
-    connect(olLaporan, &QListWidget::itemDoubleClicked, this, [this] { olLaporanDblClick(); });
+    // Any double-click of the list runs the selected entry, also one below the last entry.
+    olLaporan->viewport()->installEventFilter(this);
     row->addWidget(olLaporan);
     column->addLayout(row);
 
@@ -371,6 +372,15 @@ void Tfrm_latar::showSignedInParts() {
     for (QLabel* label : officeLabels_)
         label->show();
     layoutControls();
+}
+
+bool Tfrm_latar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == olLaporan->viewport() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        olLaporanDblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tfrm_latar::paintEvent(QPaintEvent*) {

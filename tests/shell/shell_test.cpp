@@ -758,6 +758,38 @@ class ShellTest : public QObject {
         QVERIFY(form->signedIn);
     }
 
+    // Go reloads lists that failed at the showing and presets the stored office, which
+    // was not on screen when Go was pressed: the form shows it and waits for Go again.
+    void reloadedOfficeIsShownBeforeSignIn() {
+        writeIni(standardIni() + "nokant=0002\n");
+        server.reply("/login/lis_kantor.php", "", 500);
+        openSignIn();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(form->lk_nokant->keyValue(), QString());
+
+        server.reply("/login/lis_kantor.php", kOffices);
+        server.clearTargets();
+        typeSignIn("", "ADI", "p");
+        form->sp_goClick();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].text, QStringLiteral("Tentukan Kantor Layanan..."));
+        QCOMPARE(boxes[1].caption, kCaption);
+        QVERIFY(form->focusWidget());
+        QCOMPARE(form->focusWidget()->objectName(), QStringLiteral("lk_nokant"));
+        QCOMPARE(form->lk_nokant->keyValue(), QStringLiteral("0002"));
+        QCOMPARE(server.targets(),
+                 QStringList({"/login/lis_kantor.php" + kPrefix, "/login/lis_tahun.php" + kPrefix,
+                              "/login/cek_user.php" + kPrefix + "&userid=ADI&paswrd=p&nokant="}));
+        QVERIFY(!form->signedIn);
+        QCOMPARE(u_latar::userid, QString());
+
+        // The office is on screen now: Go signs in to it.
+        form->sp_goClick();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY(form->signedIn);
+        QCOMPARE(u_latar::nokant, QStringLiteral("0002"));
+    }
+
     void checkUserAnswerFailures_data() {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("said");
