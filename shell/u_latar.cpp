@@ -1,5 +1,6 @@
 #include "u_latar.h"
 
+#include <cstdio>
 #include <functional>
 
 #include <QCoreApplication>
@@ -38,11 +39,13 @@ QString notelp;
 QString namadb;
 core::DateTimeValue tglsek = 0;
 bool loginPending = false;
+bool endsUnattended = false;
 
 void clearSession() {
     for (QString* value :
          {&userid, &paswrd, &nokant, &nmkant, &alamt1, &alamt2, &nmlemb, &notelp, &namadb})
         value->clear();
+    endsUnattended = false;
 }
 } // namespace u_latar
 
@@ -323,10 +326,21 @@ void Tfrm_latar::FormCreate() {
 
 void Tfrm_latar::FormDestroy() {
     Timer1->stop();
-    if (!u_latar::userid.isEmpty())
-        ui::guarded(nullptr, [&] {
+    if (!u_latar::userid.isEmpty()) {
+        auto signOut = [&] {
             updateSignOn(u_latar::userid, u_latar::paswrd, QStringLiteral("T"), QString());
-        });
+        };
+        if (!u_latar::endsUnattended) {
+            ui::guarded(nullptr, signOut);
+        } else {
+            // A shutdown or kill must not wait for someone to press OK.
+            try {
+                signOut();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "wivsar: sign-out at program end failed: %s\n", e.what());
+            }
+        }
+    }
     u_latar::clearSession();
 }
 

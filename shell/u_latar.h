@@ -30,8 +30,9 @@ extern QString notelp;             // office telephone
 extern QString namadb;             // "Cabang/<db>" or "Cabanglalu/<year>/<db>"
 extern core::DateTimeValue tglsek; // the branch's system date
 extern bool loginPending;          // the sign-in form is still to be shown
+extern bool endsUnattended;        // ended by a signal: no message box on the way out
 
-// Empties the nine texts (at program end; tests between cases).
+// Empties the nine texts and the unattended end (at program end; tests between cases).
 void clearSession();
 } // namespace u_latar
 
