@@ -28,8 +28,10 @@ void watchPipe() {
         char buffer[16];
         while (::read(wakeFds[0], buffer, sizeof buffer) > 0) {
         }
-        if (action) action();
-        else endUnattended();
+        if (action)
+            action();
+        else
+            endUnattended();
     });
 }
 
