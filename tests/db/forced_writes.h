@@ -7,8 +7,7 @@
 
 namespace testdb {
 
-inline bool forcedWrites(const QString& path, const QStringList& params = sysdba())
-{
+inline bool forcedWrites(const QString& path, const QStringList& params = sysdba()) {
     core::db::Database db(path, params);
     core::db::Transaction tr(db);
     return tr.select("select mon$forced_writes from mon$database")[0][0].toInt() == 1;

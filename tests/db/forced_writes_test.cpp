@@ -8,15 +8,13 @@
 
 using namespace core::db;
 
-TEST(ForcedWrites, NewDatabaseFile)
-{
+TEST(ForcedWrites, NewDatabaseFile) {
     testdb::TempDatabase file;
     file.db->disconnect();
     EXPECT_TRUE(testdb::forcedWrites(file.path));
 }
 
-TEST(ForcedWrites, OffOnlyWhileAskedForAndOnAgain)
-{
+TEST(ForcedWrites, OffOnlyWhileAskedForAndOnAgain) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/filling.fdb";
     {
@@ -31,8 +29,7 @@ TEST(ForcedWrites, OffOnlyWhileAskedForAndOnAgain)
     EXPECT_TRUE(testdb::forcedWrites(path));
 }
 
-TEST(ForcedWrites, BranchDatabase)
-{
+TEST(ForcedWrites, BranchDatabase) {
     QTemporaryDir dir;
     useEmbeddedEngine();
     const QString path = dir.path() + "/branch.fdb";

@@ -34,8 +34,7 @@ const char* const kOddAmounts =
 
 } // namespace
 
-TEST(LedgerBalance, SameValuesAsTheTwoPassDefinition)
-{
+TEST(LedgerBalance, SameValuesAsTheTwoPassDefinition) {
     QTemporaryDir dir;
     demodata::Options options;
     options.size = demodata::Size::Tiny;
@@ -56,7 +55,8 @@ TEST(LedgerBalance, SameValuesAsTheTwoPassDefinition)
         }
         Transaction tr(db);
         std::vector<Value> accounts{Value("9999999"), Value()};
-        for (const Row& row : tr.select("select noacct from gl_chart union select noacct from gl_hstrn"))
+        for (const Row& row :
+             tr.select("select noacct from gl_chart union select noacct from gl_hstrn"))
             accounts.push_back(row[0]);
         std::vector<Value> dates{Value()};
         for (const Row& row : tr.select("select distinct tgltra from gl_hstrn union "
