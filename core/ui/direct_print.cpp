@@ -71,6 +71,10 @@ int TextCanvas::textWidth(const QString& text) const {
     return QFontMetrics(font_, device_).horizontalAdvance(text);
 }
 
+int TextCanvas::lineHeight() const {
+    return QFontMetrics(font_, device_).height();
+}
+
 void TextCanvas::textOut(int x, int y, const QString& text) {
     // The painter places text by its baseline; the stock's positions give its top.
     painter_->drawText(QPoint(x, y + QFontMetrics(font_, device_).ascent()), text);

@@ -60,6 +60,7 @@ class TextCanvas {
     void setFont(double points, bool underline = false);
     const QFont& font() const { return font_; }
     int textWidth(const QString& text) const;
+    int lineHeight() const; // of the current font on this device
     // Left edge at x.
     void textOut(int x, int y, const QString& text);
     // Ends at `right`: starts at right minus the text's width.

@@ -14,7 +14,8 @@ const QStringList qrl_idanggota = {
     "-----sukarela--",
     "(select sawskr+salskr from anggota_saldo where idanggota=a.idanggota)*-1 salskr,",
     "-----wajib-----",
-    "(select (sawpkk+salpkk+sawmgo+salmgo+saw4pr+sal4pr) from anggota_saldo where idanggota=a.idanggota)*-1 salwjb,",
+    "(select (sawpkk+salpkk+sawmgo+salmgo+saw4pr+sal4pr) from anggota_saldo where "
+    "idanggota=a.idanggota)*-1 salwjb,",
     "(select manajer from pas_kant) presdir",
     "from anggota a",
     "where a.stsanggota in('0','1')",
@@ -41,12 +42,17 @@ const QStringList qrl_htrn = {
 // Balances before the first date (parameters tgl1, idanggota).
 const QStringList qrl_salawl = {
     "select ((select (sawskr+salskr) from anggota_saldo where idanggota=a.idanggota)-",
-    "iif((select sum(jumtra) from anggota_htrn where idanggota=a.idanggota and jnapli='4' and tgltra >=:tgl1)is null, 0,",
-    "(select sum(jumtra) from anggota_htrn where idanggota=a.idanggota and jnapli='4' and tgltra >=:tgl1)))*-1 salawlskr,",
+    "iif((select sum(jumtra) from anggota_htrn where idanggota=a.idanggota and jnapli='4' and "
+    "tgltra >=:tgl1)is null, 0,",
+    "(select sum(jumtra) from anggota_htrn where idanggota=a.idanggota and jnapli='4' and tgltra "
+    ">=:tgl1)))*-1 salawlskr,",
     "-----wajib-----",
-    "((select (sawpkk+salpkk+sawmgo+salmgo+saw4pr+sal4pr) from anggota_saldo where idanggota=a.idanggota)-",
-    "iif((select sum(jumtra) from anggota_htrn where idanggota=a.idanggota and jnapli not in('4') and tgltra >=:tgl1)is null, 0,",
-    "(select sum(jumtra) from anggota_htrn where idanggota=a.idanggota and jnapli not in('4') and tgltra >=:tgl1)))*-1 salawlwjb",
+    "((select (sawpkk+salpkk+sawmgo+salmgo+saw4pr+sal4pr) from anggota_saldo where "
+    "idanggota=a.idanggota)-",
+    "iif((select sum(jumtra) from anggota_htrn where idanggota=a.idanggota and jnapli not in('4') "
+    "and tgltra >=:tgl1)is null, 0,",
+    "(select sum(jumtra) from anggota_htrn where idanggota=a.idanggota and jnapli not in('4') and "
+    "tgltra >=:tgl1)))*-1 salawlwjb",
     "from anggota a",
     "where a.stsanggota='1'",
     "and a.idanggota=:idanggota",

@@ -74,6 +74,10 @@ class RecordingDevice : public QPaintDevice {
         bool end() override { return true; }
         void updateState(const QPaintEngineState&) override {}
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        // Underlines arrive as lines or polygons: nothing to log.
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawRects(const QRectF*, int) override {}
         void drawTextItem(const QPointF& baseline, const QTextItem& item) override {
             Text t;
             t.text = item.text();
