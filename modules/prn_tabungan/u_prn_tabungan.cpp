@@ -1,6 +1,7 @@
 #include "u_prn_tabungan.h"
 
 #include <cmath>
+#include <memory>
 
 #include <QComboBox>
 #include <QFrame>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 
 #include "core/formats.h"
 #include "core/ui/button_edit.h"
@@ -20,6 +20,7 @@
 #include "core/ui/number_edit.h"
 #include "form_controls.h"
 #include "passbook.h"
+#include "passbook_layout.h"
 #include "passbook_print.h"
 #include "u_cariNonasb.h"
 #include "u_dm.h"
@@ -127,12 +128,14 @@ void Tfrm_prn_tabungan::buildControls() {
     btnAdd->setEnabled(false);
     btnCancel->setEnabled(false);
 
-    frPreview1 = new QScrollArea(Panel1);
+    frPreview1 = new report::PreviewWidget(Panel1);
     frPreview1->setObjectName("frPreview1");
     frPreview1->setAccessibleName(QStringLiteral("Preview"));
     frPreview1->setGeometry(341, 2, 510, 353);
     frPreview1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     frPreview1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    frReport.layout = tabungan::passbookLayout();
+    frReport.setMasterData(std::make_shared<report::MemTableSource>(cds_htrn));
 
     connect(ed_nonasb, &QLineEdit::returnPressed, this,
             [this] { ed_nonasbKeyPress(Qt::Key_Return); });
@@ -250,9 +253,13 @@ void Tfrm_prn_tabungan::btnCloseClick() {
     close();
 }
 
-void Tfrm_prn_tabungan::showPreview() {}
+void Tfrm_prn_tabungan::showPreview() {
+    frPreview1->setReport(frReport.build());
+}
 
-void Tfrm_prn_tabungan::clearPreview() {}
+void Tfrm_prn_tabungan::clearPreview() {
+    frPreview1->clear();
+}
 
 bool Tfrm_prn_tabungan::passesPrintChecks() {
     if (rbTrans->isChecked()) {

@@ -2,6 +2,7 @@
 // The passbook window: a member looked up by id or found by name, the savings movements
 // of a date range previewed with their opening and running balances, and the passbook's
 // cover or transaction lines printed onto pre-printed stock.
+#include "core/report/report.h"
 #include "u_master.h"
 
 class QComboBox;
@@ -9,7 +10,6 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
 
 namespace ui {
 class ButtonEdit;
@@ -43,7 +43,9 @@ class Tfrm_prn_tabungan : public Tfrm_master {
     QPushButton* btnAdd = nullptr;
     QPushButton* btnCancel = nullptr;
     QPushButton* btnClose = nullptr;
-    QScrollArea* frPreview1 = nullptr;
+    report::PreviewWidget* frPreview1 = nullptr;
+    // The preview's report over cds_htrn.
+    report::Report frReport;
 
     ui::MemTable* CDS_idanggota = nullptr;
     ui::MemTable* cds_htrn = nullptr;

@@ -22,6 +22,7 @@
 #include "core/db/database.h"
 #include "core/ini_file.h"
 #include "core/regional.h"
+#include "core/report/report.h"
 #include "core/ui/button_edit.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/direct_print.h"
@@ -267,6 +268,28 @@ class TabunganTest : public QObject {
         QVERIFY(form->btnPreview->isEnabled());
         QVERIFY(!form->btnAdd->isEnabled());
         QCOMPARE(form->focusWidget()->objectName(), focus);
+    }
+
+    void previewShowsTheSevenColumns() {
+        lookup(kMember);
+        preview("01/03/2026", "15/03/2026");
+        QVERIFY(form->frPreview1->hasReport());
+        const report::BuiltPage& page = form->frPreview1->report()->pages.at(0);
+        // Row by row as the page shows them: the titles, then every row's seven values.
+        QStringList shown;
+        for (const report::TextItem& t : page.texts)
+            shown << t.text;
+        QCOMPARE(shown.mid(0, 7), (QStringList{"No.", "Tanggal", "Kode", "Transaksi Wajib",
+                                               "Saldo Wajib", "Trans Sukarela", "Saldo Sukarela"}));
+        QCOMPARE(shown.mid(7, 7), (QStringList{"1", "01/03/2026", "SET", "0.00", "87,765.50",
+                                               "30,000.00", "130,000.00"}));
+        QCOMPARE(shown.mid(28, 7), (QStringList{"4", "10/03/2026", "SET", "1,234.50", "94,000.00",
+                                                "0.00", "115,000.00"}));
+        QCOMPARE(page.texts[7].x, 16.f);
+        QCOMPARE(page.texts[13].x + page.texts[13].width, 622.f);
+        QCOMPARE(page.lines.size(), size_t(1)); // the footer's line under the last row
+        form->btnCancelClick();
+        QVERIFY(!form->frPreview1->hasReport());
     }
 
     void previewLocksTheSelectionAndBatalFreesIt() {
