@@ -99,7 +99,8 @@ PrintJob::PrintJob(const QString& printer, const QString& pdfFile)
         device = jobSink()(printer);
     } else {
         qprinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (printer == kPdfPrinter && !installedPrinters().contains(printer)) {
+        // The PDF entry, unless a real printer happens to carry that name.
+        if (printer == kPdfPrinter && !QPrinterInfo::availablePrinterNames().contains(printer)) {
             qprinter_->setOutputFormat(QPrinter::PdfFormat);
             qprinter_->setOutputFileName(pdfFile);
         } else {
