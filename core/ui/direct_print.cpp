@@ -1,6 +1,7 @@
 #include "direct_print.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
@@ -128,8 +129,10 @@ void PrintJob::finish() {
 
 QString choosePdfFile(QWidget* parent) {
     if (pdfChooser()) return pdfChooser()(parent);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Simpan Cetakan"), QString(),
-                                        QStringLiteral("PDF (*.pdf)"));
+    QString file = QFileDialog::getSaveFileName(parent, QStringLiteral("Simpan Cetakan"), QString(),
+                                                QStringLiteral("PDF (*.pdf)"));
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
+    return file;
 }
 
 void setJobSink(JobSink sink) {

@@ -38,6 +38,8 @@ SearchDialog::SearchDialog(const QString& caption, const QStringList& heads, con
                            const char* groupEdit)
     : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     setWindowTitle(caption);
+    // A narrow face, so that the grid's fixed column widths hold whole account numbers.
+    setFont(QFont("Arial", 8));
     setFixedSize(712, 339);
     Panel2 = titlePanel(this, "Panel2", heads.value(0), QRect(8, 8, 82, 22));
     Panel2->setAlignment(Qt::AlignCenter);
@@ -63,6 +65,7 @@ SearchDialog::SearchDialog(const QString& caption, const QStringList& heads, con
     SMDBGridMultiSelect->setSelectionBehavior(QAbstractItemView::SelectRows);
     SMDBGridMultiSelect->setSelectionMode(QAbstractItemView::SingleSelection);
     SMDBGridMultiSelect->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SMDBGridMultiSelect->setTextElideMode(Qt::ElideNone);
     SMDBGridMultiSelect->verticalHeader()->setDefaultSectionSize(20);
     SMDBGridMultiSelect->verticalHeader()->setFixedWidth(12);
     SMDBGridMultiSelect->setGeometry(8, 60, 696, 236);

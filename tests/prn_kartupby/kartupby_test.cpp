@@ -374,6 +374,9 @@ class KartupbyTest : public QObject {
         QCOMPARE(dialog.SMDBGridMultiSelect->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("nompyd"));
         QCOMPARE(dialog.SMDBGridMultiSelect->columnWidth(1), 290);
+        // A whole account number fits its column of 80.
+        QVERIFY(dialog.SMDBGridMultiSelect->fontMetrics().horizontalAdvance("010100000102") + 6 <=
+                dialog.SMDBGridMultiSelect->columnWidth(0));
         server.reply("/prn_kartupby/cari_nompyd.php", "[]");
         dialog.sbCari->click();
         QCOMPARE(dialog.RxMemCariNompyd->rowCount(), 0);
