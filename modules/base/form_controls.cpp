@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/ui/dialogs.h"
 #include "core/ui/direct_print.h"
 #include "core/ui/keyboard.h"
 
@@ -66,6 +67,26 @@ void fillPrinters(QComboBox* combo) {
     combo->clear();
     combo->addItems(ui::installedPrinters());
     combo->setCurrentIndex(-1);
+}
+
+bool confirmPrint(QWidget* parent) {
+    return ui::messageBox(parent, QStringLiteral("Lanjutkan Cetak ?"), QStringLiteral("Pertanyaan"),
+                          ui::Icon::Question, ui::Yes | ui::No) == ui::Yes;
+}
+
+bool printerChosen(QWidget* parent, QComboBox* combo) {
+    if (!combo->currentText().isEmpty()) return true;
+    ui::messageBox(parent, QStringLiteral("Tentukan Jenis Printer ..!!"),
+                   QStringLiteral("Peringatan"), ui::Icon::Exclamation);
+    combo->setFocus();
+    return false;
+}
+
+bool chooseTarget(QWidget* parent, const QString& printer, QString* pdfFile) {
+    pdfFile->clear();
+    if (printer != ui::kPdfPrinter) return true;
+    *pdfFile = ui::choosePdfFile(parent);
+    return !pdfFile->isEmpty();
 }
 
 } // namespace modbase

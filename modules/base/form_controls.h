@@ -33,4 +33,13 @@ QFrame* groupPanel(QWidget* parent, const char* name, const QRect& geometry);
 // The printer drop-down: filled with the installed printers, nothing chosen.
 void fillPrinters(QComboBox* combo);
 
+// Steps every direct print takes. "Lanjutkan Cetak ?": true when answered Yes.
+bool confirmPrint(QWidget* parent);
+// A printer is chosen in `combo`; otherwise "Tentukan Jenis Printer ..!!" and the focus
+// goes to the combo.
+bool printerChosen(QWidget* parent, QComboBox* combo);
+// Where the job goes: `pdfFile` stays empty for a printer; for the PDF entry it is the file
+// the user chooses. False when the user cancels that choice.
+bool chooseTarget(QWidget* parent, const QString& printer, QString* pdfFile);
+
 } // namespace modbase

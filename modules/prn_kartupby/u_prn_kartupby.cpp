@@ -93,7 +93,7 @@ constexpr int kStep = 32;
 // The right column leaves this much more room above the installment values.
 constexpr int kInstallmentGap = 25;
 
-const QString kPrintFailed = QStringLiteral("Peringatan");
+const QString kWarning = QStringLiteral("Peringatan");
 
 } // namespace
 
@@ -283,25 +283,14 @@ void Tfrm_prn_kartupby::btnAddClick() {
                        QStringLiteral("Kartu No.Rekening %1 belum ditampilkan, tekan Enter "
                                       "untuk menampilkannya ..!!")
                            .arg(nompyd.trimmed()),
-                       kPrintFailed, ui::Icon::Exclamation);
+                       kWarning, ui::Icon::Exclamation);
         ed_nompyd->setFocus();
         return;
     }
-    if (ui::messageBox(this, QStringLiteral("Lanjutkan Cetak ?"), QStringLiteral("Pertanyaan"),
-                       ui::Icon::Question, ui::Yes | ui::No) != ui::Yes)
-        return;
-    if (cb_printer->currentText().isEmpty()) {
-        ui::messageBox(this, QStringLiteral("Tentukan Jenis Printer ..!!"), kPrintFailed,
-                       ui::Icon::Exclamation);
-        cb_printer->setFocus();
-        return;
-    }
+    if (!modbase::confirmPrint(this) || !modbase::printerChosen(this, cb_printer)) return;
     const QString printer = cb_printer->currentText();
     QString pdfFile;
-    if (printer == ui::kPdfPrinter) {
-        pdfFile = ui::choosePdfFile(this);
-        if (pdfFile.isEmpty()) return;
-    }
+    if (!modbase::chooseTarget(this, printer, &pdfFile)) return;
 
     ui::PrintJob job(printer, pdfFile);
     ui::TextCanvas& canvas = job.canvas();

@@ -279,27 +279,15 @@ bool Tfrm_prn_tabungan::passesPrintChecks() {
             return false;
         }
     }
-    if (cb_printer->currentText().isEmpty()) {
-        ui::messageBox(this, QStringLiteral("Tentukan Jenis Printer ..!!"), kWarning,
-                       ui::Icon::Exclamation);
-        cb_printer->setFocus();
-        return false;
-    }
-    return true;
+    return modbase::printerChosen(this, cb_printer);
 }
 
 void Tfrm_prn_tabungan::btnAddClick() {
     if (CDS_idanggota->rowCount() == 0) return;
-    if (ui::messageBox(this, QStringLiteral("Lanjutkan Cetak ?"), QStringLiteral("Pertanyaan"),
-                       ui::Icon::Question, ui::Yes | ui::No) != ui::Yes)
-        return;
-    if (!passesPrintChecks()) return;
+    if (!modbase::confirmPrint(this) || !passesPrintChecks()) return;
     const QString printer = cb_printer->currentText();
     QString pdfFile;
-    if (printer == ui::kPdfPrinter) {
-        pdfFile = ui::choosePdfFile(this);
-        if (pdfFile.isEmpty()) return;
-    }
+    if (!modbase::chooseTarget(this, printer, &pdfFile)) return;
     if (rbCover->isChecked())
         printCover(printer, pdfFile);
     else
