@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -105,6 +106,13 @@ class KartupbyTest : public QObject {
     }
 
     void cleanup() { form.reset(); }
+
+    void libraryExportsItsEntryPoint() {
+        QLibrary library(QStringLiteral(MODULE_LIBRARY));
+        QVERIFY2(library.load(), qPrintable(library.errorString()));
+        QVERIFY(library.resolve("EksekusiModul"));
+        library.unload();
+    }
 
     void startsEmpty() {
         QCOMPARE(form->size(), QSize(705, 361));

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -126,6 +127,13 @@ class TabunganTest : public QObject {
         form.reset();
         delete frm_dm;
         frm_dm = nullptr;
+    }
+
+    void libraryExportsItsEntryPoint() {
+        QLibrary library(QStringLiteral(MODULE_LIBRARY));
+        QVERIFY2(library.load(), qPrintable(library.errorString()));
+        QVERIFY(library.resolve("EksekusiModul"));
+        library.unload();
     }
 
     void windowStartsInTransactionMode() {
