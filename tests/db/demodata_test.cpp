@@ -5,12 +5,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 
+#include "forced_writes.h"
 #include "module_texts.h"
+#include "modules/prn_tabungan/sql.h"
 #include "temp_database.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
 using namespace moduletexts;
+using namespace tabungansql;
 
 namespace {
 
@@ -46,6 +49,14 @@ TEST_F(DemoDataTest, RunningAndClosedYearFiles)
     EXPECT_EQ(day[0][2].toInt(), 0);
 }
 
+// The generator fills the files without forced writes and turns them on before it hands
+// them over (demo and bench data come from the same code).
+TEST_F(DemoDataTest, HandedOverWithForcedWrites)
+{
+    EXPECT_TRUE(testdb::forcedWrites(offices[0].runningPath));
+    EXPECT_TRUE(testdb::forcedWrites(offices[0].closedPath));
+}
+
 TEST_F(DemoDataTest, ReportsAgreeWithBalances)
 {
     Database db(offices[0].runningPath, testdb::sysdba());
@@ -70,7 +81,7 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances)
         const Value id = member[0];
         SCOPED_TRACE(id.toText().toStdString());
         const auto current = tr.select(qrl_idanggota.join("\n"), {{"nonasb", id}});
-        const auto opening = tr.select(qrl_salawl_passbook.join("\n"), {{"tgl1", yearStart}, {"idanggota", id}});
+        const auto opening = tr.select(qrl_salawl.join("\n"), {{"tgl1", yearStart}, {"idanggota", id}});
         double skr = opening[0][0].toDouble(), wjb = opening[0][1].toDouble();
         for (const Row& line : tr.select(qrl_htrn.join("\n"), {{"nonasb", id}, {"tgl1", yearStart}, {"tgl2", today}})) {
             wjb += line[3].toDouble();
