@@ -77,28 +77,9 @@ TEST_F(EntryRules, WithdrawalAndMuqasahLimits) {
         Row r = row();
         r.values[Cell::Creskr] = 200000;
         r.values.muqasahEnabled = true;
-        switch (c.cell) {
-        case Cell::Debskr:
-            r.member.salskr = c.limit;
-            break;
-        case Cell::Deb4pr:
-            r.member.sal4pr = c.limit;
-            break;
-        case Cell::Debmgo:
-            r.member.salmgo = c.limit;
-            break;
-        case Cell::Debpkk:
-            r.member.sallwk = c.limit;
-            break;
-        case Cell::Debbrc:
-            r.member.salbrc = c.limit;
-            break;
-        case Cell::Debmqs:
-            r.member.totmgn = c.limit;
-            break;
-        default:
-            break;
-        }
+        // every kind held to the case's limit (which balance each cell reads: RowsFromAnswer)
+        Member& m = r.member;
+        m.salskr = m.sal4pr = m.salmgo = m.sallwk = m.salbrc = m.totmgn = c.limit;
         const Outcome out = change(r, c.cell, c.typed);
         EXPECT_DOUBLE_EQ(out.values[c.cell], c.kept);
         EXPECT_EQ(has(out.changed, c.cell), c.typed != c.kept);
