@@ -127,6 +127,8 @@ struct Footer {
     // The eighteen panels, from pnl_totdrp to pnl_totaltran.
     std::vector<FooterPanel> panels() const;
 };
+// While no rows are shown the window leaves the footer as it stands: "Total " and the two
+// heading controls then do nothing.
 Footer footerOf(std::span<const Row> rows);
 
 struct Outcome {
