@@ -129,6 +129,18 @@ void EntryGrid::build(const core::Answer& rows, QProgressBar* progress) {
     }
 }
 
+void EntryGrid::buildRow(int index, const core::Answer& member, const RowPlace& place) {
+    // A row stopped by an unreadable value leaves none of its cells behind.
+    const QList<QObject*> before = content_->children();
+    try {
+        buildCells(index, member, place);
+    } catch (...) {
+        for (QObject* child : content_->children())
+            if (!before.contains(child)) delete child;
+        throw;
+    }
+}
+
 void EntryGrid::clear(QProgressBar* progress) {
     progress->setRange(0, qMax(0, rowCount() - 1));
     for (int i = rowCount() - 1; i >= 0; --i) {
@@ -140,7 +152,7 @@ void EntryGrid::clear(QProgressBar* progress) {
     highlighted_ = -1;
 }
 
-void EntryGrid::buildRow(int index, const core::Answer& member, const RowPlace& place) {
+void EntryGrid::buildCells(int index, const core::Answer& member, const RowPlace& place) {
     RowCells cells;
     const QString nn = indexText(index);
     const int y = place.baseline;

@@ -3,13 +3,13 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSignalBlocker>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include "core/formats.h"
@@ -528,23 +528,40 @@ namespace {
 std::optional<core::entry::Cell> ruleCell(ent::Col col) {
     using C = core::entry::Cell;
     switch (col) {
-    case ent::crepkk: return C::Crepkk;
-    case ent::totang: return C::Totang;
-    case ent::creskr: return C::Creskr;
-    case ent::cre4pr: return C::Cre4pr;
-    case ent::crekbj: return C::Crekbj;
-    case ent::credpp: return C::Credpp;
-    case ent::crebuk: return C::Crebuk;
-    case ent::crebrc: return C::Crebrc;
-    case ent::debskr: return C::Debskr;
-    case ent::deb4pr: return C::Deb4pr;
-    case ent::debmgo: return C::Debmgo;
-    case ent::debpkk: return C::Debpkk;
-    case ent::debbrc: return C::Debbrc;
-    case ent::debmqs: return C::Debmqs;
-    case ent::conang: return C::Conang;
-    case ent::ckdroping: return C::Droping;
-    default: return std::nullopt;
+    case ent::crepkk:
+        return C::Crepkk;
+    case ent::totang:
+        return C::Totang;
+    case ent::creskr:
+        return C::Creskr;
+    case ent::cre4pr:
+        return C::Cre4pr;
+    case ent::crekbj:
+        return C::Crekbj;
+    case ent::credpp:
+        return C::Credpp;
+    case ent::crebuk:
+        return C::Crebuk;
+    case ent::crebrc:
+        return C::Crebrc;
+    case ent::debskr:
+        return C::Debskr;
+    case ent::deb4pr:
+        return C::Deb4pr;
+    case ent::debmgo:
+        return C::Debmgo;
+    case ent::debpkk:
+        return C::Debpkk;
+    case ent::debbrc:
+        return C::Debbrc;
+    case ent::debmqs:
+        return C::Debmqs;
+    case ent::conang:
+        return C::Conang;
+    case ent::ckdroping:
+        return C::Droping;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -554,10 +571,9 @@ ent::Col gridColumn(core::entry::Cell cell) {
     return ent::ColCount;
 }
 
-const ent::Col kAmountColumns[] = {ent::crepkk, ent::totang, ent::creskr, ent::cre4pr,
-                                   ent::crekbj, ent::credpp, ent::crebuk, ent::crebrc,
-                                   ent::debskr, ent::deb4pr, ent::debmgo, ent::debpkk,
-                                   ent::debbrc, ent::debmqs};
+const ent::Col kAmountColumns[] = {ent::crepkk, ent::totang, ent::creskr, ent::cre4pr, ent::crekbj,
+                                   ent::credpp, ent::crebuk, ent::crebrc, ent::debskr, ent::deb4pr,
+                                   ent::debmgo, ent::debpkk, ent::debbrc, ent::debmqs};
 
 } // namespace
 
@@ -660,33 +676,33 @@ void Tfrm_inp_trans::postDetails() {
     ent::fetchJson(ent::path::delDetl, {{QStringLiteral("notran"), notran}});
     const int count = grid_->rowCount();
     ProgressBar->setRange(0, count);
+    ProgressBar->setValue(0);
     for (int i = 0; i < count; ++i) {
         const ent::RowCells& cells = grid_->row(i);
         const core::Answer member = Rows.child(i);
         auto amount = [&](ent::Col col) { return ent::amountText(cells.amount(col)->value()); };
         const bool dropped = cells.droping()->isChecked() && !cells.droping()->isHidden();
-        const QStringList values = {
-            notran,
-            member.field(QStringLiteral("NOURUT")).text(),
-            member.field(QStringLiteral("IDANGGOTA")).text(),
-            amount(ent::crepkk),
-            member.field(QStringLiteral("NOMPYD")).text(),
-            dropped ? QStringLiteral("Y") : QStringLiteral("T"),
-            amount(ent::creskr),
-            amount(ent::cre4pr),
-            amount(ent::crekbj),
-            amount(ent::credpp),
-            ent::wholeText(cells.amount(ent::conang)->value()),
-            amount(ent::crebuk),
-            amount(ent::crebrc),
-            amount(ent::debpkk),
-            amount(ent::debskr),
-            amount(ent::deb4pr),
-            amount(ent::debmgo),
-            amount(ent::debbrc),
-            amount(ent::debmqs),
-            cells.attendance()->keyValue().trimmed(),
-            remarks_.value(i)};
+        const QStringList values = {notran,
+                                    member.field(QStringLiteral("NOURUT")).text(),
+                                    member.field(QStringLiteral("IDANGGOTA")).text(),
+                                    amount(ent::crepkk),
+                                    member.field(QStringLiteral("NOMPYD")).text(),
+                                    dropped ? QStringLiteral("Y") : QStringLiteral("T"),
+                                    amount(ent::creskr),
+                                    amount(ent::cre4pr),
+                                    amount(ent::crekbj),
+                                    amount(ent::credpp),
+                                    ent::wholeText(cells.amount(ent::conang)->value()),
+                                    amount(ent::crebuk),
+                                    amount(ent::crebrc),
+                                    amount(ent::debpkk),
+                                    amount(ent::debskr),
+                                    amount(ent::deb4pr),
+                                    amount(ent::debmgo),
+                                    amount(ent::debbrc),
+                                    amount(ent::debmqs),
+                                    cells.attendance()->keyValue().trimmed(),
+                                    remarks_.value(i)};
         core::QueryPairs pairs;
         for (int k = 0; k < ent::postDetlKeys.size(); ++k)
             pairs.emplace_back(ent::postDetlKeys[k], values[k]);
@@ -699,10 +715,12 @@ void Tfrm_inp_trans::save() {
     ui::BusyCursor busy;
     // A retry after a failed save keeps the number already drawn, so a half-saved
     // transaction never stays behind beside its complete twin.
-    if (Mode == QStringLiteral("I") && ed_notran->text().isEmpty())
-        ed_notran->setText(newNotran());
+    if (Mode == QStringLiteral("I") && ed_notran->text().isEmpty()) ed_notran->setText(newNotran());
     postMaster();
     postDetails();
+    ent::fetchJson(ent::path::postSelesai,
+                   {{QStringLiteral("notran"), ed_notran->text()},
+                    {QStringLiteral("jumlah"), QString::number(grid_->rowCount())}});
     clearRows();
     setEditMode(false);
 }
