@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         server.reply(path, "{}");
     inputUser = QStringLiteral("BENCH");
 
-    std::vector<double> build, change, save;
+    std::vector<double> build, loadOnly, change, save;
     for (int r = 0; r < rounds; ++r) {
         Tfrm_inp_trans entry;
         entry.show();
@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         entry.btnAdd->click();
-        app.processEvents(); // paint the grid
+        loadOnly.push_back(timer.nsecsElapsed() / 1e6);
+        app.processEvents(); // lay out and paint the grid
         build.push_back(timer.nsecsElapsed() / 1e6);
 
         timer.restart();
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     }
     std::printf("entry grid, median of %d rounds\n", rounds);
     std::printf("  build 100 member rows (2,400 controls) and show: %8.1f ms\n", median(build));
+    std::printf("    of which the request and building the cells:    %8.1f ms\n", median(loadOnly));
     std::printf("  one cell change with row total and footer:       %8.2f ms\n", median(change));
     std::printf("  save of 100 rows over loopback HTTP:              %8.1f ms\n", median(save));
     return 0;

@@ -240,7 +240,7 @@ void EntryGrid::buildCells(int index, const core::Answer& member, const RowPlace
     code->setKeyField(QStringLiteral("kode"));
     code->setDisplayFields({QStringLiteral("kode"), QStringLiteral("ketera")});
     code->setDropDownCount(4);
-    code->view()->setMinimumWidth(80);
+    code->setDropDownWidth(80);
     code->setGeometry(1095, y - 1, 40, 20);
     code->setKeyValue(text(member, "ABSENS").trimmed());
     code->setAccessibleName(QLatin1String(kNames[absens]) + nn);
