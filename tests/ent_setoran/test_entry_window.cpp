@@ -180,6 +180,28 @@ class EntryWindowTest : public EntryTest {
         QCOMPARE(entry->pnl_totaltran->text(), QString("0 "));
     }
 
+    void moreThanAHundredRowsKeepTheirOwnCells() {
+        load(members(101));
+        QCOMPARE(entry->grid()->cell(100, ent::crepkk)->objectName(), QString("crepkk100"));
+        QCOMPARE(cellText(100, ent::nomor), QString("100"));
+        amount(100, ent::creskr)->setValue(700);
+        QCOMPARE(cellText(100, ent::totset), QString("700 "));
+        QCOMPARE(cellText(0, ent::totset), QString("0 "));
+        amount(100, ent::creskr)->setFocus();
+        QTRY_COMPARE(entry->grid()->highlightedRow(), 100);
+        QCOMPARE(entry->grid()->cell(0, ent::nomor)->palette().color(QPalette::Window),
+                 ent::faceColour());
+    }
+
+    void totalDoesNothingWithoutRows() {
+        load(QString("[%1]").arg(member(1, "CRESKR=900")));
+        QCOMPARE(entry->pnl_totaltran->text(), QString("900 "));
+        entry->btnCancel->click();
+        entry->pnl_sumClick();
+        QCOMPARE(entry->pnl_totaltran->text(), QString("0 "));
+        QCOMPARE(entry->pnl_totcre->text(), QString("0 "));
+    }
+
     void rowLayout() {
         QStringList rows;
         const int groups[] = {1, 1, 2, 2, 3};
