@@ -14,7 +14,7 @@
 #include "u_daftar_set_mast.h"
 #include "u_inp_trans.h"
 #include "u_ketera.h"
-#include "ui/test_classes.h"
+#include "common/test_classes.h"
 
 using namespace enttest;
 

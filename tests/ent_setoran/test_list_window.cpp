@@ -11,7 +11,7 @@
 #include "entry_fixture.h"
 #include "u_daftar_set_mast.h"
 #include "u_inp_trans.h"
-#include "ui/test_classes.h"
+#include "common/test_classes.h"
 
 using namespace enttest;
 
