@@ -84,10 +84,7 @@ Tfrm_inp_trans::Tfrm_inp_trans(QWidget* parent) : Tfrm_master(parent) {
 Tfrm_inp_trans::~Tfrm_inp_trans() = default;
 
 void Tfrm_inp_trans::buildControls() {
-    RxMemDesa = new ui::MemTable({{QStringLiteral("iddesa"), ui::FieldType::Text, 6},
-                                  {QStringLiteral("namadesa"), ui::FieldType::Text, 50}},
-                                 this);
-    RxMemDesa->setObjectName("RxMemDesa");
+    RxMemDesa = ent::parts::villageTable(this);
     RxMemRumpun = new ui::MemTable({{QStringLiteral("idmajelis"), ui::FieldType::Text, 8},
                                     {QStringLiteral("namamajelis"), ui::FieldType::Text, 30}},
                                    this);
@@ -193,8 +190,10 @@ void Tfrm_inp_trans::buildControls() {
     content_->setObjectName("ScrollBoxContent");
     content_->resize(1172, 0);
     ScrollBox->setWidget(content_);
-    ent::parts::setFill(ScrollBox->viewport(), ent::faceColour());
-    ent::parts::setFill(content_, ent::faceColour());
+    for (QWidget* area : {ScrollBox->viewport(), content_}) {
+        ent::parts::setFill(area, ent::faceColour());
+        area->setAutoFillBackground(true);
+    }
     ScrollBox->hide();
     Shape1 = new QFrame(this);
     Shape1->setObjectName("Shape1");
@@ -281,6 +280,7 @@ void Tfrm_inp_trans::buildFooter() {
     sum->setAlignment(right);
     sum->setGeometry(6, 529, 243, 35);
     ent::parts::setFill(sum, Qt::white);
+    sum->setAutoFillBackground(true);
     sum->setCursor(Qt::PointingHandCursor);
     connect(sum, &ent::CellPanel::clicked, this,
             [this] { ui::guarded(this, [&] { pnl_sumClick(); }); });
