@@ -56,6 +56,11 @@ void LookupCombo::showPopup() {
     if (styleSheet().isEmpty()) setStyleSheet(QStringLiteral("combobox-popup: 0;"));
     if (dropDownWidth_ > 0) view()->setMinimumWidth(dropDownWidth_);
     QComboBox::showPopup();
+    if (dropDownRight_) {
+        QWidget* popup = view()->window();
+        const int right = mapToGlobal(QPoint(width(), 0)).x();
+        popup->move(right - popup->width(), popup->y());
+    }
 }
 
 void LookupCombo::setDropDownCount(int rows) {

@@ -55,7 +55,7 @@ ui::LookupCombo* lookup(QWidget* parent, const char* name, QLabel* label, ui::Me
     combo->setDisplayFields(display, QStringLiteral("<"));
     combo->setDisplayIndex(1);
     combo->setDropDownCount(rows);
-    combo->view()->setMinimumWidth(400);
+    combo->setDropDownWidth(400);
     combo->setGeometry(geometry);
     return combo;
 }
@@ -121,6 +121,7 @@ void Tfrm_inp_trans::buildControls() {
     lk_Petugas =
         lookup(this, "lk_Petugas", Label17, RxMemKas, QStringLiteral("kdtelr"),
                {QStringLiteral("kdtelr"), QStringLiteral("nmtelr")}, 10, QRect(80, 52, 175, 23));
+    lk_Petugas->setDropDownAlignRight(true);
 
     Label2 = caption(this, "Label2", QStringLiteral("Tanggal"), QRect(262, 53, 50, 21));
     ed_tglbyr = new ui::DateEdit(this);
@@ -267,7 +268,7 @@ void Tfrm_inp_trans::buildHeading() {
     lk_absens->setDisplayFields({QStringLiteral("kode"), QStringLiteral("ketera")});
     lk_absens->setEmptyText(QStringLiteral(" "));
     lk_absens->setDropDownCount(8);
-    lk_absens->view()->setMinimumWidth(80);
+    lk_absens->setDropDownWidth(80);
     lk_absens->setGeometry(1102, 97, 40, 21);
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "common/test_classes.h"
 #include "core/ui/amount_edit.h"
 #include "core/ui/date_edit.h"
 #include "core/ui/lookup_combo.h"
@@ -14,7 +15,6 @@
 #include "u_daftar_set_mast.h"
 #include "u_inp_trans.h"
 #include "u_ketera.h"
-#include "common/test_classes.h"
 
 using namespace enttest;
 
@@ -65,6 +65,20 @@ class EntryWindowTest : public EntryTest {
         QVERIFY(!entry->lk_absens->isEnabled());
         QVERIFY(entry->ScrollBox->isHidden());
         QVERIFY(entry->ed_tglbyr->text().isEmpty());
+    }
+
+    void designTabOrderWithoutRows() {
+        open();
+        QStringList walk;
+        QWidget* w = entry->lk_desa;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->window() == entry.get())
+                walk << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != entry->lk_desa && walk.size() < 40);
+        QCOMPARE(walk, QStringList({"lk_desa", "lk_majelis", "btnAdd", "btnSave", "btnCancel",
+                                    "btnClose", "ckDropAll", "lk_absens", "lk_Petugas", "ed_notran",
+                                    "ed_norefs", "ed_tglbyr"}));
     }
 
     void headerChecksInOrder_data() {

@@ -1,4 +1,5 @@
 // Filling a table from a web answer, the date box that may be empty and the amount edit.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 #include "core/ui/amount_edit.h"
 #include "core/ui/answer_table.h"
 #include "core/ui/date_edit.h"
+#include "core/ui/lookup_combo.h"
 #include "test_classes.h"
 
 class AnswerTableTest : public QObject {
@@ -197,5 +199,33 @@ class AmountEditTest : public QObject {
     }
 };
 REGISTER_TEST(AmountEditTest);
+
+class DropDownTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void widthAndRightEdge() {
+        QWidget form;
+        form.resize(600, 300);
+        ui::MemTable table(
+            {{"kdtelr", ui::FieldType::Text, 8}, {"nmtelr", ui::FieldType::Text, 30}});
+        ui::fillFromAnswer(table, core::Answer::parse(R"([{"KDTELR":"K1","NMTELR":"KAS ANI"}])"));
+        auto* combo = new ui::LookupCombo(&form);
+        combo->setTable(&table);
+        combo->setKeyField("kdtelr");
+        combo->setDisplayFields({"kdtelr", "nmtelr"}, "<");
+        combo->setGeometry(300, 20, 120, 23);
+        combo->setDropDownWidth(250);
+        combo->setDropDownAlignRight(true);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        combo->showPopup();
+        QWidget* popup = combo->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(popup->width() >= 250);
+        QCOMPARE(popup->geometry().right() + 1, combo->mapToGlobal(QPoint(combo->width(), 0)).x());
+        combo->hidePopup();
+    }
+};
+REGISTER_TEST(DropDownTest);
 
 #include "test_entry_widgets.moc"
