@@ -1,17 +1,15 @@
 #pragma once
 // A date box that may hold no date: the text is typed as "dd/mm/yyyy" (the regional date
-// separator in place of "/") and read strictly in that form; a calendar button beside the
-// text picks a day.
+// separator in place of "/"); the button inside its right edge drops a calendar down.
+// The text is what counts: a text that names no day stays as typed, and date() reads it
+// strictly.
 #include <optional>
 
-#include <QLineEdit>
-
-class QAction;
-class QCalendarWidget;
+#include "button_edit.h"
 
 namespace ui {
 
-class DateEdit : public QLineEdit {
+class DateEdit : public ButtonEdit {
     Q_OBJECT
   public:
     explicit DateEdit(QWidget* parent = nullptr);
@@ -26,12 +24,8 @@ class DateEdit : public QLineEdit {
     // True when `text` names a day in the strict form.
     static bool isDateText(const QString& text);
 
-    // The calendar button (the drop-down runs through it in tests).
-    QAction* calendarButton() const { return calendarAction_; }
-    void showCalendar();
-
-  private:
-    QAction* calendarAction_ = nullptr;
+    // Drops the calendar down (the button does it too).
+    void dropDown();
 };
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include <QCalendarWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/answer.h"
 #include "core/error.h"
@@ -104,8 +105,8 @@ class DateEditTest : public QObject {
         edit.setDate(QDate(2024, 3, 27));
         QCOMPARE(edit.text(), QString("27/03/2024"));
         QCOMPARE(*edit.date(), core::toDateValue(QDate(2024, 3, 27)));
-        edit.calendarButton()->trigger();
-        auto* calendar = edit.findChild<QCalendarWidget*>("calendarView");
+        edit.button()->click();
+        auto* calendar = edit.findChild<QCalendarWidget*>("calendar");
         QVERIFY(calendar);
         QCOMPARE(calendar->selectedDate(), QDate(2024, 3, 27));
         emit calendar->clicked(QDate(2024, 4, 2));
