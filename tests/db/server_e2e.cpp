@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "branch_fixture.h"
+#include "db/desktop_user.h"
 #include "module_texts.h"
 
 using namespace core::db;
@@ -49,6 +50,33 @@ TEST(ServerE2E, BranchDatabaseOverTheNetwork)
     EXPECT_EQ(pending[0][0].toText(), "010126032000002");
     tr.commit();
     db.drop();
+}
+
+// The desktops' user, created on the server and granted on the branch, signs in with its
+// password, runs the modules' texts and is refused the rest.
+TEST(ServerE2E, DesktopUserOverTheNetwork)
+{
+    useEmbeddedEngine();
+    QTemporaryDir dir;
+    const QString name = serverName(dir.path() + "/branch.fdb");
+    {
+        auto db = branchdb::createBranchDatabase(name, serverLogin());
+        branchdb::runScript(*db, testdb::kFixture);
+        branchdb::createDesktopUser(*db, branchdb::kDesktopUser, branchdb::kDesktopPassword);
+        branchdb::grantDesktopUser(*db, branchdb::kDesktopUser);
+    }
+    const QString user = QString("user_name=") + branchdb::kDesktopUser;
+    {
+        Database desktop(name, {user, QString("password=") + branchdb::kDesktopPassword});
+        Transaction tr(desktop);
+        EXPECT_EQ(tr.select(moduletexts::qry_set_mast.join("\n"), {{"idinpt", "ANDI"}}).size(), 2u);
+        tr.execute(moduletexts::qry_otor.join("\n"), {{"inotran", "010126032000001"}, {"iidotor", "TOLVEK"}});
+        EXPECT_THROW(tr.select("select count(*) from pas_absen"), DbError);
+        tr.rollback();
+    }
+    Database wrong(name, {user, "password=salah"});
+    EXPECT_THROW(wrong.connect(), DbError);
+    Database(name, serverLogin()).drop();
 }
 
 TEST(ServerE2E, WrongPasswordIsRefused)
