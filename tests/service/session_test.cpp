@@ -4,6 +4,9 @@
 #include <thread>
 
 #include "branch_fixture.h"
+#include "core/error.h"
+#include "core/ini_file.h"
+#include "core/web_client.h"
 #include "lib/sessions.h"
 #include "save_steps.h"
 
@@ -149,6 +152,41 @@ TEST_F(SessionTest, SessionEndsWithResetAndIdleTime) {
     EXPECT_EQ(demo.call("/inp_trans/set_desa.php", {}).status, 200);
     central("update sesi set terakhir = terakhir - 1");
     EXPECT_EQ(demo.call("/inp_trans/set_desa.php", {}).status, 403);
+}
+
+// The system's own web client, as the shell and the modules use it: the sign-in's
+// session is kept and carried by every later request, GET and form post.
+TEST_F(SessionTest, TheSystemsClientCarriesTheSessionOfItsSignIn) {
+    core::setProgramFolder(dir.path());
+    core::setSessionSecret({});
+    QFile ini(dir.path() + "/wivsar.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QString("[serverjson]\nhosts=http://127.0.0.1:%1\nnotoken=%2\nemail=%3\nnamadb=%4\n")
+                  .arg(svc->port())
+                  .arg(kToken, kEmail, kBranch)
+                  .toUtf8());
+    ini.close();
+    EXPECT_THROW(core::fetchJson("/inp_trans/set_desa.php", {}, true), core::WebError);
+    const core::QueryPairs kasir{{"userid", "KASIR"}, {"paswrd", "demo"}};
+    core::QueryPairs check = kasir;
+    check.emplace_back("nokant", "0001");
+    EXPECT_TRUE(core::fetchJson("/login/cek_user.php", check, false).field("ada").boolean());
+    EXPECT_FALSE(core::sessionSecret().isEmpty());
+    core::QueryPairs signOn = kasir;
+    signOn.insert(signOn.end(), {{"signos", "Y"}, {"nokant", "0001"}});
+    core::fetchText("/login/upd_signos.php", signOn, false);
+    EXPECT_EQ(core::fetchJson("/inp_trans/set_desa.php", {}, true).count(), 2);
+    EXPECT_EQ(core::postJson("/rpt_umurtgk/agingreport.php").field("tglsek").text(), "27/03/2024");
+    // a refusal tells why
+    try {
+        core::fetchJson("/inp_trans/set_mast.php", {{"idinpt", "DEMO"}, {"iddesa", "%"}}, true);
+        ADD_FAILURE() << "no refusal";
+    } catch (const core::WebError& e) {
+        EXPECT_TRUE(e.message().endsWith("idinpt DEMO is not the signed-in user KASIR"))
+            << e.message().toStdString();
+    }
+    core::setSessionSecret({});
+    core::setProgramFolder({});
 }
 
 // The inputter is the session's user: another id is refused, and another user's

@@ -1,6 +1,7 @@
 // wivsar-demodata: writes demo or bench branch databases.
 //   wivsar-demodata --size demo|bench|tiny --out DIR [--seed N] [--date yyyy-mm-dd]
 //   wivsar-demodata --grant-desktop --out DIR   (the desktops' database user only)
+//   wivsar-demodata --print-grants --out DIR    (its grants as SQL, for a server)
 #include <cstdio>
 #include <exception>
 
@@ -18,7 +19,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: wivsar-demodata --size demo|bench|tiny --out DIR [--seed N] [--date yyyy-mm-dd]\n"
-                         "       wivsar-demodata --grant-desktop --out DIR\n");
+                         "       wivsar-demodata --grant-desktop --out DIR\n"
+                         "       wivsar-demodata --print-grants --out DIR\n");
     return 2;
 }
 
@@ -67,12 +69,17 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     try {
         bool grantOnly = false;
+        bool printOnly = false;
         for (int i = 1; i < args.size(); ++i) {
             const QString& arg = args[i];
             if (arg == "--help" || arg == "-h")
                 return usage();
             if (arg == "--grant-desktop") {
                 grantOnly = true;
+                continue;
+            }
+            if (arg == "--print-grants") {
+                printOnly = true;
                 continue;
             }
             if (i + 1 >= args.size())
@@ -96,6 +103,16 @@ int main(int argc, char** argv)
         options.progress = [](const QString& line) { std::printf("%s\n", qPrintable(line)); std::fflush(stdout); };
         QElapsedTimer timer;
         timer.start();
+        if (printOnly) {
+            // The statements for a database on a server, to run there with isql.
+            const QStringList paths = branchDatabases(options.outDir);
+            if (paths.isEmpty())
+                return usage();
+            core::db::Database db(paths.first(), options.params);
+            for (const QString& statement : branchdb::desktopGrants(db, branchdb::kDesktopUser))
+                std::printf("%s;\n", qPrintable(statement));
+            return 0;
+        }
         if (grantOnly) {
             desktopUser(branchDatabases(options.outDir), options.params);
             return 0;
