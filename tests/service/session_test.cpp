@@ -150,8 +150,14 @@ TEST_F(SessionTest, SessionEndsWithResetAndIdleTime) {
 
     ASSERT_TRUE(client->signIn("DEMO"));
     EXPECT_EQ(demo.call("/inp_trans/set_desa.php", {}).status, 200);
+    // A day without a request (the service restarted meanwhile, so that it asks the
+    // central database rather than what it saw a moment ago).
     central("update sesi set terakhir = terakhir - 1");
-    EXPECT_EQ(demo.call("/inp_trans/set_desa.php", {}).status, 403);
+    const std::string session = client->session;
+    svc->stop();
+    start();
+    client->session = session;
+    EXPECT_EQ(Saver(*client, kBranch).call("/inp_trans/set_desa.php", {}).status, 403);
 }
 
 // The system's own web client, as the shell and the modules use it: the sign-in's
