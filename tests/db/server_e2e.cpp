@@ -20,14 +20,21 @@ QStringList serverLogin(const QString& password = qEnvironmentVariable("WIVSAR_F
     return {"user_name=SYSDBA", "password=" + password};
 }
 
-TEST(ServerE2E, BranchDatabaseOverTheNetwork)
+// The test fixture as a database `name` on the server.
+std::unique_ptr<Database> serverFixture(const QString& name)
 {
     useEmbeddedEngine();
+    auto db = branchdb::createBranchDatabase(name, serverLogin());
+    branchdb::runScript(*db, testdb::kFixture);
+    return db;
+}
+
+TEST(ServerE2E, BranchDatabaseOverTheNetwork)
+{
     QTemporaryDir dir;
     const QString name = serverName(dir.path() + "/branch.fdb");
     {
-        auto db = branchdb::createBranchDatabase(name, serverLogin());
-        branchdb::runScript(*db, testdb::kFixture);
+        auto db = serverFixture(name);
         Transaction tr(*db);
         const auto remote = tr.select("select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection");
         EXPECT_EQ(remote[0][0].toText(), "TCPv4");
@@ -56,12 +63,10 @@ TEST(ServerE2E, BranchDatabaseOverTheNetwork)
 // password, runs the modules' texts and is refused the rest.
 TEST(ServerE2E, DesktopUserOverTheNetwork)
 {
-    useEmbeddedEngine();
     QTemporaryDir dir;
     const QString name = serverName(dir.path() + "/branch.fdb");
     {
-        auto db = branchdb::createBranchDatabase(name, serverLogin());
-        branchdb::runScript(*db, testdb::kFixture);
+        auto db = serverFixture(name);
         branchdb::createDesktopUser(*db, branchdb::kDesktopUser, branchdb::kDesktopPassword);
         branchdb::grantDesktopUser(*db, branchdb::kDesktopUser);
     }

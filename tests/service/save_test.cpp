@@ -137,21 +137,11 @@ TEST_F(SaveTest, ChangedTransactionLeavesTheAuthorisationListWhileSaved) {
 TEST_F(SaveTest, ConcurrentSavesOfOneTransactionNeverMix) {
     // both pass the user check before either signs on
     auto second = newClient();
-    ASSERT_EQ(client
-                  ->get("/login/upd_signos.php",
-                        {{"userid", "DEMO"}, {"paswrd", "demo"}, {"signos", "T"}, {"nokant", ""}})
-                  .status,
-              200);
+    ASSERT_EQ(client->signOn("DEMO", "T").status, 200);
     auto first = newClient();
-    first->get("/login/cek_user.php", {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0001"}});
-    second->get("/login/cek_user.php",
-                {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0001"}});
-    ASSERT_EQ(
-        first
-            ->get("/login/upd_signos.php",
-                  {{"userid", "DEMO"}, {"paswrd", "demo"}, {"signos", "Y"}, {"nokant", "0001"}})
-            .status,
-        200);
+    first->checkUser("DEMO");
+    second->checkUser("DEMO");
+    ASSERT_EQ(first->signOn("DEMO", "Y").status, 200);
     ASSERT_FALSE(first->session.empty());
     ASSERT_FALSE(second->session.empty());
     ASSERT_NE(first->session, second->session);
@@ -307,19 +297,9 @@ TEST_F(SaveTest, InputThatDoesNotFitIsRefusedWithTheKeyNamed) {
         {"another book year", [&] { return header("12/31/2023"); }, "tglbyr"},
         {"reference too long", [&] { return header("03/26/2024", std::string(16, 'R')); },
          "norefs"},
-        {"office code of five",
-         [&] {
-             return client->get("/login/cek_user.php",
-                                {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "00011"}});
-         },
+        {"office code of five", [&] { return client->checkUser("DEMO", "demo", "00011"); },
          "nokant"},
-        {"unknown office",
-         [&] {
-             return client->get(
-                 "/login/upd_signos.php",
-                 {{"userid", "DEMO"}, {"paswrd", "demo"}, {"signos", "Y"}, {"nokant", "9999"}});
-         },
-         "nokant"},
+        {"unknown office", [&] { return client->signOn("DEMO", "Y", "demo", "9999"); }, "nokant"},
         {"name pattern too long",
          [&] {
              return s.call("/prn_kartupby/cari_nompyd.php",

@@ -76,28 +76,21 @@ Reply send(Client& client, const Endpoint& e, const std::string& user, const cha
 TEST_F(SessionTest, EveryBranchEndpointNeedsASessionAllowedOnTheOffice) {
     auto terbatas = newClient("TERBATAS");
     auto signedOut = newClient("KASIR");
-    ASSERT_EQ(signedOut
-                  ->get("/login/upd_signos.php",
-                        {{"userid", "KASIR"}, {"paswrd", "demo"}, {"signos", "T"}, {"nokant", ""}})
-                  .status,
-              200);
+    ASSERT_EQ(signedOut->signOn("KASIR", "T").status, 200);
     auto inactive = newClient("BUDI");
     central("update pengguna set stuser = '0' where userid = 'BUDI'");
     // the user check passed and opened a session, but the sign-on never came
     auto notSignedOn = newClient();
-    notSignedOn->get("/login/cek_user.php",
-                     {{"userid", "KASIR"}, {"paswrd", "demo"}, {"nokant", "0001"}});
+    notSignedOn->checkUser("KASIR");
     ASSERT_FALSE(notSignedOn->session.empty());
     auto none = newClient();
     auto forged = newClient();
     forged->session = std::string(64, 'a');
     auto wrongPassword = newClient();
-    wrongPassword->get("/login/cek_user.php",
-                       {{"userid", "DEMO"}, {"paswrd", "salah"}, {"nokant", "0001"}});
+    wrongPassword->checkUser("DEMO", "salah");
     ASSERT_TRUE(wrongPassword->session.empty());
     auto inactiveAtSignIn = newClient();
-    inactiveAtSignIn->get("/login/cek_user.php",
-                          {{"userid", "NONAKTIF"}, {"paswrd", "demo"}, {"nokant", "0001"}});
+    inactiveAtSignIn->checkUser("NONAKTIF");
     ASSERT_TRUE(inactiveAtSignIn->session.empty());
 
     struct Case {
@@ -142,8 +135,7 @@ TEST_F(SessionTest, SessionEndsWithResetAndIdleTime) {
     EXPECT_EQ(demo.call("/inp_trans/set_desa.php", {}).status, 200);
     // Reset Sign In from another desktop ends the session everywhere.
     auto other = newClient();
-    other->get("/login/upd_signos.php",
-               {{"userid", "DEMO"}, {"paswrd", "demo"}, {"signos", "T"}, {"nokant", ""}});
+    other->signOn("DEMO", "T");
     Reply ended = demo.call("/inp_trans/set_desa.php", {});
     EXPECT_EQ(ended.status, 403);
     EXPECT_EQ(ended.body["error"], "the session has ended: sign in again");
@@ -220,8 +212,7 @@ TEST_F(SessionTest, OnlyTheInputterChangesATransaction) {
 // password of a locked user gets the answer of a wrong one.
 TEST_F(SessionTest, PasswordGuessingIsSlowedDownAndLocked) {
     auto check = [&](Client& c, const char* password, const char* user = "KASIR") {
-        return c.get("/login/cek_user.php",
-                     {{"userid", user}, {"paswrd", password}, {"nokant", "0001"}});
+        return c.checkUser(user, password);
     };
     auto guesser = newClient();
     for (int i = 0; i < 4; ++i)
@@ -259,12 +250,7 @@ TEST_F(SessionTest, PasswordGuessingIsSlowedDownAndLocked) {
     Reply locked = check(*guesser, "demo");
     EXPECT_EQ(locked.body["ada"], false);
     EXPECT_EQ(locked.body["stuser"], "");
-    EXPECT_EQ(
-        guesser
-            ->get("/login/upd_signos.php",
-                  {{"userid", "KASIR"}, {"paswrd", "demo"}, {"signos", "Y"}, {"nokant", "0001"}})
-            .status,
-        403);
+    EXPECT_EQ(guesser->signOn("KASIR", "Y").status, 403);
     EXPECT_TRUE(guesser->session.empty());
 
     // The administrator's unlock (wivsar-service --unlock KASIR does the same).
