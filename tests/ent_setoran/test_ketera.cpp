@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "test_classes.h"
 #include "u_ketera.h"
-#include "ui/test_classes.h"
 
 class KeteraTest : public QObject {
     Q_OBJECT
