@@ -12,6 +12,7 @@
 #include "core/ui/date_edit.h"
 #include "core/ui/lookup_combo.h"
 #include "entry_fixture.h"
+#include "test_classes.h"
 #include "u_daftar_set_mast.h"
 #include "u_inp_trans.h"
 #include "u_ketera.h"

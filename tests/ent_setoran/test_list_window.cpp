@@ -10,6 +10,7 @@
 #include "core/ui/lookup_combo.h"
 #include "core/ui/mem_table.h"
 #include "entry_fixture.h"
+#include "test_classes.h"
 #include "u_daftar_set_mast.h"
 #include "u_inp_trans.h"
 
