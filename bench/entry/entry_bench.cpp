@@ -11,6 +11,7 @@
 //       at 5 or below.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include "core/ui/amount_edit.h"
 #include "core/ui/date_edit.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/guard.h"
 #include "core/ui/lookup_combo.h"
 #include "core/ui/mem_table.h"
 #include "core/web_client.h"
@@ -66,21 +68,34 @@ int main(int argc, char** argv) {
                       .toUtf8());
     }
     QString village = QStringLiteral("D00001"), group = QStringLiteral("M0000001");
+    std::function<void()> signOff;
     QString date = QStringLiteral("27/03/2024");
     if (!serviceUrl.isEmpty()) {
         try {
-            // The shell's sign-in opens the session every later request carries.
+            // The shell's sign-in opens the session every later request carries; a user
+            // left signed on by an earlier run is signed off first ("Reset Sign In").
             const QString user = option("user", "DEMO");
-            const core::QueryPairs who = {{"userid", user},
-                                          {"paswrd", option("password", "demo")},
-                                          {"nokant", option("nokant")}};
-            if (!core::fetchJson("/login/cek_user.php", who, false).field("ada").boolean()) {
+            const QString password = option("password", "demo");
+            const QString nokant = option("nokant");
+            auto signOn = [user, password, nokant](const QString& flag) {
+                core::fetchJson("/login/upd_signos.php",
+                                {{"userid", user},
+                                 {"paswrd", password},
+                                 {"signos", flag},
+                                 {"nokant", flag == "Y" ? nokant : QString()}},
+                                false);
+            };
+            signOn("T");
+            if (!core::fetchJson(
+                     "/login/cek_user.php",
+                     {{"userid", user}, {"paswrd", password}, {"nokant", option("nokant")}}, false)
+                     .field("ada")
+                     .boolean()) {
                 std::fprintf(stderr, "sign-in refused\n");
                 return 1;
             }
-            core::QueryPairs signOn = who;
-            signOn.insert(signOn.begin() + 2, {"signos", "Y"});
-            core::fetchJson("/login/upd_signos.php", signOn, false);
+            signOn("Y");
+            signOff = [signOn] { signOn("T"); };
             inputUser = user;
             group = option("group", "BENCH100");
             date = option("date", QDate::currentDate().toString("dd/MM/yyyy"));
@@ -162,5 +177,6 @@ int main(int argc, char** argv) {
     std::printf("    of which the request and building the cells:    %8.1f ms\n", median(loadOnly));
     std::printf("  one cell change with row total and footer:       %8.2f ms\n", median(change));
     std::printf("  save of every row, completing request included:  %8.1f ms\n", median(save));
+    if (signOff) ui::guarded(nullptr, signOff);
     return failures ? 1 : 0;
 }
