@@ -1,5 +1,6 @@
 #include "amount_edit.h"
 
+#include <QHash>
 #include <QRegularExpressionValidator>
 #include <QWheelEvent>
 
@@ -15,14 +16,28 @@ AmountEdit::AmountEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, &AmountEdit::edited);
 }
 
-void AmountEdit::updateValidator() {
+// One compiled expression per form, shared by every edit: a grid holds well over a
+// thousand, and compiling each one's own copy costs more than building the edit.
+QRegularExpression AmountEdit::expression(bool negative, int decimals) {
     const core::Regional& r = core::regional();
     const QString group = QRegularExpression::escape(QString(r.thousandSeparator));
     const QString point = QRegularExpression::escape(QString(r.decimalSeparator));
-    QString expression = QStringLiteral("%1[0-9%2]*").arg(allowNegative_ ? "-?" : "", group);
-    if (decimals_ > 0) expression += QStringLiteral("(%1[0-9]{0,%2})?").arg(point).arg(decimals_);
-    delete validator();
-    setValidator(new QRegularExpressionValidator(QRegularExpression(expression), this));
+    QString pattern = QStringLiteral("%1[0-9%2]*").arg(negative ? "-?" : "", group);
+    if (decimals > 0) pattern += QStringLiteral("(%1[0-9]{0,%2})?").arg(point).arg(decimals);
+    static QHash<QString, QRegularExpression> compiled;
+    auto found = compiled.find(pattern);
+    if (found == compiled.end()) found = compiled.insert(pattern, QRegularExpression(pattern));
+    return *found;
+}
+
+void AmountEdit::updateValidator() {
+    const QRegularExpression wanted = expression(allowNegative_, decimals_);
+    if (auto* current =
+            qobject_cast<QRegularExpressionValidator*>(const_cast<QValidator*>(validator()))) {
+        current->setRegularExpression(wanted);
+        return;
+    }
+    setValidator(new QRegularExpressionValidator(wanted, this));
 }
 
 void AmountEdit::setAllowNegative(bool allow) {
