@@ -4,7 +4,6 @@
 // and takes no negative value unless allowed. `valueChanged` is raised whenever the value
 // changes, by typing or because code set a different value.
 #include <QLineEdit>
-#include <QRegularExpression>
 
 namespace ui {
 
@@ -34,7 +33,6 @@ class AmountEdit : public QLineEdit {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
-    static QRegularExpression expression(bool negative, int decimals);
     void edited(const QString& text);
     void updateValidator();
     QString grouped(const QString& typed, int* cursor) const;
