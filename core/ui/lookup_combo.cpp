@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -58,8 +59,10 @@ void LookupCombo::showPopup() {
     QComboBox::showPopup();
     if (dropDownRight_) {
         QWidget* popup = view()->window();
+        // Kept on the screen where the box sits near its left edge.
         const int right = mapToGlobal(QPoint(width(), 0)).x();
-        popup->move(right - popup->width(), popup->y());
+        const int left = screen() ? screen()->availableGeometry().left() : right - popup->width();
+        popup->move(qMax(left, right - popup->width()), popup->y());
     }
 }
 
