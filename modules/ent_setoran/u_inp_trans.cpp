@@ -22,6 +22,7 @@
 #include "core/ui/lookup_combo.h"
 #include "core/ui/mem_table.h"
 #include "core/ui/upper_case.h"
+#include "form_controls.h"
 #include "requests.h"
 #include "u_daftar_set_mast.h"
 #include "u_ketera.h"
@@ -98,9 +99,9 @@ void Tfrm_inp_trans::buildControls() {
                                    this);
     RxMem_absen->setObjectName("RxMem_absen");
 
-    Panel11 = ent::parts::titlePanel(this, "Panel11",
-                                     QStringLiteral("  Input Transaksi Setoran Anggota Kelompok"),
-                                     QRect(0, 0, 1176, 22));
+    Panel11 = modbase::titlePanel(this, "Panel11",
+                                  QStringLiteral("  Input Transaksi Setoran Anggota Kelompok"),
+                                  QRect(0, 0, 1176, 22));
 
     Label16 = caption(this, "Label16", QStringLiteral("Rembug"), QRect(8, 29, 70, 21));
     pnl_mast = new QFrame(this);
