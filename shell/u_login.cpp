@@ -13,6 +13,7 @@
 
 #include "core/answer.h"
 #include "core/ini_file.h"
+#include "core/ui/answer_table.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/guard.h"
 #include "core/ui/keyboard.h"
@@ -258,7 +259,8 @@ bool Tfrm_login::passes(std::initializer_list<int> checks) {
     };
     const Check table[] = {
         {},
-        {lk_nokant->keyValue().isEmpty(), "Tentukan Kantor Layanan...", lk_nokant},
+        {lk_nokant->keyValue().isEmpty() || officeUnconfirmed_, "Tentukan Kantor Layanan...",
+         lk_nokant},
         {ed_login->text().isEmpty(), "Isi UserID", ed_login},
         {ed_passwrd->text().isEmpty(), "Password Tidak Boleh Kosong...", ed_passwrd},
         {!ada, "UserID atau Password Belum Terdaftar ...", ed_login},
@@ -281,9 +283,15 @@ void Tfrm_login::sp_goClick() {
     ui::guarded(this, [&] {
         ui::BusyCursor busy;
         // Lists that failed to load when the form opened are loaded now, so that the
-        // form works once the service is back.
-        if (!listsLoaded_) loadLists();
-        checkUser(ed_login->text(), ed_passwrd->text(), lk_nokant->keyValue());
+        // form works once the service is back. The office the reload presets was not on
+        // screen when Go was pressed: the user sees it first and confirms with Go again.
+        const QString shownOffice = lk_nokant->keyValue();
+        officeUnconfirmed_ = false;
+        if (!listsLoaded_) {
+            loadLists();
+            officeUnconfirmed_ = lk_nokant->keyValue() != shownOffice;
+        }
+        checkUser(ed_login->text(), ed_passwrd->text(), shownOffice);
         if (passes({1, 2, 3, 4, 5, 6, 7})) signIn();
     });
 }
@@ -324,31 +332,13 @@ void Tfrm_login::Label3Click() {
 }
 
 void Tfrm_login::loadOffices() {
-    RxMemKantor->close();
-    RxMemKantor->open();
-    const core::Answer offices =
-        core::fetchJson(QStringLiteral("/login/lis_kantor.php"), {}, false);
-    for (int i = 0; i < offices.count(); ++i) {
-        const core::Answer office = offices.child(i);
-        const QString nokant = office.field(QStringLiteral("NOKANT")).text();
-        const QString nmkant = office.field(QStringLiteral("NMKANT")).text();
-        const QString namadb = office.field(QStringLiteral("NAMADB")).text();
-        RxMemKantor->append();
-        RxMemKantor->setValue(QStringLiteral("nokant"), nokant);
-        RxMemKantor->setValue(QStringLiteral("nmkant"), nmkant);
-        RxMemKantor->setValue(QStringLiteral("namadb"), namadb);
-    }
+    ui::fillFromAnswer(*RxMemKantor,
+                       core::fetchJson(QStringLiteral("/login/lis_kantor.php"), {}, false));
 }
 
 void Tfrm_login::loadYears() {
-    RxMemTahun->close();
-    RxMemTahun->open();
-    const core::Answer years = core::fetchJson(QStringLiteral("/login/lis_tahun.php"), {}, false);
-    for (int i = 0; i < years.count(); ++i) {
-        const QString tahun = years.child(i).field(QStringLiteral("TAHUN")).text();
-        RxMemTahun->append();
-        RxMemTahun->setValue(QStringLiteral("tahun"), tahun);
-    }
+    ui::fillFromAnswer(*RxMemTahun,
+                       core::fetchJson(QStringLiteral("/login/lis_tahun.php"), {}, false));
 }
 
 void Tfrm_login::checkUser(const QString& userid, const QString& paswrd, const QString& nokant) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/instalment.h"
 #include "http_error.h"
 #include "json_values.h"
 
@@ -313,19 +314,15 @@ void storeLine(Transaction& tr, const MemberLine& line) {
                     .arg(line.idanggota));
         debdrp = waiting->plafon;
     }
-    // Installments: n of them, at most what is left; principal and margin capped at
-    // what is still owed, the Minggon savings part not.
-    int n = line.conbyr;
-    double crepkk = 0, cremgn = 0, cremgo = 0;
-    if (n > 0) {
+    // Installments: n of them, at most what is left, as the entry grid counts them.
+    core::Instalment paid;
+    if (line.conbyr > 0) {
         if (!running)
             throw badRequest(
                 QStringLiteral("malformed key: conbyr (member %1 has no running financing)")
                     .arg(line.idanggota));
-        n = std::min(n, running->salcnt);
-        crepkk = n * running->angpkk >= running->salpkk ? running->salpkk : n * running->angpkk;
-        cremgn = n * running->angmgn >= running->salmgn ? running->salmgn : n * running->angmgn;
-        cremgo = n * running->angmgo;
+        paid = core::instalmentOf(line.conbyr, {running->salcnt, running->salpkk, running->salmgn,
+                                                running->angpkk, running->angmgn, running->angmgo});
     }
     QString nompyd = line.nompyd;
     if (nompyd.isEmpty())
@@ -350,12 +347,12 @@ void storeLine(Transaction& tr, const MemberLine& line) {
          {"cre4pr", line.cre4pr},
          {"crekbj", line.crekbj},
          {"creasu", line.credpp},
-         {"crepkk", crepkk},
-         {"cremgn", cremgn},
-         {"cremgo", cremgo},
+         {"crepkk", paid.principal},
+         {"cremgn", paid.margin},
+         {"cremgo", paid.savings},
          {"crebuk", line.crebuk},
          {"crebrc", line.crebrc},
-         {"conbyr", n},
+         {"conbyr", paid.count},
          {"deblwk", line.deblwk},
          {"debskr", line.debskr},
          {"deb4pr", line.deb4pr},
