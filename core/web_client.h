@@ -34,6 +34,9 @@ QString buildUrl(const QString& base, const QString& path, const QueryPairs& pai
 // went wrong.
 std::string httpGet(const QString& url);
 std::string httpPostForm(const QString& url, const QueryPairs& fields);
+// The requests of a thread share one kept-alive connection; this closes it (a server
+// that waits for its clients before it stops need not wait for this one).
+void closeKeptConnection();
 
 // The session of this process: the secret of the last X-Wivsar-Session answer header,
 // kept in memory only and sent in that header with every later request (shell and
