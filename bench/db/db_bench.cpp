@@ -13,6 +13,7 @@
 
 #include "core/db/database.h"
 #include "tests/db/module_texts.h"
+#include "modules/apv_setoran/sql.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
         {
             Transaction tr(db);
             const QStringList numbers = enterPending(tr);
-            Query otor(tr, moduletexts::qry_otor.join("\n"));
+            Query otor(tr, apv_setoran::qry_otor.join("\n"));
             QElapsedTimer t;
             t.start();
             for (const QString& notran : numbers) {

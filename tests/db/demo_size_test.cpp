@@ -5,11 +5,13 @@
 #include <set>
 
 #include "module_texts.h"
+#include "modules/apv_setoran/sql.h"
 #include "temp_database.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
 using namespace moduletexts;
+using namespace apv_setoran;
 
 namespace {
 

@@ -6,11 +6,13 @@
 #include <QDir>
 
 #include "module_texts.h"
+#include "modules/apv_setoran/sql.h"
 #include "temp_database.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
 using namespace moduletexts;
+using namespace apv_setoran;
 
 namespace {
 

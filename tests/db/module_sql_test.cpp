@@ -4,9 +4,11 @@
 
 #include "branch_fixture.h"
 #include "module_texts.h"
+#include "modules/apv_setoran/sql.h"
 
 using namespace core::db;
 using namespace moduletexts;
+using namespace apv_setoran;
 
 namespace {
 

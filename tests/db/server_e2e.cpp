@@ -4,6 +4,7 @@
 
 #include "branch_fixture.h"
 #include "module_texts.h"
+#include "modules/apv_setoran/sql.h"
 
 using namespace core::db;
 
@@ -35,7 +36,7 @@ TEST(ServerE2E, BranchDatabaseOverTheNetwork)
         const auto opening = tr.select(moduletexts::qrl_salawl_ledger.join("\n"),
                                        {{"inoacct", "1102001"}, {"itgl", Value::dateTime(testdb::days(2026, 3, 1))}});
         EXPECT_DOUBLE_EQ(opening[0][0].toDouble() - opening[0][1].toDouble(), 7000);
-        Query otor(tr, moduletexts::qry_otor.join("\n"));
+        Query otor(tr, apv_setoran::qry_otor.join("\n"));
         otor.setParam("inotran", "010126032000001");
         otor.setParam("iidotor", "TOLVEK");
         otor.execute();
@@ -44,7 +45,7 @@ TEST(ServerE2E, BranchDatabaseOverTheNetwork)
     // another attachment sees the committed authorisation
     Database db(name, serverLogin());
     Transaction tr(db);
-    const auto pending = tr.select(moduletexts::qry_set_mast.join("\n"), {{"idinpt", "ANDI"}});
+    const auto pending = tr.select(apv_setoran::qry_set_mast.join("\n"), {{"idinpt", "ANDI"}});
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0][0].toText(), "010126032000002");
     tr.commit();
