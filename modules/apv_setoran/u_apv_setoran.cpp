@@ -21,7 +21,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/guard.h"
 #include "core/ui/keyboard.h"
-#include "core/ui/query_fill.h"
+#include "core/ui/query_table.h"
 #include "sql.h"
 #include "u_dm.h"
 #include "u_dtl_otr_angs.h"

@@ -10,7 +10,7 @@
 #include "core/formats.h"
 #include "core/ui/column_band.h"
 #include "core/ui/guard.h"
-#include "core/ui/query_fill.h"
+#include "core/ui/query_table.h"
 #include "sql.h"
 #include "u_dm.h"
 #include "u_dtl_otr_angsKet.h"

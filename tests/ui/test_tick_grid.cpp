@@ -8,7 +8,7 @@
 #include "../db/temp_database.h"
 #include "core/error.h"
 #include "core/ui/column_band.h"
-#include "core/ui/query_fill.h"
+#include "core/ui/query_table.h"
 #include "core/ui/tick_grid.h"
 #include "test_classes.h"
 

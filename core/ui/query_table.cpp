@@ -1,4 +1,4 @@
-#include "query_fill.h"
+#include "query_table.h"
 
 namespace ui {
 
