@@ -72,6 +72,18 @@ QRect ColumnBand::columnSpan(int first, int last) const {
 void ColumnBand::place(QLabel* label, const Panel& panel) {
     const QRect span = columnSpan(panel.first, panel.last);
     label->setGeometry(span.x(), panel.row * rowHeight_, span.width(), panel.rowSpan * rowHeight_);
+    fitText(label);
+}
+
+void ColumnBand::fitText(QLabel* label) const {
+    // A title wider than its column ("Asuransi" over 43 pixels) is set a little smaller,
+    // down to 6 points, rather than cut.
+    QFont font = this->font();
+    const int room = label->width() - 2 * (label->frameWidth() + label->margin()) - 2;
+    const int needed = QFontMetrics(font).horizontalAdvance(label->text());
+    if (needed > room && room > 0 && font.pointSizeF() > 0)
+        font.setPointSizeF(qMax(6.0, font.pointSizeF() * room / needed));
+    label->setFont(font);
 }
 
 void ColumnBand::relayout() {

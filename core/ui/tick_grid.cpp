@@ -1,5 +1,6 @@
 #include "tick_grid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -62,10 +63,32 @@ class IndicatorColumn : public QHeaderView {
 
 namespace {
 
-// Ticked rows are painted as selected rows.
+// Ticked rows are painted as selected rows. The text keeps a margin of two pixels as in
+// the narrow columns of the system's grids ("dd/mm/yyyy" in 66 pixels), where the
+// style's own margins would cut it short.
 class TickDelegate : public QStyledItemDelegate {
   public:
     explicit TickDelegate(TickGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QString text = cell.text;
+        cell.text.clear();
+        QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+        QRect area = cell.rect.adjusted(2, 0, -2, 0);
+        if (cell.fontMetrics.horizontalAdvance(text) > area.width())
+            area = cell.rect.adjusted(1, 0, -1, 0);
+        painter->save();
+        painter->setFont(cell.font);
+        painter->setPen(cell.palette.color(
+            cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(area, int(cell.displayAlignment) | Qt::TextSingleLine,
+                          cell.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        painter->restore();
+    }
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {

@@ -156,10 +156,10 @@ void Tfrm_otr_angs::buildControls() {
 
     Label1 = new QLabel("Cari Rembug", this);
     Label1->setObjectName("Label1");
-    Label1->setGeometry(44, 392, 66, 21);
+    Label1->setGeometry(44, 392, 72, 21);
     ed_cariMajelis = new QLineEdit(this);
     ed_cariMajelis->setObjectName("ed_cariMajelis");
-    ed_cariMajelis->setGeometry(112, 392, 180, 21);
+    ed_cariMajelis->setGeometry(118, 392, 180, 21);
     ed_cariMajelis->setValidator(new UpperCase(ed_cariMajelis));
     Label1->setBuddy(ed_cariMajelis);
     ed_cariMajelis->setAccessibleName(Label1->text());
@@ -264,8 +264,8 @@ void Tfrm_otr_angs::buildGrid() {
     cb_cekall = new QCheckBox("Tanggal", Panel8);
     cb_cekall->setObjectName("cb_cekall");
     cb_cekall->setGeometry(3, 2, ui::TickGrid::kIndicatorWidth + 66 - 4, 17);
-    cb_cekall->setPalette(Panel8->palette());
-    cb_cekall->setAutoFillBackground(true);
+    // Olive like its panel, which it covers, with white text.
+    cb_cekall->setStyleSheet("QCheckBox { background-color: rgb(128, 128, 0); color: white; }");
     cb_cekall->setAccessibleName("Tanggal");
 }
 
