@@ -91,4 +91,15 @@ class Window {
     std::unique_ptr<Tfrm_otr_angs> window;
 };
 
+// A branch copy with `count` pending transactions of KASIR, listed in a window.
+struct Listed {
+    explicit Listed(int count) : numbers(branch.enterPending(count)), w(branch.path) {
+        w.choose("KASIR");
+    }
+    BranchCopy branch;
+    QStringList numbers;
+    Boxes boxes;
+    Window w;
+};
+
 } // namespace apvtest

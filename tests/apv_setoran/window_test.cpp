@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <csignal>
 
+#include "../launcher/launcher_harness.h"
 #include "core/regional.h"
 #include "core/ui/column_band.h"
 #include "u_dtl_otr_angs.h"
@@ -27,21 +28,6 @@ namespace {
 
 QString errorKind(const ui::MessageRequest& box) {
     return box.icon == ui::Icon::Error ? "error" : "other";
-}
-
-// Runs `inspect` on the next modal window once it is up, then closes it.
-void onModal(std::function<void(QWidget*)> inspect) {
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, inspect] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        timer->stop();
-        timer->deleteLater();
-        inspect(modal);
-        modal->close();
-    });
-    timer->start();
 }
 
 } // namespace
@@ -172,11 +158,8 @@ void WindowTest::totalsWhileTickingAndListOrder() {
 }
 
 void WindowTest::searchMovesTheCursorAndKeepsTicks() {
-    BranchCopy branch;
-    const QStringList numbers = branch.enterPending(5);
-    Boxes boxes;
-    Window w(branch.path);
-    w.choose("KASIR");
+    Listed listed(5);
+    auto& [branch, numbers, boxes, w] = listed;
     w.clickTick(3);
     w.clickTick(4);
 
@@ -224,11 +207,8 @@ void WindowTest::answeringNoWritesNothing() {
 }
 
 void WindowTest::nothingTickedAsksNothing() {
-    BranchCopy branch;
-    branch.enterPending(2);
-    Boxes boxes;
-    Window w(branch.path);
-    w.choose("KASIR");
+    Listed listed(2);
+    auto& [branch, numbers, boxes, w] = listed;
     w->lis_notran->addItem("leftover");
     w->ProgressOtor->setMaximum(7);
 
@@ -242,11 +222,8 @@ void WindowTest::nothingTickedAsksNothing() {
 }
 
 void WindowTest::failureAtTheThirdRollsBackTheWholeBatch() {
-    BranchCopy branch;
-    const QStringList numbers = branch.enterPending(5);
-    Boxes boxes;
-    Window w(branch.path);
-    w.choose("KASIR");
+    Listed listed(5);
+    auto& [branch, numbers, boxes, w] = listed;
     w->cb_cekall->click();
 
     // Meanwhile someone else authorises the third one.
@@ -304,11 +281,8 @@ void WindowTest::secondAuthoriserFailsWhole() {
 }
 
 void WindowTest::deleteRemovesHeaderAndLines() {
-    BranchCopy branch;
-    const QStringList numbers = branch.enterPending(3);
-    Boxes boxes;
-    Window w(branch.path);
-    w.choose("KASIR");
+    Listed listed(3);
+    auto& [branch, numbers, boxes, w] = listed;
     w.clickTick(1);
 
     w->btnBatal->click();
@@ -325,11 +299,8 @@ void WindowTest::deleteRemovesHeaderAndLines() {
 }
 
 void WindowTest::reloadAfterSuccess() {
-    BranchCopy branch;
-    const QStringList numbers = branch.enterPending(2);
-    Boxes boxes;
-    Window w(branch.path);
-    w.choose("KASIR");
+    Listed listed(2);
+    auto& [branch, numbers, boxes, w] = listed;
     w->PilihSemua->trigger();
     QCOMPARE(w->CDS_set_mast->currentRow(), 1);
     QCOMPARE(w.totals(), QStringList({"0 ", "3,001 ", "30   "}));
@@ -373,7 +344,7 @@ void WindowTest::detailTotalsAndRemark() {
 
     QStringList footers;
     QString lastRemark, firstRemark;
-    onModal([&](QWidget* modal) {
+    harness::closeModuleWindow([&](QWidget* modal) {
         auto* detail = qobject_cast<Tfrm_dtl_otr_angs*>(modal);
         QVERIFY(detail);
         QCOMPARE(detail->windowTitle(), "Detail Transaksi");
@@ -392,7 +363,7 @@ void WindowTest::detailTotalsAndRemark() {
                                detail->SMDBGridMultiSelect->columnViewportPosition(column);
         QCOMPARE(brc->x(), columnLeft);
         QCOMPARE(brc->width(), 43);
-        onModal([&](QWidget* box) {
+        harness::closeModuleWindow([&](QWidget* box) {
             auto* remark = qobject_cast<Tfrm_dtl_otr_angsKet*>(box);
             QVERIFY(remark);
             QCOMPARE(remark->windowTitle(), "Keterangan");
@@ -400,7 +371,7 @@ void WindowTest::detailTotalsAndRemark() {
         });
         detail->SpeedButton1->click();
         detail->cds_input->setCurrentRow(0);
-        onModal([&](QWidget* box) {
+        harness::closeModuleWindow([&](QWidget* box) {
             firstRemark = static_cast<Tfrm_dtl_otr_angsKet*>(box)->lb_ketera->text();
         });
         detail->SpeedButton1->click();
@@ -437,7 +408,7 @@ void WindowTest::emptyTransaction() {
         QCOMPARE(footer->text(), "0");
     QCOMPARE(detail.footer->panels().size(), 17);
     QString remark = "unset";
-    onModal(
+    harness::closeModuleWindow(
         [&](QWidget* box) { remark = static_cast<Tfrm_dtl_otr_angsKet*>(box)->lb_ketera->text(); });
     detail.SpeedButton1->click();
     QCOMPARE(remark, "");
