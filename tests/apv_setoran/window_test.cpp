@@ -54,6 +54,7 @@ class WindowTest : public QObject {
     void detailTotalsAndRemark();
     void emptyTransaction();
     void killedInTheMiddleOfABatch();
+    void enterMovesTheFocusInItsOrder();
 };
 
 void WindowTest::inputterListAndTheClosedList() {
@@ -437,6 +438,30 @@ void WindowTest::killedInTheMiddleOfABatch() {
     Window w(branch.path);
     w.choose("KASIR");
     QCOMPARE(w.listed(), numbers);
+}
+
+void WindowTest::enterMovesTheFocusInItsOrder() {
+    Listed listed(2);
+    Window& w = listed.w;
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    const QList<QWidget*> order = {w.grid(),        w->btnSave,   w->btnClose,      w->btnBatal,
+                                   w->lk_gl_teller, w->cb_cekall, w->ed_cariMajelis};
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        QWidget* next = order[i]->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus) || next->focusProxy())
+            next = next->nextInFocusChain();
+        QCOMPARE(next->objectName(), order[i + 1]->objectName());
+    }
+    // Enter moves on without being taken from the control.
+    w->lk_gl_teller->setFocus();
+    QTest::keyClick(w->lk_gl_teller, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), w->cb_cekall);
+    QTest::keyClick(w->cb_cekall, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), w->ed_cariMajelis);
+    QVERIFY(!w->cb_cekall->isChecked());
+    QTest::keyClick(w->ed_cariMajelis, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.grid()));
 }
 
 QTEST_MAIN(WindowTest)
