@@ -126,6 +126,12 @@ void EndToEndTest::savedMeetingIsAuthorisedAndPosted() {
         return rows;
     }();
     const core::DateTimeValue today = before[0][0].toDateTime();
+    // The inputter signs in as the shell does, then saves as the entry module does.
+    const core::QueryPairs login{{"userid", "ADMIN"}, {"paswrd", "demo"}, {"nokant", "0101"}};
+    QVERIFY(core::fetchJson("/login/cek_user.php", login, false).field("ada").boolean());
+    core::fetchText("/login/upd_signos.php",
+                    {{"userid", "ADMIN"}, {"paswrd", "demo"}, {"signos", "Y"}, {"nokant", "0101"}},
+                    false);
     const QString notran = saveMeeting("ADMIN", today);
     QCOMPARE(notran.size(), 15);
     QCOMPARE(request("/inp_trans/set_mast.php", {{"idinpt", "ADMIN"}, {"iddesa", "%"}}).count(), 1);
