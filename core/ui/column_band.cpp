@@ -76,13 +76,15 @@ void ColumnBand::place(QLabel* label, const Panel& panel) {
 }
 
 void ColumnBand::fitText(QLabel* label) const {
-    // A title wider than its column ("Asuransi" over 43 pixels) is set a little smaller,
-    // down to 6 points, rather than cut.
+    // A title wider than its column ("Asuransi" over 43 pixels) is set smaller, down to
+    // 8 pixels, rather than cut. Glyphs come in whole pixel sizes.
     QFont font = this->font();
     const int room = label->width() - 2 * (label->frameWidth() + label->margin()) - 2;
     const int needed = QFontMetrics(font).horizontalAdvance(label->text());
-    if (needed > room && room > 0 && font.pointSizeF() > 0)
-        font.setPointSizeF(qMax(6.0, font.pointSizeF() * room / needed));
+    if (needed > room && room > 0) {
+        const int pixels = QFontInfo(font).pixelSize();
+        font.setPixelSize(qMax(8, qMin(pixels - 1, pixels * room / needed)));
+    }
     label->setFont(font);
 }
 

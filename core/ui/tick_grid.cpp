@@ -63,9 +63,9 @@ class IndicatorColumn : public QHeaderView {
 
 namespace {
 
-// Ticked rows are painted as selected rows. The text keeps a margin of two pixels as in
-// the narrow columns of the system's grids ("dd/mm/yyyy" in 66 pixels), where the
-// style's own margins would cut it short.
+// Ticked rows are painted as selected rows. The text keeps a margin of two pixels, as
+// the narrow columns of the system's grids were made for, where the style's own margins
+// would cut it short.
 class TickDelegate : public QStyledItemDelegate {
   public:
     explicit TickDelegate(TickGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -79,14 +79,26 @@ class TickDelegate : public QStyledItemDelegate {
         QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
         QRect area = cell.rect.adjusted(2, 0, -2, 0);
-        if (cell.fontMetrics.horizontalAdvance(text) > area.width())
+        QFont font = cell.font;
+        const int needed = cell.fontMetrics.horizontalAdvance(text);
+        if (needed > area.width()) {
+            // A value a little too wide for its column (a date in 66 pixels with a wider
+            // font than the widths were made for) is set slightly smaller, not cut.
             area = cell.rect.adjusted(1, 0, -1, 0);
+            // Glyphs are drawn at whole pixel sizes: go down by at least one pixel.
+            const int room = area.width() - 1;
+            const int pixels = QFontInfo(font).pixelSize();
+            if (needed > room)
+                font.setPixelSize(
+                    qMax(pixels * 85 / 100, qMin(pixels - 1, pixels * room / needed)));
+        }
+        const QFontMetrics metrics(font);
         painter->save();
-        painter->setFont(cell.font);
+        painter->setFont(font);
         painter->setPen(cell.palette.color(
             cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(area, int(cell.displayAlignment) | Qt::TextSingleLine,
-                          cell.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+                          metrics.elidedText(text, Qt::ElideRight, area.width()));
         painter->restore();
     }
 
