@@ -15,6 +15,7 @@
 #include <csignal>
 
 #include "../launcher/launcher_harness.h"
+#include "core/formats.h"
 #include "core/regional.h"
 #include "core/ui/column_band.h"
 #include "u_dtl_otr_angs.h"
@@ -109,6 +110,12 @@ void WindowTest::totalsWhileTickingAndListOrder() {
     QCOMPARE(w->CDS_set_mast->currentRow(), 9);
     QCOMPARE(w->Progress->maximum(), 10);
     QCOMPARE(w->Progress->value(), 10);
+    // Amounts with decimals: two decimals in the grid, whole units in the totals.
+    QCOMPARE(w->ds_set_mast->data(w->ds_set_mast->index(0, 5), Qt::DisplayRole).toString(),
+             "1,000.25");
+    QCOMPARE(w->ds_set_mast->data(w->ds_set_mast->index(0, 0), Qt::DisplayRole).toString(),
+             core::formatDateTime("dd/mm/yyyy",
+                                  branch.select("select tglsek from pas_hprs")[0][0].toDateTime()));
 
     // Ticked in the order 5, 2, 9 by their check boxes; each tick makes its row current.
     w.clickTick(4);
