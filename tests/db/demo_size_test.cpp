@@ -6,12 +6,14 @@
 
 #include "module_texts.h"
 #include "modules/apv_setoran/sql.h"
+#include "modules/prn_tabungan/sql.h"
 #include "temp_database.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
 using namespace moduletexts;
 using namespace apv_setoran;
+using namespace tabungansql;
 
 namespace {
 
@@ -73,7 +75,7 @@ TEST(DemoSize, EveryModuleTextRunsOnTheDemoDatabase)
         {"member lines", qry_input, {{"notran", pending}}},
         {"member lookup", qrl_idanggota, {{"nonasb", member}}},
         {"passbook movements", qrl_htrn, {{"nonasb", member}, {"tgl1", yearStart}, {"tgl2", today}}},
-        {"passbook opening", qrl_salawl_passbook, {{"tgl1", yearStart}, {"idanggota", member}}},
+        {"passbook opening", qrl_salawl, {{"tgl1", yearStart}, {"idanggota", member}}},
         {"member search", qry_cariNonasb, {{"nmnasb", "%"}, {"namamajelis", "%"}}},
         {"ledger accounts", qrl_noacct, {}},
         {"ledger heading", qrl_nmlemb_ledger, {}},

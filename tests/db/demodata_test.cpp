@@ -7,12 +7,14 @@
 
 #include "module_texts.h"
 #include "modules/apv_setoran/sql.h"
+#include "modules/prn_tabungan/sql.h"
 #include "temp_database.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
 using namespace moduletexts;
 using namespace apv_setoran;
+using namespace tabungansql;
 
 namespace {
 
@@ -72,7 +74,7 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances)
         const Value id = member[0];
         SCOPED_TRACE(id.toText().toStdString());
         const auto current = tr.select(qrl_idanggota.join("\n"), {{"nonasb", id}});
-        const auto opening = tr.select(qrl_salawl_passbook.join("\n"), {{"tgl1", yearStart}, {"idanggota", id}});
+        const auto opening = tr.select(qrl_salawl.join("\n"), {{"tgl1", yearStart}, {"idanggota", id}});
         double skr = opening[0][0].toDouble(), wjb = opening[0][1].toDouble();
         for (const Row& line : tr.select(qrl_htrn.join("\n"), {{"nonasb", id}, {"tgl1", yearStart}, {"tgl2", today}})) {
             wjb += line[3].toDouble();
