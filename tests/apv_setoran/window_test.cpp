@@ -18,6 +18,7 @@
 #include "core/formats.h"
 #include "core/regional.h"
 #include "core/ui/column_band.h"
+#include "sql.h"
 #include "u_dtl_otr_angs.h"
 #include "u_dtl_otr_angsKet.h"
 #include "window_harness.h"
@@ -235,7 +236,8 @@ void WindowTest::failureAtTheThirdRollsBackTheWholeBatch() {
     w->cb_cekall->click();
 
     // Meanwhile someone else authorises the third one.
-    branch.exec("execute procedure otrtra_mast (:n, 'ADMIN')", {{"n", numbers[2]}});
+    branch.exec(apv_setoran::sqlText(apv_setoran::qry_otor),
+                {{"inotran", numbers[2]}, {"iidotor", "ADMIN"}});
 
     w->btnSave->click();
     QCOMPARE(boxes.texts(), QStringList({"Lanjutkan Proses ?", "Data Gagal Proses ...!!!"}));
