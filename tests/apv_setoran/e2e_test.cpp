@@ -1,20 +1,26 @@
-// End to end: a group meeting saved through the real web service with the entry
-// module's requests, then authorised in the authorisation module loaded by the shell's
-// launcher; its postings reach the savings history, the balances and the ledger.
+// End to end: a group meeting entered and saved in the entry module's windows through the
+// real web service, then authorised in the authorisation module loaded by the shell's
+// launcher; its postings reach the savings history and the ledger.
+#include <QApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
 #include "../launcher/launcher_harness.h"
 #include "core/formats.h"
 #include "core/ini_file.h"
 #include "core/regional.h"
+#include "core/ui/amount_edit.h"
+#include "core/ui/date_edit.h"
 #include "core/ui/lookup_combo.h"
 #include "core/ui/tick_grid.h"
 #include "core/web_client.h"
 #include "demo_branch.h"
+#include "u_daftar_set_mast.h"
+#include "u_inp_trans.h"
 
 namespace {
 
@@ -26,58 +32,46 @@ core::Answer request(const QString& path, const core::QueryPairs& pairs = {}) {
     return core::fetchJson(path, pairs, true);
 }
 
-// The date form the entry module sends: month, day, year.
-QString sentDate(core::DateTimeValue day) {
-    return core::formatDateTime("mm/dd/yyyy", day);
+// Runs `step` on the entry window once the list has shown it modally, then closes it.
+void onEntryWindow(std::function<void(Tfrm_inp_trans&)> step, int attempts = 500) {
+    QTimer::singleShot(10, qApp, [step, attempts] {
+        auto* entry = qobject_cast<Tfrm_inp_trans*>(QApplication::activeModalWidget());
+        if (!entry) {
+            if (attempts > 0) onEntryWindow(step, attempts - 1);
+            return;
+        }
+        step(*entry);
+        entry->close();
+    });
 }
 
-// Saves one meeting as the entry window does: a new number, the header, the lines
-// cleared, then one request per member line. Returns the number.
-QString saveMeeting(const QString& inputter, core::DateTimeValue day) {
-    const core::Answer villages = request("/inp_trans/set_desa.php");
-    const QString iddesa = villages.child(0).field("IDDESA").text();
-    const core::Answer groups = request("/inp_trans/set_rumpun.php", {{"iddesa", iddesa}});
-    const QString idmajelis = groups.child(0).field("IDMAJELIS").text();
-    const QString kdtelr = request("/inp_trans/set_kas.php").child(0).field("KDTELR").text();
-    const core::Answer rows = request(
-        "/inp_trans/set_inptran.php",
-        {{"iddesa", iddesa}, {"idmajelis", idmajelis}, {"notran", ""}, {"tgltra", sentDate(day)}});
-    const QString notran = request("/notran.php").field("ONOTRAN").text();
-    request("/inp_trans/post_mast.php", {{"notran", notran},
-                                         {"norefs", "E2E-1"},
-                                         {"tglbyr", sentDate(day)},
-                                         {"iddesa", iddesa},
-                                         {"idmajelis", idmajelis},
-                                         {"kdtelr", kdtelr},
-                                         {"idinpt", inputter}});
-    request("/inp_trans/del_detl.php", {{"notran", notran}});
-    // The first member deposits 15,000 voluntary savings, the second 2,000 at 4 %.
-    const QString deposits[2][2] = {{"15000", "0"}, {"0", "2000"}};
-    for (int i = 0; i < 2; ++i) {
-        const core::Answer row = rows.child(i);
-        request("/inp_trans/post_detl.php", {{"notran", notran},
-                                             {"nourut", row.field("NOURUT").text()},
-                                             {"idanggota", row.field("IDANGGOTA").text()},
-                                             {"crelwk", "0"},
-                                             {"nompyd", row.field("NOMPYD").text()},
-                                             {"fldrop", "T"},
-                                             {"creskr", deposits[i][0]},
-                                             {"cre4pr", deposits[i][1]},
-                                             {"crekbj", "0"},
-                                             {"credpp", "0"},
-                                             {"conbyr", "0"},
-                                             {"crebuk", "0"},
-                                             {"crebrc", "0"},
-                                             {"deblwk", "0"},
-                                             {"debskr", "0"},
-                                             {"deb4pr", "0"},
-                                             {"debmgo", "0"},
-                                             {"debbrc", "0"},
-                                             {"debmqs", "0"},
-                                             {"absens", "H"},
-                                             {"ketera", ""}});
-    }
-    return notran;
+// The inputter enters one meeting in the entry module's windows: "Tambah" in the list,
+// group, cash account, date and reference, "Transaksi", a voluntary deposit of 15,000 for
+// the first member and a 4 % deposit of 2,000 for the second, "Simpan".
+void enterMeeting(const QString& inputter, core::DateTimeValue day) {
+    inputUser = inputter;
+    Tfrm_daftar_set_mast list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.RxMemDesa->setCurrentRow(0);
+    list.lk_iddesa->setKeyValue(list.RxMemDesa->text("iddesa"));
+    int members = 0;
+    onEntryWindow([&](Tfrm_inp_trans& entry) {
+        entry.RxMemRumpun->setCurrentRow(0);
+        entry.lk_majelis->setKeyValue(entry.RxMemRumpun->text("idmajelis"));
+        entry.RxMemKas->setCurrentRow(0);
+        entry.lk_Petugas->setKeyValue(entry.RxMemKas->text("kdtelr"));
+        entry.ed_tglbyr->setText(core::formatDateTime("dd/mm/yyyy", day));
+        entry.ed_norefs->setText("E2E 1");
+        entry.btnAdd->click();
+        members = entry.grid()->rowCount();
+        if (members < 2) return;
+        entry.grid()->row(0).amount(ent::creskr)->setValue(15000);
+        entry.grid()->row(1).amount(ent::cre4pr)->setValue(2000);
+        entry.btnSave->click();
+    });
+    list.BrowbtnMAdd->click();
+    QVERIFY(members >= 2);
 }
 
 } // namespace
@@ -121,26 +115,38 @@ void EndToEndTest::savedMeetingIsAuthorisedAndPosted() {
     core::db::Database db(office.runningPath, apvtest::sysdba());
     const auto before = [&] {
         core::db::Transaction tr(db);
-        auto rows = tr.select("select tglsek from pas_hprs");
+        auto rows = tr.select("select (select tglsek from pas_hprs), sum(salskr), sum(sal4pr) "
+                              "from anggota_saldo");
         tr.commit();
         return rows;
     }();
     const core::DateTimeValue today = before[0][0].toDateTime();
     // The inputter signs in as the shell does, then saves as the entry module does.
-    const core::QueryPairs login{{"userid", "ADMIN"}, {"paswrd", "demo"}, {"nokant", "0101"}};
-    QVERIFY(core::fetchJson("/login/cek_user.php", login, false).field("ada").boolean());
+    QVERIFY(core::fetchJson("/login/cek_user.php",
+                            {{"userid", "ADMIN"}, {"paswrd", "demo"}, {"nokant", "0101"}}, false)
+                .field("ada")
+                .boolean());
     core::fetchText("/login/upd_signos.php",
                     {{"userid", "ADMIN"}, {"paswrd", "demo"}, {"signos", "Y"}, {"nokant", "0101"}},
                     false);
-    const QString notran = saveMeeting("ADMIN", today);
-    QCOMPARE(notran.size(), 15);
-    QCOMPARE(request("/inp_trans/set_mast.php", {{"idinpt", "ADMIN"}, {"iddesa", "%"}}).count(), 1);
-
     std::vector<ui::MessageRequest> boxes;
     ui::setResponder([&](const ui::MessageRequest& box) {
         boxes.push_back(box);
         return box.buttons & ui::Yes ? int(ui::Yes) : int(ui::Ok);
     });
+    enterMeeting("ADMIN", today);
+    QVERIFY2(boxes.empty(), qPrintable(boxes.empty() ? QString() : boxes[0].text));
+    const auto saved = [&] {
+        core::db::Transaction tr(db);
+        auto rows = tr.select("select notran from tra_mast where idinpt = 'ADMIN' and "
+                              "norefs = 'E2E 1' and flotor = 'T'");
+        tr.commit();
+        return rows;
+    }();
+    QCOMPARE(saved.size(), 1u);
+    const QString notran = saved[0][0].toText();
+    QCOMPARE(request("/inp_trans/set_mast.php", {{"idinpt", "ADMIN"}, {"iddesa", "%"}}).count(), 1);
+
     QStringList listed;
     QString debetTotal;
     harness::Host host;
@@ -182,6 +188,10 @@ void EndToEndTest::savedMeetingIsAuthorisedAndPosted() {
     QCOMPARE(history[1][0].toText(), "4");
     QCOMPARE(history[1][1].toText(), "SET");
     QCOMPARE(history[1][2].toDouble(), -15000.0);
+    // Balances: the member's savings grew by the deposits (stored credit-negative).
+    const auto after = tr.select("select sum(salskr), sum(sal4pr) from anggota_saldo");
+    QCOMPARE(after[0][0].toDouble() - before[0][1].toDouble(), -15000.0);
+    QCOMPARE(after[0][1].toDouble() - before[0][2].toDouble(), -2000.0);
     // Ledger: balanced, the field officer's cash account taking the 17,000.
     const auto ledger =
         tr.select("select sum(jumtra), max(jumtra) from gl_hstrn where notran = :n", key);
