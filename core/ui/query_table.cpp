@@ -19,7 +19,7 @@ QVariant fieldValue(const core::db::Value& value) {
     return {};
 }
 
-void fillFromQuery(MemTable& table, core::db::Query& query) {
+int fillFromQuery(MemTable& table, core::db::Query& query) {
     table.close();
     query.open();
     const QStringList columns = query.columnNames();
@@ -36,6 +36,7 @@ void fillFromQuery(MemTable& table, core::db::Query& query) {
     }
     query.close();
     table.assign(std::move(rows));
+    return table.rowCount();
 }
 
 } // namespace ui

@@ -8,9 +8,9 @@ namespace ui {
 
 // Closes the table, opens the query and fetches every row into it; each column goes into
 // the field of the same name (letter case aside), a field the query lacks stays null and
-// a column the table lacks is left out. The first row is current afterwards. On an error
-// the table stays closed.
-void fillFromQuery(MemTable& table, core::db::Query& query);
+// a column the table lacks is left out. The first row is current afterwards. Returns the
+// number of rows. On an error the table stays closed.
+int fillFromQuery(MemTable& table, core::db::Query& query);
 
 // A column value as a table field takes it: null, text, whole number, floating amount
 // or a date-time as its day count.

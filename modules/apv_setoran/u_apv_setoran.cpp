@@ -22,6 +22,7 @@
 #include "core/ui/guard.h"
 #include "core/ui/keyboard.h"
 #include "core/ui/query_table.h"
+#include "form_controls.h"
 #include "sql.h"
 #include "u_dm.h"
 #include "u_dtl_otr_angs.h"
@@ -49,10 +50,8 @@ QString total(double value, const char* blanks) {
 QPushButton* pictureButton(QWidget* parent, const char* name, const QString& text,
                            const QString& hint, QStyle::StandardPixmap picture,
                            const QRect& geometry) {
-    auto* button = new QPushButton(parent->style()->standardIcon(picture), text, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setGeometry(geometry);
+    QPushButton* button = modbase::button(parent, name, text, hint, geometry);
+    button->setIcon(parent->style()->standardIcon(picture));
     return button;
 }
 
@@ -84,19 +83,8 @@ Tfrm_otr_angs::Tfrm_otr_angs() : dm_(frm_dm) {
 Tfrm_otr_angs::~Tfrm_otr_angs() = default;
 
 void Tfrm_otr_angs::buildControls() {
-    Panel11 = new QLabel("  Otorisasi Transaksi Setoran", this);
-    Panel11->setObjectName("Panel11");
-    Panel11->setGeometry(0, 0, 832, 25);
-    Panel11->setAutoFillBackground(true);
-    QPalette title = Panel11->palette();
-    title.setColor(QPalette::Window, kDesktop);
-    title.setColor(QPalette::WindowText, Qt::white);
-    Panel11->setPalette(title);
-    QFont bold = Panel11->font();
-    bold.setBold(true);
-    Panel11->setFont(bold);
-    Panel11->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ui::installDragHandle(Panel11);
+    Panel11 = modbase::titlePanel(this, "Panel11", "  Otorisasi Transaksi Setoran",
+                                  QRect(0, 0, 832, 25), kDesktop);
 
     cds_userid = new ui::MemTable({{"USERID"}, {"nmuser"}}, this);
     cds_userid->setObjectName("cds_userid");
@@ -115,9 +103,6 @@ void Tfrm_otr_angs::buildControls() {
                                     this);
     CDS_set_mast->setObjectName("CDS_set_mast");
 
-    Label6 = new QLabel("User Inputer", this);
-    Label6->setObjectName("Label6");
-    Label6->setGeometry(8, 34, 70, 21);
     lk_gl_teller = new ui::LookupCombo(this);
     lk_gl_teller->setObjectName("lk_gl_teller");
     lk_gl_teller->setGeometry(80, 32, 230, 21);
@@ -126,8 +111,7 @@ void Tfrm_otr_angs::buildControls() {
     lk_gl_teller->setDisplayFields({"USERID", "nmuser"});
     lk_gl_teller->setDisplayIndex(1);
     lk_gl_teller->setDropDownCount(8);
-    Label6->setBuddy(lk_gl_teller);
-    lk_gl_teller->setAccessibleName(Label6->text());
+    Label6 = modbase::labelFor(this, "Label6", "User Inputer", QRect(8, 34, 70, 21), lk_gl_teller);
 
     ProgressOtor = new ProgressBar(this);
     ProgressOtor->setObjectName("ProgressOtor");
@@ -154,15 +138,14 @@ void Tfrm_otr_angs::buildControls() {
     sb_Detail->setGeometry(8, 389, 28, 28);
     sb_Detail->setFocusPolicy(Qt::NoFocus);
 
-    Label1 = new QLabel("Cari Rembug", this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(44, 392, 72, 21);
     ed_cariMajelis = new QLineEdit(this);
     ed_cariMajelis->setObjectName("ed_cariMajelis");
     ed_cariMajelis->setGeometry(118, 392, 180, 21);
+    // A validator, not a change handler: the search runs once per keystroke, on the
+    // upper-case text.
     ed_cariMajelis->setValidator(new UpperCase(ed_cariMajelis));
-    Label1->setBuddy(ed_cariMajelis);
-    ed_cariMajelis->setAccessibleName(Label1->text());
+    Label1 =
+        modbase::labelFor(this, "Label1", "Cari Rembug", QRect(44, 392, 72, 21), ed_cariMajelis);
 
     btnSave = pictureButton(this, "btnSave", "Setujui", "simpan data", QStyle::SP_DialogApplyButton,
                             QRect(470, 388, 110, 29));
