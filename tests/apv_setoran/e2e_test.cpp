@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QtTest>
 
 #include "../launcher/launcher_harness.h"
@@ -32,19 +31,6 @@ core::Answer request(const QString& path, const core::QueryPairs& pairs = {}) {
     return core::fetchJson(path, pairs, true);
 }
 
-// Runs `step` on the entry window once the list has shown it modally, then closes it.
-void onEntryWindow(std::function<void(Tfrm_inp_trans&)> step, int attempts = 500) {
-    QTimer::singleShot(10, qApp, [step, attempts] {
-        auto* entry = qobject_cast<Tfrm_inp_trans*>(QApplication::activeModalWidget());
-        if (!entry) {
-            if (attempts > 0) onEntryWindow(step, attempts - 1);
-            return;
-        }
-        step(*entry);
-        entry->close();
-    });
-}
-
 // The inputter enters one meeting in the entry module's windows: "Tambah" in the list,
 // group, cash account, date and reference, "Transaksi", a voluntary deposit of 15,000 for
 // the first member and a 4 % deposit of 2,000 for the second, "Simpan".
@@ -56,7 +42,10 @@ void enterMeeting(const QString& inputter, core::DateTimeValue day) {
     list.RxMemDesa->setCurrentRow(0);
     list.lk_iddesa->setKeyValue(list.RxMemDesa->text("iddesa"));
     int members = 0;
-    onEntryWindow([&](Tfrm_inp_trans& entry) {
+    harness::closeModuleWindow([&](QWidget* window) {
+        auto* shown = qobject_cast<Tfrm_inp_trans*>(window);
+        QVERIFY(shown);
+        Tfrm_inp_trans& entry = *shown;
         entry.RxMemRumpun->setCurrentRow(0);
         entry.lk_majelis->setKeyValue(entry.RxMemRumpun->text("idmajelis"));
         entry.RxMemKas->setCurrentRow(0);
@@ -113,13 +102,14 @@ void EndToEndTest::savedMeetingIsAuthorisedAndPosted() {
     ini.writeString("serverjson", "namadb", kBranch);
 
     core::db::Database db(office.runningPath, apvtest::sysdba());
-    const auto before = [&] {
+    const auto select = [&](const QString& sql) {
         core::db::Transaction tr(db);
-        auto rows = tr.select("select (select tglsek from pas_hprs), sum(salskr), sum(sal4pr) "
-                              "from anggota_saldo");
+        auto rows = tr.select(sql);
         tr.commit();
         return rows;
-    }();
+    };
+    const auto before =
+        select("select (select tglsek from pas_hprs), sum(salskr), sum(sal4pr) from anggota_saldo");
     const core::DateTimeValue today = before[0][0].toDateTime();
     // The inputter signs in as the shell does, then saves as the entry module does.
     QVERIFY(core::fetchJson("/login/cek_user.php",
@@ -136,13 +126,8 @@ void EndToEndTest::savedMeetingIsAuthorisedAndPosted() {
     });
     enterMeeting("ADMIN", today);
     QVERIFY2(boxes.empty(), qPrintable(boxes.empty() ? QString() : boxes[0].text));
-    const auto saved = [&] {
-        core::db::Transaction tr(db);
-        auto rows = tr.select("select notran from tra_mast where idinpt = 'ADMIN' and "
+    const auto saved = select("select notran from tra_mast where idinpt = 'ADMIN' and "
                               "norefs = 'E2E 1' and flotor = 'T'");
-        tr.commit();
-        return rows;
-    }();
     QCOMPARE(saved.size(), 1u);
     const QString notran = saved[0][0].toText();
     QCOMPARE(request("/inp_trans/set_mast.php", {{"idinpt", "ADMIN"}, {"iddesa", "%"}}).count(), 1);
