@@ -248,7 +248,12 @@ void Tfrm_otr_angs::buildGrid() {
     cb_cekall->setObjectName("cb_cekall");
     cb_cekall->setGeometry(3, 2, ui::TickGrid::kIndicatorWidth + 66 - 4, 17);
     // Olive like its panel, which it covers, with white text.
-    cb_cekall->setStyleSheet("QCheckBox { background-color: rgb(128, 128, 0); color: white; }");
+    QPalette onOlive = Panel8->palette();
+    onOlive.setColor(QPalette::WindowText, Qt::white);
+    onOlive.setColor(QPalette::Button, onOlive.color(QPalette::Window));
+    onOlive.setColor(QPalette::Base, Qt::white);
+    cb_cekall->setPalette(onOlive);
+    cb_cekall->setAutoFillBackground(true);
     cb_cekall->setAccessibleName("Tanggal");
 }
 
