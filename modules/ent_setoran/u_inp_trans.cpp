@@ -78,7 +78,19 @@ Tfrm_inp_trans::Tfrm_inp_trans(QWidget* parent) : Tfrm_master(parent) {
     setWindowTitle(QStringLiteral("Input Transaksi"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(1185, 569);
+    // Every control lies on one panel that fills the window. The builders place them in
+    // window coordinates; the panel takes them over once they are built.
+    Panel15 = new QFrame(this);
+    Panel15->setObjectName("Panel15");
+    Panel15->setGeometry(rect());
     buildControls();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == Panel15 || child->isWindow()) continue;
+        const bool hidden =
+            child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        child->setParent(Panel15);
+        if (!hidden) child->show();
+    }
     FormCreate();
 }
 
@@ -99,7 +111,8 @@ void Tfrm_inp_trans::buildControls() {
                                    this);
     RxMem_absen->setObjectName("RxMem_absen");
 
-    Panel11 = modbase::titlePanel(this, "Panel11",
+    // Built on its panel at once: its style sheet takes the font of the parent it has.
+    Panel11 = modbase::titlePanel(Panel15, "Panel11",
                                   QStringLiteral("  Input Transaksi Setoran Anggota Kelompok"),
                                   QRect(0, 0, 1176, 22));
 
