@@ -252,12 +252,21 @@ class ListWindowTest : public EntryTest {
         QCOMPARE(notran, QString("000124032700001"));
     }
 
+    void failedPresetFreesTheEntryWindowUnshown_data() {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("Ubah, the rows") << true << "/inp_trans/set_inptran.php";
+        QTest::newRow("Tambah, the village's groups") << false << "/inp_trans/set_rumpun.php";
+    }
     void failedPresetFreesTheEntryWindowUnshown() {
+        QFETCH(bool, change);
+        QFETCH(QString, failing);
         showList("ADI");
-        server.reply("/inp_trans/set_inptran.php", "{not json", 200);
+        if (!change) list->lk_iddesa->setKeyValue("D00001");
+        server.reply(failing.toStdString(), "{not json", 200);
         list->grid->setCurrentIndex(list->grid->model()->index(0, 0));
         server.clearTargets();
-        list->BrowbtnMChg->click();
+        (change ? list->BrowbtnMChg : list->BrowbtnMAdd)->click();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, ui::Icon::Error);
         QVERIFY(!sent().join(' ').contains("set_mast"));
