@@ -21,6 +21,7 @@
 #include "core/ui/keyboard.h"
 #include "core/ui/lookup_combo.h"
 #include "core/ui/mem_table.h"
+#include "core/ui/typing_limit.h"
 #include "core/ui/upper_case.h"
 #include "form_controls.h"
 #include "requests.h"
@@ -154,9 +155,9 @@ void Tfrm_inp_trans::buildControls() {
     Label3->setBuddy(ed_notran);
     ed_notran->setAccessibleName(Label3->text());
     Label11 = caption(this, "Label11", QStringLiteral("No.Ref"), QRect(490, 53, 75, 21));
-    ed_norefs = new QLineEdit(this);
+    // Ten characters typed; a longer reference preset from the list stays whole.
+    ed_norefs = new ui::LimitedEdit(10, this);
     ed_norefs->setObjectName("ed_norefs");
-    ed_norefs->setMaxLength(10);
     ed_norefs->setGeometry(568, 53, 120, 21);
     Label11->setBuddy(ed_norefs);
     ed_norefs->setAccessibleName(Label11->text());

@@ -128,6 +128,20 @@ class EntryWindowTest : public EntryTest {
         QVERIFY(sent().isEmpty());
     }
 
+    void referenceTypedUpToTenButPresetWhole() {
+        open();
+        QTest::keyClicks(entry->ed_norefs, "ref-0000000012");
+        QCOMPARE(entry->ed_norefs->text(), QString("REF-000000"));
+        entry->ed_norefs->setText("REF-0000000012");
+        fillHeader();
+        server.clearTargets();
+        entry->btnAdd->click();
+        QCOMPARE(entry->ed_norefs->text(), QString("REF-0000000012"));
+        server.clearTargets();
+        entry->btnSave->click();
+        QVERIFY(sent().at(1).contains("&norefs=REF-0000000012&"));
+    }
+
     void villageChangeRefillsGroupsAndKeepsTheGroup() {
         open();
         entry->lk_desa->setKeyValue("D00001");
