@@ -6,11 +6,7 @@ namespace rpt_mutasigl::sql {
 
 // Selectable accounts, by number.
 inline const QStringList qrl_noacct = {
-    "select noacct,",
-    "          nmacct",
-    "from gl_chart",
-    "where stacct='Y'",
-    "order by noacct",
+    "select noacct,", "          nmacct", "from gl_chart", "where stacct='Y'", "order by noacct",
 };
 
 // Heading: one row per office row; the report reads the first.

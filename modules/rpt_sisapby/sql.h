@@ -29,7 +29,8 @@ inline const QStringList qry_outstanding = {
     "       a.margin-b.salmgn tobanm,",
     "       a.jwaktu,",
     "       a.jwaktu-b.salcnt conbyr,",
-    "       (select count(*) from pyd_tabang t where t.nompyd=a.nompyd and t.tglang>b.tgbyat and t.tglang<h.tglsek) contgk,",
+    "       (select count(*) from pyd_tabang t where t.nompyd=a.nompyd and t.tglang>b.tgbyat and "
+    "t.tglang<h.tglsek) contgk,",
     "       a.angpkk,",
     "       a.angmgn,",
     "       b.hartgk,",
@@ -60,19 +61,11 @@ inline const QStringList qry_kecamatan = {
 };
 
 inline const QStringList qry_desa = {
-    "select iddesa,",
-    "       namadesa,",
-    "       idkecamatan",
-    "from desa",
-    "order by 1",
+    "select iddesa,", "       namadesa,", "       idkecamatan", "from desa", "order by 1",
 };
 
 inline const QStringList qry_majelis = {
-    "select idmajelis,",
-    "       namamajelis,",
-    "       iddesa",
-    "from majelis a",
-    "order by 1",
+    "select idmajelis,", "       namamajelis,", "       iddesa", "from majelis a", "order by 1",
 };
 
 inline const QStringList qry_produk = {
