@@ -1,0 +1,28 @@
+#include <QBuffer>
+#include <QImageWriter>
+
+#include "core/report/export/exporters_p.h"
+#include "core/report/export/file_output.h"
+#include "core/report/render/render.h"
+
+namespace report {
+
+// One picture per page at 96 dots per inch: the first page under the chosen name, the
+// others as "<name>_2", "<name>_3" ...
+QStringList ImageExporter::write(const BuiltReport& report, const QString& path) const {
+    FileSet files;
+    for (int i = 0; i < report.pageCount(); ++i) {
+        const QString file = pageFileName(path, i);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format_);
+        if (format_ == "JPEG") writer.setQuality(90);
+        if (!writer.write(pageImage(report, i))) throwWriteError(file, writer.errorString());
+        writeWholeFile(file, bytes);
+        files.add(file);
+    }
+    return files.commit();
+}
+
+} // namespace report
