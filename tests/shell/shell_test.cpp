@@ -22,7 +22,7 @@
 #include "core/regional.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/lookup_combo.h"
-#include "scripted_server.h"
+#include "common/scripted_server.h"
 #include "shell_clock.h"
 #include "u_latar.h"
 #include "u_login.h"

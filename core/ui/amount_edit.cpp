@@ -1,0 +1,114 @@
+#include "amount_edit.h"
+
+#include <QRegularExpressionValidator>
+#include <QWheelEvent>
+
+#include "core/formats.h"
+#include "core/regional.h"
+
+namespace ui {
+
+AmountEdit::AmountEdit(QWidget* parent) : QLineEdit(parent) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    updateValidator();
+    setText(core::formatFloat(QStringLiteral(",0.##"), 0));
+    connect(this, &QLineEdit::textEdited, this, &AmountEdit::edited);
+}
+
+void AmountEdit::updateValidator() {
+    const core::Regional& r = core::regional();
+    const QString group = QRegularExpression::escape(QString(r.thousandSeparator));
+    const QString point = QRegularExpression::escape(QString(r.decimalSeparator));
+    QString expression = QStringLiteral("%1[0-9%2]*").arg(allowNegative_ ? "-?" : "", group);
+    if (decimals_ > 0) expression += QStringLiteral("(%1[0-9]{0,%2})?").arg(point).arg(decimals_);
+    delete validator();
+    setValidator(new QRegularExpressionValidator(QRegularExpression(expression), this));
+}
+
+void AmountEdit::setAllowNegative(bool allow) {
+    allowNegative_ = allow;
+    updateValidator();
+    if (!allow && value_ < 0) setValue(0);
+}
+
+void AmountEdit::setDecimals(int decimals) {
+    decimals_ = qMax(0, decimals);
+    updateValidator();
+}
+
+double AmountEdit::parse(const QString& text) {
+    const core::Regional& r = core::regional();
+    QString plain;
+    for (QChar c : text) {
+        if (c == r.thousandSeparator) continue;
+        plain += c == r.decimalSeparator ? QChar('.') : c;
+    }
+    if (plain.isEmpty() || plain == "-" || plain == "." || plain == "-.") return 0;
+    bool ok = false;
+    const double number = plain.toDouble(&ok);
+    return ok ? number : 0;
+}
+
+void AmountEdit::setValue(double value) {
+    if (!allowNegative_ && value < 0) value = 0;
+    const bool differs = value != value_;
+    value_ = value;
+    setText(core::formatFloat(QStringLiteral(",0.##"), value));
+    if (differs) emit valueChanged(value_);
+}
+
+// The typed text with its whole part grouped again; the cursor keeps its place among
+// the digits.
+QString AmountEdit::grouped(const QString& typed, int* cursor) const {
+    const core::Regional& r = core::regional();
+    int digitsBefore = 0;
+    for (int i = 0; i < *cursor && i < typed.size(); ++i)
+        if (typed[i] != r.thousandSeparator) ++digitsBefore;
+    QString plain;
+    for (QChar c : typed)
+        if (c != r.thousandSeparator) plain += c;
+    const bool negative = plain.startsWith('-');
+    if (negative) plain.remove(0, 1);
+    const int point = plain.indexOf(r.decimalSeparator);
+    QString whole = point < 0 ? plain : plain.left(point);
+    const QString fraction = point < 0 ? QString() : plain.mid(point);
+    while (whole.size() > 1 && whole.startsWith('0'))
+        whole.remove(0, 1), digitsBefore = qMax(negative ? 1 : 0, digitsBefore - 1);
+    QString out;
+    for (int i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += r.thousandSeparator;
+        out += whole[i];
+    }
+    out = (negative ? QStringLiteral("-") : QString()) + out + fraction;
+    int pos = 0;
+    for (int seen = 0; pos < out.size() && seen < digitsBefore; ++pos)
+        if (out[pos] != r.thousandSeparator) ++seen;
+    *cursor = pos;
+    return out;
+}
+
+void AmountEdit::edited(const QString& text) {
+    int cursor = cursorPosition();
+    const QString shown = grouped(text, &cursor);
+    if (shown != text) {
+        setText(shown);
+        setCursorPosition(cursor);
+    }
+    const double number = parse(shown);
+    if (number != value_) {
+        value_ = number;
+        emit valueChanged(value_);
+    }
+}
+
+void AmountEdit::focusOutEvent(QFocusEvent* event) {
+    const QString shown = core::formatFloat(QStringLiteral(",0.##"), value_);
+    if (text() != shown) setText(shown);
+    QLineEdit::focusOutEvent(event);
+}
+
+void AmountEdit::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
+
+} // namespace ui

@@ -1,0 +1,44 @@
+#include "window_parts.h"
+
+#include "core/ui/keyboard.h"
+
+namespace ent::parts {
+
+void setFill(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Base, colour);
+    palette.setColor(QPalette::Button, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QLabel* panel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
+              const QColor& background, const QColor& text, Qt::Alignment alignment) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setFrameShape(QFrame::Box);
+    label->setLineWidth(1);
+    label->setAlignment(alignment);
+    label->setGeometry(geometry);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+QLabel* titlePanel(QWidget* parent, const char* name, const QString& caption,
+                   const QRect& geometry) {
+    QLabel* title = panel(parent, name, caption, geometry, Qt::black, Qt::white,
+                          Qt::AlignLeft | Qt::AlignVCenter);
+    title->setFrameShape(QFrame::NoFrame);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    ui::installDragHandle(title);
+    return title;
+}
+
+} // namespace ent::parts

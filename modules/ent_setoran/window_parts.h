@@ -1,0 +1,21 @@
+#pragma once
+// Small builders for the controls the entry module's windows share.
+#include <QColor>
+#include <QLabel>
+#include <QRect>
+
+namespace ent::parts {
+
+// A panel with a caption: a label with a single border line and a filled background.
+QLabel* panel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
+              const QColor& background, const QColor& text,
+              Qt::Alignment alignment = Qt::AlignCenter);
+
+// The black title bar of a borderless window, white bold text; dragging it moves the window.
+QLabel* titlePanel(QWidget* parent, const char* name, const QString& caption,
+                   const QRect& geometry);
+
+// Fills a widget's background with a colour.
+void setFill(QWidget* widget, const QColor& colour);
+
+} // namespace ent::parts
