@@ -1,5 +1,6 @@
 #include "recap_data.h"
 
+#include "core/ui/rows_table.h"
 #include "sql.h"
 
 using core::db::Row;
@@ -13,22 +14,6 @@ namespace {
 enum HeadingColumn { kTotangpro = 4, kTotoutpro, kTotanginv, kTotoutinv, kHeadingColumns };
 
 enum ListColumn { kJnuntuk, kJntujuan, kKode, kKetera, kJmlang, kNompkk, kListColumns };
-
-QVariant fieldValue(const Value& value) {
-    switch (value.type()) {
-    case Value::Type::Null:
-        return {};
-    case Value::Type::Text:
-        return value.toText();
-    case Value::Type::Integer:
-        return qlonglong(value.toInt());
-    case Value::Type::Double:
-        return value.toDouble();
-    case Value::Type::DateTime:
-        return value.toDateTime();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -63,12 +48,12 @@ void RecapData::fill(ui::MemTable& table, const Divisors& divisors) {
         table.append();
         const int current = table.currentRow();
         for (int c = 0; c < kListColumns; ++c)
-            table.setValueAt(current, c, fieldValue(row[c]));
+            table.setValueAt(current, c, ui::variantOf(row[c]));
         const bool productive = row[kJnuntuk].toText() == "01";
-        table.setValue(kMembersPercent, percentage(fieldValue(row[kJmlang]),
+        table.setValue(kMembersPercent, percentage(ui::variantOf(row[kJmlang]),
                                                    productive ? divisors.membersProductive
                                                               : divisors.membersInvestment));
-        table.setValue(kAmountPercent, percentage(fieldValue(row[kNompkk]),
+        table.setValue(kAmountPercent, percentage(ui::variantOf(row[kNompkk]),
                                                   productive ? divisors.amountProductive
                                                              : divisors.amountInvestment));
     }

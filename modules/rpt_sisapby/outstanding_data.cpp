@@ -1,5 +1,6 @@
 #include "outstanding_data.h"
 
+#include "core/ui/rows_table.h"
 #include "sql.h"
 
 using core::db::Query;
@@ -30,22 +31,6 @@ QString key(const Value& value) {
     return value.isNull() ? QString() : value.toText();
 }
 
-QVariant fieldValue(const Value& value) {
-    switch (value.type()) {
-    case Value::Type::Null:
-        return {};
-    case Value::Type::Text:
-        return value.toText();
-    case Value::Type::Integer:
-        return qlonglong(value.toInt());
-    case Value::Type::Double:
-        return value.toDouble();
-    case Value::Type::DateTime:
-        return value.toDateTime();
-    }
-    return {};
-}
-
 } // namespace
 
 Row OutstandingData::heading() {
@@ -67,15 +52,7 @@ std::vector<Row> OutstandingData::rows(const OutstandingFilter& filter) {
 }
 
 void OutstandingData::fill(ui::MemTable& table, const OutstandingFilter& filter) {
-    const std::vector<Row> read = rows(filter);
-    table.close();
-    table.open();
-    for (const Row& row : read) {
-        table.append();
-        for (int c = 0; c < kReportColumns; ++c)
-            table.setValueAt(table.currentRow(), c, fieldValue(row[c]));
-    }
-    if (table.rowCount() > 0) table.setCurrentRow(0);
+    ui::fillFromRows(table, rows(filter));
 }
 
 std::vector<ListItem> OutstandingData::items(const QStringList& sql, const QStringList& parentIds) {
