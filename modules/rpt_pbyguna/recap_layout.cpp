@@ -2,6 +2,8 @@
 
 #include "recap_data.h"
 
+#include "layout_parts.h"
+
 using namespace report;
 
 namespace rpt_pbyguna {
@@ -28,18 +30,14 @@ Layout recapLayout() {
     l.page = {PaperSize::A4, Orientation::Portrait};
 
     Band& title = l.addBand(BandKind::Title, 111);
-    auto titleLine = [&](double y, double points, std::vector<Part> content,
-                         const QString& format = {}) {
-        title.cells.push_back(Cell{162, y, 433, 20}
-                                  .withFont({"Bookman Old Style", points, true})
-                                  .aligned(HAlign::Center)
-                                  .formatted(format)
-                                  .with(std::move(content)));
-    };
-    titleLine(27, 12, {field("cds_nmlemb", "NMLEMB").trim()});
-    titleLine(48, 10, {field("cds_nmlemb", "NMKANT").trim()});
-    titleLine(68, 10, {text("REKAP OUTSTANDING TUJUAN PEMBIAYAAN")});
-    titleLine(89, 8, {field("cds_nmlemb", "TGLSEK")}, "dd/mm/yyyy");
+    title.cells.push_back(
+        layoutparts::titleLine(162, 27, 12, {field("cds_nmlemb", "NMLEMB").trim()}));
+    title.cells.push_back(
+        layoutparts::titleLine(162, 48, 10, {field("cds_nmlemb", "NMKANT").trim()}));
+    title.cells.push_back(
+        layoutparts::titleLine(162, 68, 10, {text("REKAP OUTSTANDING TUJUAN PEMBIAYAAN")}));
+    title.cells.push_back(
+        layoutparts::titleLine(162, 89, 8, {field("cds_nmlemb", "TGLSEK")}, "dd/mm/yyyy"));
 
     const int tlr = Frame::Top | Frame::Left | Frame::Right;
     Band& header = l.addBand(BandKind::PageHeader, 44);

@@ -1,5 +1,7 @@
 #include "outstanding_layout.h"
 
+#include "layout_parts.h"
+
 using namespace report;
 
 namespace rpt_sisapby {
@@ -50,18 +52,14 @@ Layout outstandingLayout() {
     l.page = {PaperSize::Legal, Orientation::Landscape};
 
     Band& title = l.addBand(BandKind::Title, 100);
-    auto titleLine = [&](double y, double points, std::vector<Part> content,
-                         const QString& format = {}) {
-        title.cells.push_back(Cell{425, y, 433, 20}
-                                  .withFont({"Bookman Old Style", points, true})
-                                  .aligned(HAlign::Center)
-                                  .formatted(format)
-                                  .with(std::move(content)));
-    };
-    titleLine(18, 12, {field("cds_nmlemb", "NMLEMB").trim()});
-    titleLine(39, 10, {field("cds_nmlemb", "NMKANT").trim()});
-    titleLine(59, 10, {text("Daftar Outstanding Pembiayaan Anggota")});
-    titleLine(79, 10, {text("Tanggal : "), field("cds_nmlemb", "TGLSEK")}, "dd/mm/yyyy");
+    title.cells.push_back(
+        layoutparts::titleLine(425, 18, 12, {field("cds_nmlemb", "NMLEMB").trim()}));
+    title.cells.push_back(
+        layoutparts::titleLine(425, 39, 10, {field("cds_nmlemb", "NMKANT").trim()}));
+    title.cells.push_back(
+        layoutparts::titleLine(425, 59, 10, {text("Daftar Outstanding Pembiayaan Anggota")}));
+    title.cells.push_back(layoutparts::titleLine(
+        425, 79, 10, {text("Tanggal : "), field("cds_nmlemb", "TGLSEK")}, "dd/mm/yyyy"));
 
     l.addBand(BandKind::PageHeader, 27);
 
@@ -130,17 +128,7 @@ Layout outstandingLayout() {
     f.push_back(sum(932, 59, total(principalDue)));
     f.push_back(sum(991, 59, total(marginDue)));
 
-    Band& pageFooter = l.addBand(BandKind::PageFooter, 49);
-    const Font arial6{"Arial", 6};
-    pageFooter.cells.push_back(Cell{38, 0, 188, 36}
-                                   .withFont(arial6)
-                                   .aligned(HAlign::Left, VAlign::Top)
-                                   .with({text("Tgl Print : "), buildDate(), text(" "), buildTime(),
-                                          text("\nUser ID  : "), variable("userid")}));
-    pageFooter.cells.push_back(Cell{453, 1, 96, 20}
-                                   .withFont(arial6)
-                                   .aligned(HAlign::Center, VAlign::Top)
-                                   .with({text("- "), pageNumber(), text(" -")}));
+    layoutparts::addPrintFooter(l.addBand(BandKind::PageFooter, 49), 453);
     return l;
 }
 

@@ -1,5 +1,7 @@
 #include "aging_layout.h"
 
+#include "layout_parts.h"
+
 using namespace report;
 
 namespace rpt_umurtgk {
@@ -40,18 +42,11 @@ Layout agingLayout() {
     l.page = {PaperSize::A4, Orientation::Landscape};
 
     Band& title = l.addBand(BandKind::Title, 100);
-    auto titleLine = [&](double y, double points, std::vector<Part> content,
-                         const QString& format = {}) {
-        title.cells.push_back(Cell{319, y, 433, 20}
-                                  .withFont({"Bookman Old Style", points, true})
-                                  .aligned(HAlign::Center)
-                                  .formatted(format)
-                                  .with(std::move(content)));
-    };
-    titleLine(18, 12, {variable("nmlemb").trim()});
-    titleLine(39, 10, {variable("nmkant").trim()});
-    titleLine(59, 10, {text("AGING REPORT")});
-    titleLine(79, 10, {text("Tanggal : "), variable("tglsek")}, "dd/mm/yyyy");
+    title.cells.push_back(layoutparts::titleLine(319, 18, 12, {variable("nmlemb").trim()}));
+    title.cells.push_back(layoutparts::titleLine(319, 39, 10, {variable("nmkant").trim()}));
+    title.cells.push_back(layoutparts::titleLine(319, 59, 10, {text("AGING REPORT")}));
+    title.cells.push_back(layoutparts::titleLine(
+        319, 79, 10, {text("Tanggal : "), variable("tglsek")}, "dd/mm/yyyy"));
 
     l.addBand(BandKind::PageHeader, 20);
 
@@ -112,17 +107,7 @@ Layout agingLayout() {
     addTotals(l.addBand(BandKind::GroupFooter, 16), arrears, allowance);
     addTotals(l.addBand(BandKind::MasterFooter, 20), arrears, allowance);
 
-    Band& pageFooter = l.addBand(BandKind::PageFooter, 49);
-    const Font arial6{"Arial", 6};
-    pageFooter.cells.push_back(Cell{38, 0, 188, 36}
-                                   .withFont(arial6)
-                                   .aligned(HAlign::Left, VAlign::Top)
-                                   .with({text("Tgl Print : "), buildDate(), text(" "), buildTime(),
-                                          text("\nUser ID  : "), variable("userid")}));
-    pageFooter.cells.push_back(Cell{331, 1, 96, 20}
-                                   .withFont(arial6)
-                                   .aligned(HAlign::Center, VAlign::Top)
-                                   .with({text("- "), pageNumber(), text(" -")}));
+    layoutparts::addPrintFooter(l.addBand(BandKind::PageFooter, 49), 331);
     return l;
 }
 

@@ -11,7 +11,8 @@
 #include "common/loopback_http.h"
 #include "core/ini_file.h"
 #include "core/regional.h"
-#include "gui_classes.h"
+#include "box_recorder.h"
+#include "tests/reports/test_classes.h"
 #include "module_window.h"
 #include "u_rpt_umurtgk.h"
 
@@ -133,6 +134,6 @@ class AgingWindowTest : public QObject {
     }
 };
 
-REGISTER_REPORTS_TEST(AgingWindowTest);
+REGISTER_TEST(AgingWindowTest);
 
 #include "aging_window_test.moc"

@@ -8,7 +8,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "gui_classes.h"
+#include "box_recorder.h"
+#include "tests/reports/test_classes.h"
 #include "tests/db/branch_fixture.h"
 #include "u_Filter.h"
 
@@ -151,6 +152,6 @@ class FilterDialogTest : public QObject {
     }
 };
 
-REGISTER_REPORTS_TEST(FilterDialogTest);
+REGISTER_TEST(FilterDialogTest);
 
 #include "filter_dialog_test.moc"

@@ -8,7 +8,8 @@
 #include "core/regional.h"
 #include "core/ui/date_edit.h"
 #include "core/ui/lookup_combo.h"
-#include "gui_classes.h"
+#include "box_recorder.h"
+#include "tests/reports/test_classes.h"
 #include "module_window.h"
 #include "tests/db/branch_fixture.h"
 #include "u_rpt_mutasigl.h"
@@ -170,6 +171,6 @@ class LedgerWindowTest : public QObject {
     }
 };
 
-REGISTER_REPORTS_TEST(LedgerWindowTest);
+REGISTER_TEST(LedgerWindowTest);
 
 #include "ledger_window_test.moc"

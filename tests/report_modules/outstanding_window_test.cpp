@@ -8,7 +8,8 @@
 #include <QToolButton>
 
 #include "core/regional.h"
-#include "gui_classes.h"
+#include "box_recorder.h"
+#include "tests/reports/test_classes.h"
 #include "module_window.h"
 #include "tests/db/branch_fixture.h"
 #include "u_Filter.h"
@@ -136,6 +137,6 @@ class OutstandingWindowTest : public QObject {
     }
 };
 
-REGISTER_REPORTS_TEST(OutstandingWindowTest);
+REGISTER_TEST(OutstandingWindowTest);
 
 #include "outstanding_window_test.moc"

@@ -5,7 +5,8 @@
 #include <QToolButton>
 
 #include "core/regional.h"
-#include "gui_classes.h"
+#include "box_recorder.h"
+#include "tests/reports/test_classes.h"
 #include "module_window.h"
 #include "tests/db/branch_fixture.h"
 #include "u_rpt_pbyguna.h"
@@ -51,6 +52,6 @@ class RecapWindowTest : public QObject {
     }
 };
 
-REGISTER_REPORTS_TEST(RecapWindowTest);
+REGISTER_TEST(RecapWindowTest);
 
 #include "recap_window_test.moc"
