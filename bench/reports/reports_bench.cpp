@@ -32,6 +32,7 @@
 #include "recap_layout.h"
 #include "requests.h"
 #include "tests/db/outstanding_oracle.h"
+#include "tests/db/recap_oracle.h"
 #include "tools/demodata/generator.h"
 
 #include "modules/rpt_mutasigl/sql.h"
@@ -49,15 +50,18 @@ namespace {
 const char* const kToken = "BENCH-TOKEN";
 const char* const kEmail = "bench@wivsar.local";
 
-double seconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+double seconds(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e9;
+}
 
 QString isqlText(double secs) {
     return secs < 0 ? QStringLiteral("      -") : QString::asprintf("%7.3f s", secs);
 }
 
+// A negative time is a figure not taken.
 void figure(const char* what, double secs, double isql, const QString& detail) {
-    std::printf("%-46s %7.3f s   isql-fb %s   %s\n", what, secs, qPrintable(isqlText(isql)),
-                qPrintable(detail));
+    std::printf("%-46s %s   isql-fb %s   %s\n", what, qPrintable(isqlText(secs)),
+                qPrintable(isqlText(isql)), qPrintable(detail));
     std::fflush(stdout);
 }
 
@@ -73,14 +77,16 @@ double isql(const QString& database, const QStringList& statements) {
     process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
-    process.start("isql-fb", {"-q", "-u", "SYSDBA", "-p", "masterkey", "-i", script.fileName(),
-                              database});
+    process.start("isql-fb",
+                  {"-q", "-u", "SYSDBA", "-p", "masterkey", "-i", script.fileName(), database});
     if (!process.waitForFinished(600000) || process.exitCode() != 0) return -1;
     return seconds(t);
 }
 
 // A parameter written as isql reads it (the bench's own keys and dates only).
-QString literal(const QString& text) { return "'" + text + "'"; }
+QString literal(const QString& text) {
+    return "'" + text + "'";
+}
 
 report::BuiltReportPtr build(report::Layout layout, const ui::MemTable& list,
                              std::shared_ptr<report::DataSource> heading = {},
@@ -146,7 +152,8 @@ int main(int argc, char** argv) {
             data.fill(list, {});
             const double read = seconds(t);
             const auto built = build(rpt_sisapby::outstandingLayout(), list, heading);
-            figure("outstanding, all accounts, to its first page", seconds(t),
+            const double total = seconds(t);
+            figure("outstanding, all accounts, to its first page", total,
                    isql(path, {outstanding::qry_outstanding.join("\n")}),
                    QString("%1 rows read in %2 s, %3 pages")
                        .arg(list.rowCount())
@@ -171,14 +178,17 @@ int main(int argc, char** argv) {
                 QStringList{"NOKANT", "NMKANT", "NMLEMB"}, std::vector<Row>{data.heading()});
             ui::MemTable memData(rpt_mutasigl::memDataFields());
             data.run(memData, account, core::toDateValue(from), core::toDateValue(to));
-            ui::MemTable accounts({{"NOACCT", ui::FieldType::Text}, {"NMACCT", ui::FieldType::Text}});
+            ui::MemTable accounts(
+                {{"NOACCT", ui::FieldType::Text}, {"NMACCT", ui::FieldType::Text}});
             ui::fillFromRows(accounts, {{Value(account), Value("")}});
             report::Report rep;
             rep.layout = rpt_mutasigl::ledgerLayout();
             rep.setMasterData(std::make_shared<report::MemTableSource>(&memData));
             rep.setDataSet("cds_nmlemb", heading);
             rep.setDataSet("cds_noacct", std::make_shared<report::MemTableSource>(&accounts));
+            const double read = seconds(t);
             const auto built = rep.build();
+            const double total = seconds(t);
             QString neraca = ledger::qry_neraca.join("\n");
             neraca.replace(":noacct", literal(account))
                 .replace(":tgl1", literal(from.toString(Qt::ISODate)))
@@ -186,11 +196,12 @@ int main(int argc, char** argv) {
             QString salawl = ledger::qrl_salawl.join("\n");
             salawl.replace(":inoacct", literal(account))
                 .replace(":itgl", literal(from.toString(Qt::ISODate)));
-            figure("ledger history of the busiest account, a year", seconds(t),
+            figure("ledger history of the busiest account, a year", total,
                    isql(path, {neraca, salawl}),
-                   QString("account %1, %2 lines, %3 pages")
+                   QString("account %1, %2 lines read in %3 s, %4 pages")
                        .arg(account)
                        .arg(memData.rowCount())
+                       .arg(read, 0, 'f', 3)
                        .arg(built->pageCount()));
         }
         {
@@ -205,10 +216,19 @@ int main(int argc, char** argv) {
                 std::vector<Row>{headingRow});
             ui::MemTable list(rpt_pbyguna::rektujuFields());
             data.fill(list, rpt_pbyguna::RecapData::divisorsOf(headingRow));
+            const double read = seconds(t);
             const auto built = build(rpt_pbyguna::recapLayout(), list, heading);
-            figure("purpose recap", seconds(t),
+            const double total = seconds(t);
+            figure("purpose recap", total,
                    isql(path, {recap::qrl_nmlemb.join("\n"), recap::qry_rektuju.join("\n")}),
-                   QString("%1 rows, %2 pages").arg(list.rowCount()).arg(built->pageCount()));
+                   QString("%1 rows read in %2 s, %3 pages")
+                       .arg(list.rowCount())
+                       .arg(read, 0, 'f', 3)
+                       .arg(built->pageCount()));
+            figure(
+                "  the same recap by its original texts", -1,
+                isql(path, {oracle::qrl_nmlemb_recap.join("\n"), oracle::qry_rektuju.join("\n")}),
+                "");
         }
         {
             service::Config config;
@@ -246,7 +266,8 @@ int main(int argc, char** argv) {
                     value = core::dateOf(heading.tglsek);
             });
             const auto built = rep.build();
-            figure("aging, all accounts (service + report)", seconds(t), -1,
+            const double total = seconds(t);
+            figure("aging, all accounts (service + report)", total, -1,
                    QString("%1 rows, the service answered in %2 s, %3 pages")
                        .arg(rows.rowCount())
                        .arg(served, 0, 'f', 3)

@@ -5,15 +5,14 @@
 #include "branch_fixture.h"
 #include "module_texts.h"
 #include "modules/rpt_mutasigl/sql.h"
-#include "modules/rpt_pbyguna/sql.h"
 #include "modules/rpt_sisapby/sql.h"
 #include "outstanding_oracle.h"
+#include "recap_oracle.h"
 
 using namespace core::db;
 using namespace moduletexts;
 namespace ledger = rpt_mutasigl::sql;
 namespace outstanding = rpt_sisapby::sql;
-namespace recap = rpt_pbyguna::sql;
 
 namespace {
 
@@ -124,14 +123,14 @@ std::vector<Case> cases()
         {"outstanding, every list", oracle::outstandingFiltered({"MBU", "IJ "}, {"320102"}, {"3201"}, {"01010002"}),
          {}, 1, {{0, "NOMPYD", "010100000201"}}},
         {"outstanding, filter cleared", oracle::outstandingFiltered({}, {}, {}, {}), {}, 2, {}},
-        {"purpose recap", recap::qry_rektuju, {}, 5,
+        {"purpose recap", oracle::qry_rektuju, {}, 5,
          {{0, "JNUNTUK", "01"}, {0, "JNTUJUAN", "PEMBIAYAAN PRODUKTIF"}, {0, "KODE", "101"}, {0, "KETERA", "DAGANG"},
           {0, "JMLANG", 1}, {0, "NOMPKK", 600000.0},
           {1, "KODE", "102"}, {1, "JMLANG", 0}, {1, "NOMPKK", Value()},
           {2, "KODE", "999"}, {2, "KETERA", "PRA PEMBIAYAAN"}, {2, "JMLANG", 1}, {2, "NOMPKK", 0},
           {3, "JNUNTUK", "02"}, {3, "JNTUJUAN", "PEMBIAYAAN INVESTASI"}, {3, "KODE", "201"}, {3, "JMLANG", 1},
           {3, "NOMPKK", 500000.0}, {4, "KODE", "999"}, {4, "JMLANG", 0}}},
-        {"purpose recap heading", recap::qrl_nmlemb, {}, 1,
+        {"purpose recap heading", oracle::qrl_nmlemb_recap, {}, 1,
          {{0, "NOKANT", "0101"}, {0, "NMLEMB", "KOPERASI UJI"}, {0, "TGLSEK", d(2026, 3, 20)}, {0, "TOTANGPRO", 3},
           {0, "TOTOUTPRO", 600000.0}, {0, "TOTANGINV", 1}, {0, "TOTOUTINV", 500000.0}}},
         {"filter: districts", outstanding::qry_kecamatan, {}, 2, {{0, "IDKECAMATAN", "3201"}, {0, "NAMAKECAMATAN", "CIBINONG"}}},

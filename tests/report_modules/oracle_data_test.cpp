@@ -1,15 +1,18 @@
-// The outstanding list the report reads, against its original text as the oracle: the same
-// rows in the same order with no filter and with every kind of filter, on the seeded
-// fixture and on the generated demo data; and the filter dialog's lists against theirs.
+// The texts the reports run in place of their original form, against that form as the
+// oracle, on the seeded fixture and on the generated demo data: the outstanding list with no
+// filter and with every kind of filter, the filter dialog's lists, the purpose recap.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include "modules/rpt_pbyguna/sql.h"
+#include "modules/rpt_sisapby/sql.h"
 #include "outstanding_data.h"
+#include "recap_data.h"
 #include "row_compare.h"
-#include "sql.h"
 #include "tests/db/branch_fixture.h"
 #include "tests/db/outstanding_oracle.h"
+#include "tests/db/recap_oracle.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
@@ -91,6 +94,43 @@ std::vector<FilterCase> fixtureCases() {
         {"all four lists", {{"MBU", "IJ "}, {"320102"}, {"3201"}, {"01010002"}}},
         {"an id no row holds", {{"XYZ"}, {}, {}, {}}},
     };
+}
+
+// The recap's heading and list: every column of every row, the list in the order of
+// ORDER BY 1,3 (kind, code).
+void expectRecapAsOracle(Transaction& tr) {
+    const auto heading = tr.select(rpt_pbyguna::sql::qrl_nmlemb.join("\n"));
+    const auto oracleHeading = tr.select(oracle::qrl_nmlemb_recap.join("\n"));
+    EXPECT_TRUE(reportstest::sameOrderedRows(oracleHeading, heading, {0}, 8));
+    EXPECT_TRUE(reportstest::sameOrderedRows(tr.select(oracle::qry_rektuju.join("\n")),
+                                             tr.select(rpt_pbyguna::sql::qry_rektuju.join("\n")),
+                                             {0, 2}, 6));
+}
+
+TEST(RecapData, SameRowsAsTheOriginalTextsOnTheFixture) {
+    QTemporaryDir dir;
+    auto db = testdb::createFixture(dir);
+    Transaction tr(*db);
+    expectRecapAsOracle(tr);
+    const struct {
+        const char* name;
+        const char* change;
+    } changes[] = {
+        {"no running financing", "update pyd_mast set stspyd = '2'"},
+        {"a running financing without its balances",
+         "delete from pyd_saldo where nompyd = '010100000201'"},
+        {"no member in an investment village", "update desa set flanggota = 'Y'"},
+        {"a second office row",
+         "insert into pas_kant (nokant, nmkant) values ('0102', 'KANTOR DUA')"},
+        {"a purpose without any financing",
+         "insert into peruntukan values ('202', 'SEKOLAH', '02')"},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        tr.execute(c.change);
+        expectRecapAsOracle(tr);
+        tr.rollback();
+    }
 }
 
 TEST(OutstandingData, SameRowsAsTheOriginalTextOnTheFixture) {
@@ -185,6 +225,12 @@ TEST_F(OutstandingOnDemoData, SameRowsAsTheOriginalText) {
     }
     EXPECT_EQ(OutstandingData(tr).rows({}).size(),
               size_t(tr.select("select count(*) from pyd_mast where stspyd = '1'")[0][0].toInt()));
+}
+
+TEST_F(OutstandingOnDemoData, RecapSameRowsAsTheOriginalTexts) {
+    Database db(*path_, testdb::sysdba());
+    Transaction tr(db, TransactionOptions::readOnlyReadCommitted());
+    expectRecapAsOracle(tr);
 }
 
 } // namespace
