@@ -19,16 +19,16 @@
 //   };
 #include <functional>
 
+#include <QFrame>
 #include <QString>
+#include <QToolButton>
 
 #include "core/report/report.h"
 #include "u_master.h"
 
 class QButtonGroup;
-class QFrame;
 class QHBoxLayout;
 class QPrinter;
-class QToolButton;
 
 struct ReportWindowSetup {
     QString caption;

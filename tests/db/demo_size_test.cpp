@@ -9,6 +9,7 @@
 #include "modules/rpt_pbyguna/sql.h"
 #include "modules/rpt_sisapby/sql.h"
 #include "outstanding_oracle.h"
+#include "modules/prn_tabungan/sql.h"
 #include "temp_database.h"
 #include "tools/demodata/generator.h"
 
@@ -17,6 +18,7 @@ using namespace moduletexts;
 namespace ledger = rpt_mutasigl::sql;
 namespace outstanding = rpt_sisapby::sql;
 namespace recap = rpt_pbyguna::sql;
+using namespace tabungansql;
 
 namespace {
 
@@ -58,7 +60,7 @@ TEST(DemoSize, EveryModuleTextRunsOnTheDemoDatabase)
         {"member lines", qry_input, {{"notran", pending}}},
         {"member lookup", qrl_idanggota, {{"nonasb", member}}},
         {"passbook movements", qrl_htrn, {{"nonasb", member}, {"tgl1", yearStart}, {"tgl2", today}}},
-        {"passbook opening", qrl_salawl_passbook, {{"tgl1", yearStart}, {"idanggota", member}}},
+        {"passbook opening", qrl_salawl, {{"tgl1", yearStart}, {"idanggota", member}}},
         {"member search", qry_cariNonasb, {{"nmnasb", "%"}, {"namamajelis", "%"}}},
         {"ledger accounts", ledger::qrl_noacct, {}},
         {"ledger heading", ledger::qrl_nmlemb, {}},

@@ -9,6 +9,7 @@
 #include "modules/rpt_mutasigl/sql.h"
 #include "modules/rpt_pbyguna/sql.h"
 #include "modules/rpt_sisapby/sql.h"
+#include "modules/prn_tabungan/sql.h"
 #include "temp_database.h"
 #include "tools/demodata/generator.h"
 
@@ -17,6 +18,7 @@ using namespace moduletexts;
 namespace ledger = rpt_mutasigl::sql;
 namespace outstanding = rpt_sisapby::sql;
 namespace recap = rpt_pbyguna::sql;
+using namespace tabungansql;
 
 namespace {
 
@@ -76,7 +78,7 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances)
         const Value id = member[0];
         SCOPED_TRACE(id.toText().toStdString());
         const auto current = tr.select(qrl_idanggota.join("\n"), {{"nonasb", id}});
-        const auto opening = tr.select(qrl_salawl_passbook.join("\n"), {{"tgl1", yearStart}, {"idanggota", id}});
+        const auto opening = tr.select(qrl_salawl.join("\n"), {{"tgl1", yearStart}, {"idanggota", id}});
         double skr = opening[0][0].toDouble(), wjb = opening[0][1].toDouble();
         for (const Row& line : tr.select(qrl_htrn.join("\n"), {{"nonasb", id}, {"tgl1", yearStart}, {"tgl2", today}})) {
             wjb += line[3].toDouble();

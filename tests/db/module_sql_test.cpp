@@ -13,6 +13,9 @@ using namespace core::db;
 using namespace moduletexts;
 namespace ledger = rpt_mutasigl::sql;
 namespace outstanding = rpt_sisapby::sql;
+#include "modules/prn_tabungan/sql.h"
+
+using namespace tabungansql;
 
 namespace {
 
@@ -82,12 +85,12 @@ std::vector<Case> cases()
         {"passbook movements", qrl_htrn, {{"nonasb", "0101000001"}, {"tgl1", d(2026, 3, 1)}, {"tgl2", d(2026, 3, 14)}}, 3,
          {{0, "NOMOR", 0}, {0, "TGLBYR", d(2026, 3, 1)}, {0, "KODE", "SET"}, {0, "JTRAWJB", 0.0},
           {0, "JTRASKR", 30000.0}, {0, "SALWJB", 0.0}, {0, "IDINPT", "ANDI"}}},
-        {"passbook opening balances", qrl_salawl_passbook, {{"tgl1", d(2026, 3, 10)}, {"idanggota", "0101000001"}}, 1,
+        {"passbook opening balances", qrl_salawl, {{"tgl1", d(2026, 3, 10)}, {"idanggota", "0101000001"}}, 1,
          {{0, "SALAWLSKR", 130000.0}, {0, "SALAWLWJB", 90000.0}}},
-        {"passbook opening balances without later movements", qrl_salawl_passbook,
+        {"passbook opening balances without later movements", qrl_salawl,
          {{"tgl1", d(2026, 3, 16)}, {"idanggota", "0101000001"}}, 1,
          {{0, "SALAWLSKR", 120000.0}, {0, "SALAWLWJB", 95000.0}}},
-        {"passbook opening balances of a registered member", qrl_salawl_passbook,
+        {"passbook opening balances of a registered member", qrl_salawl,
          {{"tgl1", d(2026, 3, 1)}, {"idanggota", "0101000003"}}, 0, {}},
         {"member search, everything", qry_cariNonasb, {{"nmnasb", "%"}, {"namamajelis", "%"}}, 4,
          {{0, "NONASB", "0101000001"}, {0, "REMBUG", "REMBUG MAWAR"}, {3, "NONASB", "0101000005"}}},

@@ -55,6 +55,12 @@ class RowsSource : public DataSource {
     Value value(int row, int column) const override;
     int currentRow() const override { return current_; }
     void setCurrentRow(int row) { current_ = row; }
+    // New rows in place (a header query read again); the current row goes back to 0.
+    void reset(QStringList columns, std::vector<core::db::Row> rows) {
+        columns_ = std::move(columns);
+        rows_ = std::move(rows);
+        current_ = 0;
+    }
 
   private:
     QStringList columns_;

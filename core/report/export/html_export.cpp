@@ -1,7 +1,7 @@
 #include "core/report/export/exporters_p.h"
-#include "core/report/export/file_output.h"
 #include "core/report/export/grid.h"
 #include "core/report/export/markup.h"
+#include "core/report/store/file_output.h"
 
 namespace report {
 

@@ -2,8 +2,8 @@
 #include <QImageWriter>
 
 #include "core/report/export/exporters_p.h"
-#include "core/report/export/file_output.h"
 #include "core/report/render/render.h"
+#include "core/report/store/file_output.h"
 
 namespace report {
 

@@ -73,7 +73,9 @@ QString rtfFontTable(const BuiltReport& report, QList<QString>& families) {
     if (families.isEmpty()) families << "Arial";
     QString s = "{\\fonttbl";
     for (int i = 0; i < families.size(); ++i)
-        s += QStringLiteral("{\\f%1\\fswiss %2;}").arg(i).arg(rtfText(families[i]));
+        s += QStringLiteral("{\\f%1\\f%2 %3;}")
+                 .arg(i)
+                 .arg(families[i].contains("Bookman") ? "roman" : "swiss", rtfText(families[i]));
     return s + "}\n";
 }
 

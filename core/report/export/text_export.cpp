@@ -2,7 +2,7 @@
 #include <map>
 
 #include "core/report/export/exporters_p.h"
-#include "core/report/export/file_output.h"
+#include "core/report/store/file_output.h"
 
 namespace report {
 
@@ -14,7 +14,6 @@ constexpr double kLineHeight = 16; // layout units per line (texts on one top sh
 // Each page as lines of characters; texts keep their alignment within their columns.
 // Pages are separated by a form feed.
 QStringList TextExporter::write(const BuiltReport& report, const QString& path) const {
-    const int width = int(std::ceil(report.pageWidth() / kCharWidth));
     QString out;
     for (int pi = 0; pi < report.pageCount(); ++pi) {
         if (pi) out += "\f";
@@ -40,7 +39,6 @@ QStringList TextExporter::write(const BuiltReport& report, const QString& path) 
         for (auto& [n, l] : lines) {
             for (int k = last + 1; k < n; ++k)
                 out += "\r\n";
-            (void)width;
             QString trimmed = l;
             while (trimmed.endsWith(' '))
                 trimmed.chop(1);

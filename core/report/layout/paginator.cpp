@@ -263,8 +263,6 @@ struct Paginator::Impl : RowView {
         Instance inst;
         inst.height = b.band->height;
         inst.texts.reserve(b.cells.size());
-        const QString& dateFormat = out.formats[0];
-        (void)dateFormat;
         for (const CompiledCell& cc : b.cells) {
             const Cell& c = *cc.cell;
             TextItem t;

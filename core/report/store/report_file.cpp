@@ -1,10 +1,11 @@
 #include "core/report/store/report_file.h"
 
+#include "core/report/store/file_output.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace report {
 
@@ -123,11 +124,7 @@ BuiltReport deserializeReport(const QByteArray& bytes, const QString& what) {
 }
 
 void saveReport(const BuiltReport& report, const QString& path) {
-    QSaveFile file(path);
-    const QByteArray bytes = serializeReport(report);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportError(QStringLiteral("Cannot write %1: %2")
-                              .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
+    writeWholeFile(path, serializeReport(report));
 }
 
 BuiltReport loadReport(const QString& path) {

@@ -6,8 +6,9 @@
 
 namespace report {
 
-// Writes `bytes` to `path` through a temporary file that replaces it only when complete.
-// Throws ReportError naming the file.
+// Writes `bytes` to `path` through a temporary file beside it that replaces it only when
+// complete, so a failed write keeps an earlier file whole. Throws ReportError naming the
+// file.
 void writeWholeFile(const QString& path, const QByteArray& bytes);
 
 // The error for a file that could not be written: "Cannot write <path>: <reason>".

@@ -1,5 +1,6 @@
-// Runs every test class of the widget library in one offscreen application.
-// "ui_tests ClassName [test options]" runs one class only.
+// The main of the Qt Test programs: runs every registered test class in one offscreen
+// application.
+// "<program> ClassName [test options]" runs one class only.
 #include <QTest>
 
 #include "core/ui/guard.h"

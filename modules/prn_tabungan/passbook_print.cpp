@@ -1,0 +1,63 @@
+#include "passbook_print.h"
+
+#include <algorithm>
+
+#include "core/formats.h"
+#include "u_master.h"
+
+namespace tabungan {
+
+void drawCover(ui::TextCanvas& canvas, const ui::MemTable& member) {
+    canvas.setFont(kPassbookPoints);
+    const QString name = member.text("nmnasb").trimmed();
+    const QStringList texts{
+        member.text("nmkant").trimmed(),
+        member.text("nonasb").trimmed(),
+        name + QStringLiteral(" (") + member.text("rumpun").trimmed() + QStringLiteral(")"),
+        core::formatDateTime(ShortDateFormat(), member.number("tglreg")),
+    };
+    int y = 170;
+    for (const QString& text : texts) {
+        canvas.textOut(330, y, text);
+        y += 40;
+    }
+    canvas.setFont(kPassbookPoints, true);
+    canvas.textOut(800, 520, name);
+}
+
+int linesPerPage(const ui::TextCanvas& canvas, int configured) {
+    if (configured > 0) return configured;
+    return std::max(0, (canvas.pageHeight() - canvas.lineHeight() - lineTop(0)) / 30);
+}
+
+LineRange linesToPrint(int rows, int startLine, int pageLines) {
+    LineRange range;
+    const int first = std::max(startLine, 1);
+    if (first > rows) return range;
+    const int last = std::min(rows, pageLines);
+    if (last >= first) {
+        range.first = first;
+        range.last = last;
+    }
+    range.dropped = rows - std::max(last, first - 1);
+    return range;
+}
+
+void drawLines(ui::TextCanvas& canvas, ui::MemTable& movements, const LineRange& range) {
+    canvas.setFont(kPassbookPoints);
+    if (range.first == 0) return;
+    const QString amount = QStringLiteral(",0.##");
+    for (int row = range.first; row <= range.last; ++row) {
+        movements.setCurrentRow(row - 1);
+        const int y = lineTop(row);
+        canvas.textRight(30, y, movements.text("nomor").trimmed());
+        canvas.textRight(155, y,
+                         core::formatDateTime(ShortDateFormat(), movements.number("tglbyr")));
+        canvas.textRight(200, y, movements.text("kode").trimmed());
+        canvas.textRight(350, y, core::formatFloat(amount, movements.number("jtrawjb")));
+        canvas.textRight(520, y, core::formatFloat(amount, movements.number("salwjb")));
+        canvas.textRight(660, y, core::formatFloat(amount, movements.number("jtraskr")));
+    }
+}
+
+} // namespace tabungan

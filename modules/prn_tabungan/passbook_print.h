@@ -1,0 +1,35 @@
+#pragma once
+// The passbook stock: the cover and the transaction lines, drawn at fixed positions in
+// the printer's device units.
+#include "core/ui/direct_print.h"
+#include "core/ui/mem_table.h"
+
+namespace tabungan {
+
+// Points of the passbook's texts.
+inline constexpr double kPassbookPoints = 8;
+
+// The cover of the member in the current row of `member`.
+void drawCover(ui::TextCanvas& canvas, const ui::MemTable& member);
+
+// Row n of the movements lands on passbook line n: its top is at this y.
+inline constexpr int lineTop(int row) {
+    return 85 + 30 * row;
+}
+
+// How many lines the page holds below the first: the file's setting for the printer,
+// else as many as fit on the device's page.
+int linesPerPage(const ui::TextCanvas& canvas, int configured);
+
+// Which rows a job prints: from `startLine` on, up to the last line of the page.
+struct LineRange {
+    int first = 0;   // first row drawn (1-based); 0 when none
+    int last = 0;    // last row drawn; 0 when none
+    int dropped = 0; // rows from the start line on that fall below the page
+};
+LineRange linesToPrint(int rows, int startLine, int pageLines);
+
+// Draws the rows of `range`, each ending at the right edges of the line.
+void drawLines(ui::TextCanvas& canvas, ui::MemTable& movements, const LineRange& range);
+
+} // namespace tabungan
