@@ -36,10 +36,13 @@ void fillFromAnswer(MemTable& table, const core::Answer& rows, const QStringList
         names << fields[i].name.toUpper();
     for (int r = 0; r < rows.count(); ++r) {
         const core::Answer element = rows.child(r);
+        // Read every value before the row is added, so a failure leaves no half-filled row.
+        QVariantList values;
+        for (int c = 0; c < fields.size(); ++c)
+            values << readValue(element.field(names[c]), fields[c].type);
         table.append();
         for (int c = 0; c < fields.size(); ++c)
-            table.setValueAt(table.currentRow(), c,
-                             readValue(element.field(names[c]), fields[c].type));
+            table.setValueAt(table.currentRow(), c, values[c]);
         if (each) each(element);
     }
 }

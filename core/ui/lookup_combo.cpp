@@ -1,5 +1,6 @@
 #include "lookup_combo.h"
 
+#include <QAbstractItemView>
 #include <QScopedValueRollback>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -8,9 +9,6 @@ namespace ui {
 
 LookupCombo::LookupCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
-    // The drop-down is a list of dropDownCount rows under the box; without this the
-    // Fusion style shows every row over the box and ignores the count.
-    setStyleSheet("combobox-popup: 0;");
     setMaxVisibleItems(8);
     connect(this, &QComboBox::currentIndexChanged, this, &LookupCombo::userChose);
 }
@@ -49,6 +47,15 @@ void LookupCombo::setDisplayIndex(int index) {
 void LookupCombo::setEmptyText(const QString& text) {
     emptyText_ = text;
     reload();
+}
+
+void LookupCombo::showPopup() {
+    // The drop-down is a list of dropDownCount rows under the box; without this the
+    // Fusion style shows every row over the box and ignores the count. Set when it first
+    // opens: a grid holds a hundred boxes, and a style sheet each is slow to build.
+    if (styleSheet().isEmpty()) setStyleSheet(QStringLiteral("combobox-popup: 0;"));
+    if (dropDownWidth_ > 0) view()->setMinimumWidth(dropDownWidth_);
+    QComboBox::showPopup();
 }
 
 void LookupCombo::setDropDownCount(int rows) {

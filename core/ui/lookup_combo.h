@@ -25,6 +25,10 @@ class LookupCombo : public QComboBox {
     void setDisplayIndex(int index);
     void setEmptyText(const QString& text);
     void setDropDownCount(int rows);
+    // The drop-down's least width, applied when it opens (the list is created only then,
+    // which keeps a grid of many boxes quick to build).
+    void setDropDownWidth(int width) { dropDownWidth_ = width; }
+    void showPopup() override;
 
     QString keyValue() const { return key_; }
     void setKeyValue(const QString& key);
@@ -57,6 +61,7 @@ class LookupCombo : public QComboBox {
     QString emptyText_;
     QString key_;
     bool loading_ = false;
+    int dropDownWidth_ = 0;
 };
 
 } // namespace ui

@@ -14,6 +14,7 @@
 #include "core/formats.h"
 #include "core/ui/amount_edit.h"
 #include "core/ui/lookup_combo.h"
+#include "window_parts.h"
 
 namespace ent {
 namespace {
@@ -36,14 +37,6 @@ double number(const core::Answer& member, const char* key) {
         throw core::ConvertError(QStringLiteral("%1: %2 of a member is empty, not a number")
                                      .arg(value.source(), QLatin1String(key)));
     return value.number();
-}
-
-void fill(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::Base, colour);
-    palette.setColor(QPalette::Button, colour);
-    widget->setPalette(palette);
 }
 
 } // namespace
@@ -129,6 +122,18 @@ void EntryGrid::build(const core::Answer& rows, QProgressBar* progress) {
     }
 }
 
+void EntryGrid::buildRow(int index, const core::Answer& member, const RowPlace& place) {
+    // A row stopped by an unreadable value leaves none of its cells behind.
+    const QList<QObject*> before = content_->children();
+    try {
+        buildCells(index, member, place);
+    } catch (...) {
+        for (QObject* child : content_->children())
+            if (!before.contains(child)) delete child;
+        throw;
+    }
+}
+
 void EntryGrid::clear(QProgressBar* progress) {
     progress->setRange(0, qMax(0, rowCount() - 1));
     for (int i = rowCount() - 1; i >= 0; --i) {
@@ -140,7 +145,7 @@ void EntryGrid::clear(QProgressBar* progress) {
     highlighted_ = -1;
 }
 
-void EntryGrid::buildRow(int index, const core::Answer& member, const RowPlace& place) {
+void EntryGrid::buildCells(int index, const core::Answer& member, const RowPlace& place) {
     RowCells cells;
     const QString nn = indexText(index);
     const int y = place.baseline;
@@ -160,7 +165,7 @@ void EntryGrid::buildRow(int index, const core::Answer& member, const RowPlace& 
         p->setFrameShape(QFrame::Box);
         p->setAlignment(align);
         p->setGeometry(left, top, width, height);
-        fill(p, colour);
+        ent::parts::setFill(p, colour);
         p->setAutoFillBackground(true);
         return p;
     };
@@ -171,7 +176,7 @@ void EntryGrid::buildRow(int index, const core::Answer& member, const RowPlace& 
         e->setValue(value);
         e->setEnabled(enabled);
         e->setAccessibleName(QLatin1String(kNames[col]) + nn);
-        fill(e, enabled ? window : face);
+        ent::parts::setFill(e, enabled ? window : face);
         return e;
     };
 
@@ -184,7 +189,7 @@ void EntryGrid::buildRow(int index, const core::Answer& member, const RowPlace& 
     name(frame, spdroping);
     frame->setFrameShape(QFrame::Box);
     frame->setGeometry(241, y - 1, 70, 20);
-    fill(frame, face);
+    ent::parts::setFill(frame, face);
     frame->setAutoFillBackground(true);
 
     const bool shown = text(member, "FLVISB") == QStringLiteral("Y");
@@ -196,7 +201,7 @@ void EntryGrid::buildRow(int index, const core::Answer& member, const RowPlace& 
     box->setChecked(shown && text(member, "FLDROP") == QStringLiteral("Y"));
     box->setVisible(shown);
     box->setAccessibleName(QLatin1String(kNames[ckdroping]) + nn);
-    fill(box, face);
+    ent::parts::setFill(box, face);
     box->setAutoFillBackground(true);
 
     amount(crepkk, 310, 45, number(member, "CRELWK"),
@@ -204,17 +209,20 @@ void EntryGrid::buildRow(int index, const core::Answer& member, const RowPlace& 
     ui::AmountEdit* count = amount(conang, 354, 30, std::trunc(number(member, "CONBYR")), true);
     count->setMaxLength(3);
     amount(totang, 383, 58, number(member, "TOTANG"), false);
-    amount(creskr, 440, 50, number(member, "CRESKR"), true);
-    amount(cre4pr, 489, 50, number(member, "CRE4PR"), true);
-    amount(crekbj, 539, 50, number(member, "CREKBJ"), true);
-    amount(credpp, 589, 50, number(member, "CREDPP"), true);
-    amount(crebuk, 639, 50, number(member, "CREBUK"), true);
+    struct Plain {
+        Col col;
+        int left, width;
+        const char* key;
+    };
+    // The amount cells every member may use: deposits, then withdrawals.
+    static const Plain plain[] = {
+        {creskr, 440, 50, "CRESKR"}, {cre4pr, 489, 50, "CRE4PR"}, {crekbj, 539, 50, "CREKBJ"},
+        {credpp, 589, 50, "CREDPP"}, {crebuk, 639, 50, "CREBUK"}, {debskr, 737, 50, "DEBSKR"},
+        {deb4pr, 786, 50, "DEB4PR"}, {debmgo, 834, 50, "DEBMGO"}, {debpkk, 884, 50, "DEBLWK"}};
+    for (const Plain& cell : plain)
+        amount(cell.col, cell.left, cell.width, number(member, cell.key), true);
     const bool brc = text(member, "FLTABRC").trimmed() == QStringLiteral("Y");
     amount(crebrc, 688, 50, number(member, "CREBRC"), brc);
-    amount(debskr, 737, 50, number(member, "DEBSKR"), true);
-    amount(deb4pr, 786, 50, number(member, "DEB4PR"), true);
-    amount(debmgo, 834, 50, number(member, "DEBMGO"), true);
-    amount(debpkk, 884, 50, number(member, "DEBLWK"), true);
     amount(debbrc, 933, 50, number(member, "DEBBRC"), brc);
     amount(debmqs, 982, 50, number(member, "DEBMQS"),
            number(member, "CONBYR") >= number(member, "SALCNT") &&
@@ -228,11 +236,11 @@ void EntryGrid::buildRow(int index, const core::Answer& member, const RowPlace& 
     code->setKeyField(QStringLiteral("kode"));
     code->setDisplayFields({QStringLiteral("kode"), QStringLiteral("ketera")});
     code->setDropDownCount(4);
-    code->view()->setMinimumWidth(80);
+    code->setDropDownWidth(80);
     code->setGeometry(1095, y - 1, 40, 20);
     code->setKeyValue(text(member, "ABSENS").trimmed());
     code->setAccessibleName(QLatin1String(kNames[absens]) + nn);
-    fill(code, window);
+    ent::parts::setFill(code, window);
 
     CellPanel* remark = panel(sbkete, QStringLiteral("..."), 1134, y, 20, 19, face);
     QFont bold = remark->font();
@@ -305,7 +313,8 @@ QColor EntryGrid::restingColour(int row, Col col) const {
 void EntryGrid::paintRow(int row, bool highlighted) {
     if (row < 0 || row >= rowCount()) return;
     for (int c = 0; c < ColCount; ++c)
-        fill(cell(row, Col(c)), highlighted ? highlightColour : restingColour(row, Col(c)));
+        ent::parts::setFill(cell(row, Col(c)),
+                            highlighted ? highlightColour : restingColour(row, Col(c)));
 }
 
 void EntryGrid::highlight(int row) {
@@ -317,7 +326,7 @@ void EntryGrid::highlight(int row) {
 void EntryGrid::setCellEnabled(int row, Col col, bool enabled) {
     QWidget* w = cell(row, col);
     w->setEnabled(enabled);
-    fill(w, highlighted_ == row ? highlightColour : restingColour(row, col));
+    ent::parts::setFill(w, highlighted_ == row ? highlightColour : restingColour(row, col));
 }
 
 } // namespace ent

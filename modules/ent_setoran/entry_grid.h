@@ -140,6 +140,7 @@ class EntryGrid : public QObject {
 
   private:
     void buildRow(int index, const core::Answer& member, const RowPlace& place);
+    void buildCells(int index, const core::Answer& member, const RowPlace& place);
     void connectRow(int index);
     QWidget* content_;
     ui::MemTable* attendanceCodes_;

@@ -23,6 +23,8 @@ inline const QString notran = QStringLiteral("/notran.php");
 inline const QString postMast = QStringLiteral("/inp_trans/post_mast.php");
 inline const QString delDetl = QStringLiteral("/inp_trans/del_detl.php");
 inline const QString postDetl = QStringLiteral("/inp_trans/post_detl.php");
+// Completes a save: the lines posted become a transaction waiting for authorisation.
+inline const QString postSelesai = QStringLiteral("/inp_trans/post_selesai.php");
 } // namespace path
 
 // The keys of a member line, in the order they are sent.

@@ -47,10 +47,7 @@ Tfrm_daftar_set_mast::Tfrm_daftar_set_mast(QWidget* parent) : Tfrm_master(parent
 
 void Tfrm_daftar_set_mast::buildControls() {
     using ent::parts::panel;
-    RxMemDesa = new ui::MemTable({{QStringLiteral("iddesa"), ui::FieldType::Text, 6},
-                                  {QStringLiteral("namadesa"), ui::FieldType::Text, 50}},
-                                 this);
-    RxMemDesa->setObjectName("RxMemDesa");
+    RxMemDesa = ent::parts::villageTable(this);
     RxMem_setMast = new ui::MemTable({{QStringLiteral("notran"), ui::FieldType::Text, 15},
                                       {QStringLiteral("norefs"), ui::FieldType::Text, 15},
                                       {QStringLiteral("tgltra"), ui::FieldType::DateTime},

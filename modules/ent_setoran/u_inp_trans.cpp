@@ -2,12 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include "core/formats.h"
@@ -19,7 +21,10 @@
 #include "core/ui/keyboard.h"
 #include "core/ui/lookup_combo.h"
 #include "core/ui/mem_table.h"
+#include "core/ui/upper_case.h"
 #include "requests.h"
+#include "u_daftar_set_mast.h"
+#include "u_ketera.h"
 #include "window_parts.h"
 
 namespace {
@@ -79,10 +84,7 @@ Tfrm_inp_trans::Tfrm_inp_trans(QWidget* parent) : Tfrm_master(parent) {
 Tfrm_inp_trans::~Tfrm_inp_trans() = default;
 
 void Tfrm_inp_trans::buildControls() {
-    RxMemDesa = new ui::MemTable({{QStringLiteral("iddesa"), ui::FieldType::Text, 6},
-                                  {QStringLiteral("namadesa"), ui::FieldType::Text, 50}},
-                                 this);
-    RxMemDesa->setObjectName("RxMemDesa");
+    RxMemDesa = ent::parts::villageTable(this);
     RxMemRumpun = new ui::MemTable({{QStringLiteral("idmajelis"), ui::FieldType::Text, 8},
                                     {QStringLiteral("namamajelis"), ui::FieldType::Text, 30}},
                                    this);
@@ -143,13 +145,8 @@ void Tfrm_inp_trans::buildControls() {
     ed_norefs->setGeometry(568, 53, 120, 21);
     Label11->setBuddy(ed_norefs);
     ed_norefs->setAccessibleName(Label11->text());
-    for (QLineEdit* edit : {ed_notran, ed_norefs})
-        connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
-            if (text == text.toUpper()) return;
-            const int cursor = edit->cursorPosition();
-            edit->setText(text.toUpper());
-            edit->setCursorPosition(cursor);
-        });
+    ui::keepUpperCase(ed_notran);
+    ui::keepUpperCase(ed_norefs);
 
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName("ProgressBar");
@@ -193,8 +190,10 @@ void Tfrm_inp_trans::buildControls() {
     content_->setObjectName("ScrollBoxContent");
     content_->resize(1172, 0);
     ScrollBox->setWidget(content_);
-    ent::parts::setFill(ScrollBox->viewport(), ent::faceColour());
-    ent::parts::setFill(content_, ent::faceColour());
+    for (QWidget* area : {ScrollBox->viewport(), content_}) {
+        ent::parts::setFill(area, ent::faceColour());
+        area->setAutoFillBackground(true);
+    }
     ScrollBox->hide();
     Shape1 = new QFrame(this);
     Shape1->setObjectName("Shape1");
@@ -202,6 +201,13 @@ void Tfrm_inp_trans::buildControls() {
     Shape1->setGeometry(6, 117, 1174, 413);
     Shape1->lower();
     grid_ = new ent::EntryGrid(content_, RxMem_absen, this);
+    connect(grid_, &ent::EntryGrid::amountChanged, this, &Tfrm_inp_trans::onCellChanged);
+    connect(grid_, &ent::EntryGrid::dropingClicked, this,
+            [this](int row) { onCellChanged(row, ent::ckdroping); });
+    connect(grid_, &ent::EntryGrid::cellEntered, this, &Tfrm_inp_trans::onKlikComp);
+    connect(grid_, &ent::EntryGrid::remarkClicked, this, &Tfrm_inp_trans::onChageKetera);
+    connect(ckDropAll, &QCheckBox::clicked, this, &Tfrm_inp_trans::ckDropAllClick);
+    connect(lk_absens, &ui::LookupCombo::changed, this, &Tfrm_inp_trans::lk_absensChange);
 
     buildFooter();
 }
@@ -274,6 +280,7 @@ void Tfrm_inp_trans::buildFooter() {
     sum->setAlignment(right);
     sum->setGeometry(6, 529, 243, 35);
     ent::parts::setFill(sum, Qt::white);
+    sum->setAutoFillBackground(true);
     sum->setCursor(Qt::PointingHandCursor);
     connect(sum, &ent::CellPanel::clicked, this,
             [this] { ui::guarded(this, [&] { pnl_sumClick(); }); });
@@ -305,6 +312,8 @@ void Tfrm_inp_trans::buildFooter() {
     Panel41 = panel(this, "Panel41", QString(), QRect(1101, 529, 79, 35), Qt::white, Qt::black);
     pnl_totcre = panel(this, "pnl_totcre", kZero, QRect(317, 546, 427, 18), kFooter, Qt::black);
     pnl_totdeb = panel(this, "pnl_totdeb", kZero, QRect(743, 546, 296, 18), kFooter, Qt::black);
+    for (QLabel* total : footerTotals())
+        footerByName_.insert(total->objectName(), total);
 }
 
 QList<QLabel*> Tfrm_inp_trans::footerTotals() const {
@@ -414,9 +423,15 @@ void Tfrm_inp_trans::loadRows(const QString& iddesa, const QString& idmajelis,
                                                {QStringLiteral("tgltra"), tgltra}});
     // Cells a stopped load left behind go before a new one is built.
     grid_->clear(ProgressBar);
-    Rows = rows;
     try {
-        grid_->build(Rows, ProgressBar);
+        std::vector<core::entry::Row> values = core::entry::rowsOf(rows);
+        QStringList remarks;
+        for (int i = 0; i < rows.count(); ++i)
+            remarks << rows.child(i).field(QStringLiteral("KETERA")).text();
+        grid_->build(rows, ProgressBar);
+        Rows = rows;
+        rules_ = std::move(values);
+        remarks_ = std::move(remarks);
     } catch (...) {
         grid_->clear(ProgressBar);
         throw;
@@ -489,20 +504,226 @@ void Tfrm_inp_trans::setEditMode(bool editing) {
 }
 
 QString Tfrm_inp_trans::rowTotal(int row) const {
-    const ent::RowCells& cells = grid_->row(row);
-    double total = 0;
-    for (ent::Col col : {ent::crepkk, ent::totang, ent::creskr, ent::cre4pr, ent::crekbj,
-                         ent::credpp, ent::crebuk, ent::crebrc})
-        total += cells.amount(col)->value();
-    for (ent::Col col :
-         {ent::debskr, ent::debmgo, ent::deb4pr, ent::debpkk, ent::debbrc, ent::debmqs})
-        total -= cells.amount(col)->value();
-    return core::formatFloat(QStringLiteral(",0.##"), total) + ' ';
+    return core::entry::rowTotal(rules_.at(size_t(row)).values);
 }
 
-void Tfrm_inp_trans::pnl_sumClick() {}
+void Tfrm_inp_trans::pnl_sumClick() {
+    // Without rows on screen there is nothing to add up.
+    if (grid_->rowCount() == 0) return;
+    showFooter(core::entry::footerOf(rules_));
+}
 
-void Tfrm_inp_trans::btnSaveClick() {}
+void Tfrm_inp_trans::showFooter(const core::entry::Footer& footer) {
+    for (const core::entry::FooterPanel& panel : footer.panels()) {
+        QLabel* label = footerByName_.value(panel.name);
+        if (!label) continue;
+        label->setText(panel.caption);
+        label->setToolTip(panel.hint);
+    }
+}
+
+namespace {
+
+// The rule cell of a grid column.
+std::optional<core::entry::Cell> ruleCell(ent::Col col) {
+    using C = core::entry::Cell;
+    switch (col) {
+    case ent::crepkk:
+        return C::Crepkk;
+    case ent::totang:
+        return C::Totang;
+    case ent::creskr:
+        return C::Creskr;
+    case ent::cre4pr:
+        return C::Cre4pr;
+    case ent::crekbj:
+        return C::Crekbj;
+    case ent::credpp:
+        return C::Credpp;
+    case ent::crebuk:
+        return C::Crebuk;
+    case ent::crebrc:
+        return C::Crebrc;
+    case ent::debskr:
+        return C::Debskr;
+    case ent::deb4pr:
+        return C::Deb4pr;
+    case ent::debmgo:
+        return C::Debmgo;
+    case ent::debpkk:
+        return C::Debpkk;
+    case ent::debbrc:
+        return C::Debbrc;
+    case ent::debmqs:
+        return C::Debmqs;
+    case ent::conang:
+        return C::Conang;
+    case ent::ckdroping:
+        return C::Droping;
+    default:
+        return std::nullopt;
+    }
+}
+
+ent::Col gridColumn(core::entry::Cell cell) {
+    for (int c = 0; c < ent::ColCount; ++c)
+        if (ruleCell(ent::Col(c)) == cell) return ent::Col(c);
+    return ent::ColCount;
+}
+
+const ent::Col kAmountColumns[] = {ent::crepkk, ent::totang, ent::creskr, ent::cre4pr, ent::crekbj,
+                                   ent::credpp, ent::crebuk, ent::crebrc, ent::debskr, ent::deb4pr,
+                                   ent::debmgo, ent::debpkk, ent::debbrc, ent::debmqs};
+
+} // namespace
+
+void Tfrm_inp_trans::writeRow(int row, const core::entry::RowValues& values) {
+    const ent::RowCells& cells = grid_->row(row);
+    for (size_t i = 0; i < std::size(kAmountColumns); ++i) {
+        ui::AmountEdit* edit = cells.amount(kAmountColumns[i]);
+        const double value = values.amounts[i];
+        if (edit->value() == value) continue;
+        const QSignalBlocker quiet(edit);
+        edit->setValue(value);
+    }
+    if (ui::AmountEdit* count = cells.amount(ent::conang); count->value() != values.count) {
+        const QSignalBlocker quiet(count);
+        count->setValue(values.count);
+    }
+    if (cells.droping()->isChecked() != values.ticked) {
+        const QSignalBlocker quiet(cells.droping());
+        cells.droping()->setChecked(values.ticked);
+    }
+    if (cells.cell[ent::debmqs]->isEnabled() != values.muqasahEnabled)
+        grid_->setCellEnabled(row, ent::debmqs, values.muqasahEnabled);
+    cells.label(ent::totset)->setText(core::entry::rowTotal(values));
+}
+
+void Tfrm_inp_trans::onCellChanged(int row, ent::Col col) {
+    ui::guarded(this, [&] {
+        const std::optional<core::entry::Cell> cell = ruleCell(col);
+        if (!cell || row < 0 || row >= int(rules_.size())) return;
+        const ent::RowCells& cells = grid_->row(row);
+        const double value = col == ent::ckdroping ? (cells.droping()->isChecked() ? 1 : 0)
+                                                   : cells.amount(col)->value();
+        const core::entry::Outcome outcome = core::entry::change(rules_, row, *cell, value);
+        QWidget* focus = nullptr;
+        for (const core::entry::Notice& notice : outcome.notices) {
+            ui::messageBox(this, notice.text, core::entry::kNoticeCaption, ui::Icon::Exclamation);
+            if (notice.focusCell) focus = grid_->cell(row, gridColumn(notice.cell));
+        }
+        writeRow(row, outcome.values);
+        if (focus) focus->setFocus();
+        if (outcome.footer) showFooter(*outcome.footer);
+    });
+}
+
+void Tfrm_inp_trans::ckDropAllClick() {
+    ui::guarded(this, [&] {
+        if (grid_->rowCount() == 0) return;
+        const core::entry::TickAllOutcome outcome =
+            core::entry::tickAll(rules_, ckDropAll->isChecked());
+        for (int row : outcome.rows)
+            writeRow(row, rules_[size_t(row)].values);
+        showFooter(outcome.footer);
+    });
+}
+
+void Tfrm_inp_trans::lk_absensChange() {
+    ui::guarded(this, [&] {
+        if (grid_->rowCount() == 0) return;
+        core::entry::setAbsensAll(rules_, lk_absens->keyValue());
+        for (int row = 0; row < grid_->rowCount(); ++row)
+            grid_->row(row).attendance()->setKeyValue(lk_absens->keyValue());
+    });
+}
+
+void Tfrm_inp_trans::onKlikComp(int row, QWidget* sender) {
+    grid_->highlight(row);
+    if (sender && !sender->hasFocus()) sender->setFocus(Qt::MouseFocusReason);
+}
+
+void Tfrm_inp_trans::onChageKetera(int row) {
+    ui::guarded(this, [&] {
+        if (row < 0 || row >= remarks_.size()) return;
+        onKlikComp(row, grid_->cell(row, ent::sbkete));
+        ent::editRemark(remarks_[row]);
+    });
+}
+
+void Tfrm_inp_trans::btnSaveClick() {
+    ui::guarded(this, [&] { save(); });
+}
+
+QString Tfrm_inp_trans::newNotran() {
+    return ent::fetchJson(ent::path::notran).field(QStringLiteral("ONOTRAN")).text();
+}
+
+void Tfrm_inp_trans::postMaster() {
+    const std::optional<double> day = ed_tglbyr->date();
+    ent::fetchJson(ent::path::postMast,
+                   {{QStringLiteral("notran"), ed_notran->text()},
+                    {QStringLiteral("norefs"), ed_norefs->text()},
+                    {QStringLiteral("tglbyr"), day ? ent::dateText(*day) : QString()},
+                    {QStringLiteral("iddesa"), lk_desa->keyValue()},
+                    {QStringLiteral("idmajelis"), lk_majelis->keyValue()},
+                    {QStringLiteral("kdtelr"), lk_Petugas->keyValue()},
+                    {QStringLiteral("idinpt"), inputUser}});
+}
+
+void Tfrm_inp_trans::postDetails() {
+    const QString notran = ed_notran->text();
+    ent::fetchJson(ent::path::delDetl, {{QStringLiteral("notran"), notran}});
+    const int count = grid_->rowCount();
+    ProgressBar->setRange(0, count);
+    ProgressBar->setValue(0);
+    for (int i = 0; i < count; ++i) {
+        const ent::RowCells& cells = grid_->row(i);
+        const core::Answer member = Rows.child(i);
+        auto amount = [&](ent::Col col) { return ent::amountText(cells.amount(col)->value()); };
+        const bool dropped = cells.droping()->isChecked() && !cells.droping()->isHidden();
+        const QStringList values = {notran,
+                                    member.field(QStringLiteral("NOURUT")).text(),
+                                    member.field(QStringLiteral("IDANGGOTA")).text(),
+                                    amount(ent::crepkk),
+                                    member.field(QStringLiteral("NOMPYD")).text(),
+                                    dropped ? QStringLiteral("Y") : QStringLiteral("T"),
+                                    amount(ent::creskr),
+                                    amount(ent::cre4pr),
+                                    amount(ent::crekbj),
+                                    amount(ent::credpp),
+                                    ent::wholeText(cells.amount(ent::conang)->value()),
+                                    amount(ent::crebuk),
+                                    amount(ent::crebrc),
+                                    amount(ent::debpkk),
+                                    amount(ent::debskr),
+                                    amount(ent::deb4pr),
+                                    amount(ent::debmgo),
+                                    amount(ent::debbrc),
+                                    amount(ent::debmqs),
+                                    cells.attendance()->keyValue().trimmed(),
+                                    remarks_.value(i)};
+        core::QueryPairs pairs;
+        for (int k = 0; k < ent::postDetlKeys.size(); ++k)
+            pairs.emplace_back(ent::postDetlKeys[k], values[k]);
+        ent::fetchJson(ent::path::postDetl, pairs);
+        ProgressBar->setValue(i + 1);
+    }
+}
+
+void Tfrm_inp_trans::save() {
+    ui::BusyCursor busy;
+    // A retry after a failed save keeps the number already drawn, so a half-saved
+    // transaction never stays behind beside its complete twin.
+    if (Mode == QStringLiteral("I") && ed_notran->text().isEmpty()) ed_notran->setText(newNotran());
+    postMaster();
+    postDetails();
+    ent::fetchJson(ent::path::postSelesai,
+                   {{QStringLiteral("notran"), ed_notran->text()},
+                    {QStringLiteral("jumlah"), QString::number(grid_->rowCount())}});
+    clearRows();
+    setEditMode(false);
+}
 
 void Tfrm_inp_trans::btnCloseClick() {
     close();
@@ -512,10 +733,16 @@ bool Tfrm_inp_trans::FormKeyDown(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-        ui::focusNextQueued(focusWidget(), event->key() == Qt::Key_Up);
+        ui::focusNextQueued(focusWidget());
         return false;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        ui::focusNextQueued(focusWidget(), event->key() == Qt::Key_Up);
+        // In an attendance box the key would also change the code chosen: there it only
+        // moves the focus.
+        auto* combo = qobject_cast<QComboBox*>(focusWidget());
+        return combo && combo->parentWidget() == content_;
+    }
     default:
         return false;
     }

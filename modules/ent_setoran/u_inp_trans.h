@@ -5,7 +5,11 @@
 #include <exception>
 #include <memory>
 
+#include <QHash>
+#include <QStringList>
+
 #include "core/answer.h"
+#include "core/entry_rules.h"
 #include "entry_grid.h"
 #include "u_master.h"
 
@@ -110,6 +114,19 @@ class Tfrm_inp_trans : public Tfrm_master {
     // The focus order of the window's own controls, grid cells included.
     QList<QWidget*> tabChain() const;
 
+    // The remark of each member row, as the save sends it.
+    const QStringList& remarks() const { return remarks_; }
+
+    // Handlers of the row cells and heading controls.
+    void onCellChanged(int row, ent::Col col);
+    void onKlikComp(int row, QWidget* sender);
+    void onChageKetera(int row);
+    void ckDropAllClick();
+    void lk_absensChange();
+
+    // The save; throws on a failed request (the button's handler shows it).
+    void save();
+
   protected:
     bool FormKeyDown(QKeyEvent* event) override;
 
@@ -126,7 +143,16 @@ class Tfrm_inp_trans : public Tfrm_master {
     void btnCloseClick();
     QList<QLabel*> footerTotals() const;
 
+    void writeRow(int row, const core::entry::RowValues& values);
+    void showFooter(const core::entry::Footer& footer);
+    QString newNotran();
+    void postMaster();
+    void postDetails();
+
     ent::EntryGrid* grid_ = nullptr;
+    std::vector<core::entry::Row> rules_;
+    QStringList remarks_;
+    QHash<QString, QLabel*> footerByName_;
     QWidget* content_ = nullptr;
     bool presetting_ = false;
     std::exception_ptr presetError_;

@@ -1,8 +1,17 @@
 #include "window_parts.h"
 
 #include "core/ui/keyboard.h"
+#include "core/ui/mem_table.h"
 
 namespace ent::parts {
+
+ui::MemTable* villageTable(QObject* parent) {
+    auto* table = new ui::MemTable({{QStringLiteral("iddesa"), ui::FieldType::Text, 6},
+                                    {QStringLiteral("namadesa"), ui::FieldType::Text, 50}},
+                                   parent);
+    table->setObjectName("RxMemDesa");
+    return table;
+}
 
 void setFill(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -10,7 +19,6 @@ void setFill(QWidget* widget, const QColor& colour) {
     palette.setColor(QPalette::Base, colour);
     palette.setColor(QPalette::Button, colour);
     widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
 }
 
 QLabel* panel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,

@@ -136,6 +136,7 @@ class BranchTest : public ServiceTest {
                                  {{"0001", "KANTOR CABANG SATU", "DB0001.FDB"}}, {"2023"},
                                  service::Central::demoUsers());
         start();
+        ASSERT_TRUE(client->signIn("DEMO"));
     }
 
     Reply branchGet(const std::string& path, Pairs pairs = {}, const char* namadb = kBranch) {

@@ -54,7 +54,7 @@ class AnswerTableTest : public QObject {
         QCOMPARE(table.textAt(0, 0), QString("S"));
     }
 
-    void refillEmptiesAndFailureKeepsRowsSoFar() {
+    void refillEmptiesAndFailureKeepsWholeRowsOnly() {
         ui::MemTable table({{"iddesa", ui::FieldType::Text, 6}});
         ui::fillFromAnswer(table, core::Answer::parse(R"([{"IDDESA":"1"},{"IDDESA":"2"}])"));
         ui::fillFromAnswer(table, core::Answer::parse("[]"));
@@ -62,7 +62,7 @@ class AnswerTableTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(
             core::AnswerError,
             ui::fillFromAnswer(table, core::Answer::parse(R"([{"IDDESA":"1"},{"NAMA":"x"}])")));
-        QCOMPARE(table.rowCount(), 2);
+        QCOMPARE(table.rowCount(), 1);
         QCOMPARE(table.textAt(0, 0), QString("1"));
         QVERIFY_THROWS_EXCEPTION(core::AnswerError,
                                  ui::fillFromAnswer(table, core::Answer::parse(R"({"a":1})")));
@@ -132,12 +132,18 @@ class AmountEditTest : public QObject {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<double>("value");
-        QTest::newRow("thousands") << "1234567" << "1,234,567" << 1234567.0;
-        QTest::newRow("fraction") << "1500.25" << "1,500.25" << 1500.25;
-        QTest::newRow("two decimals at most") << "12.345" << "12.34" << 12.34;
-        QTest::newRow("no minus") << "-50" << "50" << 50.0;
-        QTest::newRow("no letters") << "1a2" << "12" << 12.0;
-        QTest::newRow("point kept while typing") << "7." << "7." << 7.0;
+        QTest::newRow("thousands") << "1234567"
+                                   << "1,234,567" << 1234567.0;
+        QTest::newRow("fraction") << "1500.25"
+                                  << "1,500.25" << 1500.25;
+        QTest::newRow("two decimals at most") << "12.345"
+                                              << "12.34" << 12.34;
+        QTest::newRow("no minus") << "-50"
+                                  << "50" << 50.0;
+        QTest::newRow("no letters") << "1a2"
+                                    << "12" << 12.0;
+        QTest::newRow("point kept while typing") << "7."
+                                                 << "7." << 7.0;
     }
     void groupsWhileTyping() {
         QFETCH(QString, keys);
