@@ -248,6 +248,12 @@ int main(int argc, char** argv) {
             ini.writeString("serverjson", "notoken", kToken);
             ini.writeString("serverjson", "email", kEmail);
             ini.writeString("serverjson", "namadb", "Cabang/" + office.fileName);
+            // The shell's sign-in: the user check opens the session, the sign-on marks it.
+            core::QueryPairs user = {
+                {"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", office.nokant}};
+            core::fetchJson("/login/cek_user.php", user, false);
+            user.insert(user.begin() + 2, {"signos", "Y"});
+            core::fetchJson("/login/upd_signos.php", user, false);
             QElapsedTimer t;
             t.start();
             const core::Answer answer =

@@ -24,7 +24,7 @@ QDate parse(const QString& text) {
 
 } // namespace
 
-DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
+DateBox::DateBox(QWidget* parent) : QLineEdit(parent) {
     const QString sep = QRegularExpression::escape(QString(core::regional().dateSeparator));
     setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,2}(%1[0-9]{0,2}(%1[0-9]{0,4})?)?").arg(sep)),
@@ -34,28 +34,28 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
         addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     calendarAction_->setObjectName(QStringLiteral("calendar"));
     calendarAction_->setToolTip(QStringLiteral("Kalender"));
-    connect(calendarAction_, &QAction::triggered, this, &DateEdit::showCalendar);
+    connect(calendarAction_, &QAction::triggered, this, &DateBox::showCalendar);
 }
 
-std::optional<double> DateEdit::date() const {
+std::optional<double> DateBox::date() const {
     const QDate day = parse(text());
     if (!day.isValid()) return std::nullopt;
     return core::toDateValue(day);
 }
 
-void DateEdit::setDate(double day) {
+void DateBox::setDate(double day) {
     setDate(core::dateOf(day));
 }
 
-void DateEdit::setDate(const QDate& day) {
+void DateBox::setDate(const QDate& day) {
     setText(day.isValid() ? day.toString(pattern()) : QString());
 }
 
-bool DateEdit::isDateText(const QString& text) {
+bool DateBox::isDateText(const QString& text) {
     return parse(text).isValid();
 }
 
-void DateEdit::showCalendar() {
+void DateBox::showCalendar() {
     auto* popup = new QWidget(this, Qt::Popup);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setObjectName(QStringLiteral("calendarPopup"));

@@ -11,10 +11,10 @@ class QCalendarWidget;
 
 namespace ui {
 
-class DateEdit : public QLineEdit {
+class DateBox : public QLineEdit {
     Q_OBJECT
   public:
-    explicit DateEdit(QWidget* parent = nullptr);
+    explicit DateBox(QWidget* parent = nullptr);
 
     // The day the text names (days since 30 December 1899); nothing for an empty text or
     // one that names no real day ("31/02/2024", "1/2/2024").

@@ -123,7 +123,7 @@ void Tfrm_inp_trans::buildControls() {
                {QStringLiteral("kdtelr"), QStringLiteral("nmtelr")}, 10, QRect(80, 52, 175, 23));
 
     Label2 = caption(this, "Label2", QStringLiteral("Tanggal"), QRect(262, 53, 50, 21));
-    ed_tglbyr = new ui::DateEdit(this);
+    ed_tglbyr = new ui::DateBox(this);
     ed_tglbyr->setObjectName("ed_tglbyr");
     ed_tglbyr->setGeometry(315, 53, 110, 21);
     Label2->setBuddy(ed_tglbyr);
@@ -370,7 +370,7 @@ void Tfrm_inp_trans::presetVillage(const QString& key) {
 }
 
 bool Tfrm_inp_trans::isDateText(const QString& text) {
-    return ui::DateEdit::isDateText(text);
+    return ui::DateBox::isDateText(text);
 }
 
 bool Tfrm_inp_trans::checkHeader() {

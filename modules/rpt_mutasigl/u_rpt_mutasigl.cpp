@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "core/ui/date_edit.h"
+#include "core/ui/button_edit.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/guard.h"
 #include "core/ui/lookup_combo.h"
@@ -100,11 +100,19 @@ bool Tfrm_rpt_mutasigl::refuse(const QString& message, QWidget* control) {
     return false;
 }
 
+std::optional<core::DateTimeValue> Tfrm_rpt_mutasigl::firstDate() const {
+    return core::shortTextToDate(ed_tgltra1->text());
+}
+
+std::optional<core::DateTimeValue> Tfrm_rpt_mutasigl::lastDate() const {
+    return core::shortTextToDate(ed_tgltra2->text());
+}
+
 bool Tfrm_rpt_mutasigl::checkRun() {
     if (lk_noacct->keyValue().isEmpty()) return refuse("tentukan nama akun !!!", lk_noacct);
-    if (!ed_tgltra1->hasDate()) return refuse("tentukan tanggal awal !!!", ed_tgltra1);
-    if (!ed_tgltra2->hasDate()) return refuse("tentukan tanggal akhir !!!", ed_tgltra2);
-    if (*ed_tgltra1->date() > *ed_tgltra2->date())
+    if (!firstDate()) return refuse("tentukan tanggal awal !!!", ed_tgltra1);
+    if (!lastDate()) return refuse("tentukan tanggal akhir !!!", ed_tgltra2);
+    if (*firstDate() > *lastDate())
         return refuse("tanggal akhir lebih kecil dari tanggal awal !!!", ed_tgltra2);
     return true;
 }
@@ -113,14 +121,14 @@ void Tfrm_rpt_mutasigl::readData() {
     const QString account = lk_noacct->keyValue();
     cds_noacct->locate("NOACCT", account);
     LedgerData(frm_dm->IBTransaction)
-        .run(*MemData, account, *ed_tgltra1->date(), *ed_tgltra2->date());
+        .run(*MemData, account, *firstDate(), *lastDate());
 }
 
 void Tfrm_rpt_mutasigl::frReportGetValue(const QString& name, QVariant& value) {
     if (name.compare("userid", Qt::CaseInsensitive) == 0)
         value = userid;
-    else if (name.compare("tgl1", Qt::CaseInsensitive) == 0 && ed_tgltra1->hasDate())
-        value = core::dateOf(*ed_tgltra1->date());
-    else if (name.compare("tgl2", Qt::CaseInsensitive) == 0 && ed_tgltra2->hasDate())
-        value = core::dateOf(*ed_tgltra2->date());
+    else if (name.compare("tgl1", Qt::CaseInsensitive) == 0 && firstDate())
+        value = core::dateOf(*firstDate());
+    else if (name.compare("tgl2", Qt::CaseInsensitive) == 0 && lastDate())
+        value = core::dateOf(*lastDate());
 }

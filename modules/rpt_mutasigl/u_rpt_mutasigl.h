@@ -2,7 +2,9 @@
 // The ledger account history report: an account and a date range on the tool bar; a run
 // lists the account's lines with an opening row and a running balance.
 #include <memory>
+#include <optional>
 
+#include "core/formats.h"
 #include "core/ui/mem_table.h"
 #include "u_report.h"
 
@@ -41,6 +43,9 @@ class Tfrm_rpt_mutasigl : public Tfrm_report {
 
   private:
     void FormShow();
+    // The dates of the two boxes, when their texts are days written dd/mm/yyyy.
+    std::optional<core::DateTimeValue> firstDate() const;
+    std::optional<core::DateTimeValue> lastDate() const;
     // "perhatian" with the exclamation icon, then the focus on the control at fault.
     bool refuse(const QString& message, QWidget* control);
     std::shared_ptr<report::RowsSource> cds_nmlemb_;

@@ -1,10 +1,6 @@
 #include "aging_data.h"
 
-#include <QDate>
-#include <QRegularExpression>
-
 #include "core/error.h"
-#include "core/regional.h"
 #include "core/ui/answer_table.h"
 #include "requests.h"
 
@@ -23,23 +19,13 @@ QList<ui::FieldDef> rxMemDataFields() {
             {"contgk", FieldType::Integer}};
 }
 
-core::DateTimeValue shortDate(const QString& text) {
-    const QString separator = QRegularExpression::escape(QString(core::regional().dateSeparator));
-    static const QString pattern = QStringLiteral("^(\\d{1,2})(?:/|%1)(\\d{1,2})(?:/|%1)(\\d{4})$");
-    const QRegularExpressionMatch match =
-        QRegularExpression(pattern.arg(separator)).match(text.trimmed());
-    const QDate date =
-        match.hasMatch()
-            ? QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt())
-            : QDate();
-    if (!date.isValid())
-        throw core::ConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
-    return core::toDateValue(date);
-}
-
 void loadAgingData(const core::Answer& root, AgingHeading& heading, ui::MemTable& rows) {
     AgingHeading read;
-    read.tglsek = shortDate(root.field(requests::tglsek).text());
+    const QString tglsek = root.field(requests::tglsek).text();
+    const std::optional<core::DateTimeValue> day = core::shortTextToDate(tglsek);
+    if (!day)
+        throw core::ConvertError(QStringLiteral("'%1' is not a valid date").arg(tglsek));
+    read.tglsek = *day;
     read.nmlemb = root.field(requests::nmlemb).text();
     read.nmkant = root.field(requests::nmkant).text();
     ui::MemTable scratch(rows.fields());

@@ -18,10 +18,6 @@ struct AgingHeading {
     QString nmlemb, nmkant;
 };
 
-// A date written day first, "dd/mm/yyyy" (the regional date separator or "/"); anything
-// else throws core::ConvertError naming the text.
-core::DateTimeValue shortDate(const QString& text);
-
 // Reads the whole answer first: a tglsek that is no date, a missing member or a value its
 // field cannot take throws, and `rows` and `heading` keep what they held. An empty date or
 // number of an element is an empty cell. The rows keep the answer's order.

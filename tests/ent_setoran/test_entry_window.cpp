@@ -119,7 +119,7 @@ class EntryWindowTest : public EntryTest {
         open();
         fillHeader();
         entry->ed_norefs->setText("ref 1");
-        ui::DateEdit* date = entry->ed_tglbyr;
+        ui::DateBox* date = entry->ed_tglbyr;
         server.clearTargets();
         entry->btnAdd->click();
         QCOMPARE(sent(), QStringList({line("/inp_trans/set_inptran.php",

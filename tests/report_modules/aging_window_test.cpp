@@ -12,7 +12,7 @@
 #include "core/ini_file.h"
 #include "core/regional.h"
 #include "box_recorder.h"
-#include "tests/reports/test_classes.h"
+#include "tests/common/test_classes.h"
 #include "module_window.h"
 #include "u_rpt_umurtgk.h"
 

@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "box_recorder.h"
-#include "tests/reports/test_classes.h"
+#include "tests/common/test_classes.h"
 #include "tests/db/branch_fixture.h"
 #include "u_Filter.h"
 

@@ -6,10 +6,10 @@
 #include <QToolButton>
 
 #include "core/regional.h"
-#include "core/ui/date_edit.h"
+#include "core/ui/button_edit.h"
 #include "core/ui/lookup_combo.h"
 #include "box_recorder.h"
-#include "tests/reports/test_classes.h"
+#include "tests/common/test_classes.h"
 #include "module_window.h"
 #include "tests/db/branch_fixture.h"
 #include "u_rpt_mutasigl.h"

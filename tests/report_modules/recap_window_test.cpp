@@ -6,7 +6,7 @@
 
 #include "core/regional.h"
 #include "box_recorder.h"
-#include "tests/reports/test_classes.h"
+#include "tests/common/test_classes.h"
 #include "module_window.h"
 #include "tests/db/branch_fixture.h"
 #include "u_rpt_pbyguna.h"

@@ -89,14 +89,14 @@ class DateEditTest : public QObject {
     void strictDayFirstText() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(ui::DateEdit::isDateText(text), valid);
-        ui::DateEdit edit;
+        QCOMPARE(ui::DateBox::isDateText(text), valid);
+        ui::DateBox edit;
         edit.setText(text);
         QCOMPARE(edit.hasDate(), valid);
     }
 
     void holdsNoDateAndTakesOneFromTheCalendar() {
-        ui::DateEdit edit;
+        ui::DateBox edit;
         edit.show();
         QVERIFY(!edit.date());
         edit.setDate(QDate(2024, 3, 27));
@@ -113,7 +113,7 @@ class DateEditTest : public QObject {
     }
 
     void typingAcceptsOnlyTheDateForm() {
-        ui::DateEdit edit;
+        ui::DateBox edit;
         edit.show();
         edit.setFocus();
         QTest::keyClicks(&edit, "27a/03/2024x9");
