@@ -31,6 +31,7 @@
 #include "recap_data.h"
 #include "recap_layout.h"
 #include "requests.h"
+#include "tests/common/sign_in.h"
 #include "tests/db/outstanding_oracle.h"
 #include "tests/db/recap_oracle.h"
 #include "tools/demodata/generator.h"
@@ -248,12 +249,8 @@ int main(int argc, char** argv) {
             ini.writeString("serverjson", "notoken", kToken);
             ini.writeString("serverjson", "email", kEmail);
             ini.writeString("serverjson", "namadb", "Cabang/" + office.fileName);
-            // The shell's sign-in: the user check opens the session, the sign-on marks it.
-            core::QueryPairs user = {
-                {"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", office.nokant}};
-            core::fetchJson("/login/cek_user.php", user, false);
-            user.insert(user.begin() + 2, {"signos", "Y"});
-            core::fetchJson("/login/upd_signos.php", user, false);
+            if (!signInToService("DEMO", "demo", office.nokant))
+                throw core::Error(QStringLiteral("the demo user cannot sign in"));
             QElapsedTimer t;
             t.start();
             const core::Answer answer =

@@ -19,11 +19,11 @@
 #include "core/db/database.h"
 #include "core/ini_file.h"
 #include "core/regional.h"
+#include "tests/common/sign_in.h"
 #include "core/ui/button_edit.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/direct_print.h"
 #include "core/ui/number_edit.h"
-#include "core/web_client.h"
 #include "cups_queue.h"
 #include "db/branch_schema.h"
 #include "lib/demo_setup.h"
@@ -225,12 +225,7 @@ class PrintE2eTest : public QObject {
                       .arg(kDpi)
                       .toUtf8());
         ini.close();
-        // The shell's sign-in: the user check opens the session, the sign-on marks it.
-        const core::QueryPairs user = {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0201"}};
-        QVERIFY(core::fetchJson("/login/cek_user.php", user, false).field("ada").boolean());
-        core::QueryPairs signOn = user;
-        signOn.insert(signOn.begin() + 2, {"signos", "Y"});
-        core::fetchJson("/login/upd_signos.php", signOn, false);
+        QVERIFY(signInToService("DEMO", "demo", "0201"));
         ui::setResponder([](const ui::MessageRequest& r) {
             if (r.icon == ui::Icon::Error) qWarning("%s", qPrintable(r.text));
             return r.buttons & ui::Yes ? int(ui::Yes) : int(ui::Ok);

@@ -21,7 +21,7 @@
 #include "core/report/report.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/lookup_combo.h"
-#include "core/web_client.h"
+#include "tests/common/sign_in.h"
 #include "tests/db/temp_database.h"
 #include "tools/demodata/generator.h"
 
@@ -120,12 +120,7 @@ class ReportsEndToEnd : public QObject {
                       .arg(port.captured(1), kToken, kEmail)
                       .toUtf8());
         ini.close();
-        // The shell's sign-in: the user check opens the session, the sign-on marks it.
-        const core::QueryPairs user = {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0101"}};
-        QVERIFY(core::fetchJson("/login/cek_user.php", user, false).field("ada").boolean());
-        core::QueryPairs signOn = user;
-        signOn.insert(signOn.begin() + 2, {"signos", "Y"});
-        core::fetchJson("/login/upd_signos.php", signOn, false);
+        QVERIFY(signInToService("DEMO", "demo", "0101"));
     }
     void cleanupTestCase() {
         ui::setResponder({});
