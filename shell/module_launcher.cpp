@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -112,8 +114,15 @@ QString findProgram(const QString& menuText, const QString& caption) {
 }
 
 QString modulePath(const QString& programCode) {
-    return core::programFolder() + QStringLiteral("dll/") + programCode.trimmed() +
-           QStringLiteral(".so");
+    const QString folder = core::programFolder() + QStringLiteral("dll/");
+    const QString file = programCode.trimmed() + QStringLiteral(".so");
+    if (QFileInfo::exists(folder + file)) return folder + file;
+    // Menus were written where file names are found regardless of case: "ENT_SETORAN"
+    // names ent_setoran.so. The first match in name order keeps the choice stable.
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    for (const QString& name : names)
+        if (name.compare(file, Qt::CaseInsensitive) == 0) return folder + name;
+    return folder + file;
 }
 
 void runModule(ModuleHost& host, const QString& programCode, const QString& caption) {

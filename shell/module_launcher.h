@@ -39,7 +39,9 @@ class ModuleHost {
 // Throws core::AnswerError when the menu text is not a JSON array.
 QString findProgram(const QString& menuText, const QString& caption);
 
-// programFolder() + "dll/" + trimmed code + ".so"
+// programFolder() + "dll/" + trimmed code + ".so" when that file exists; otherwise the
+// file of dll/ whose name matches it without regard to case (the first in name order),
+// and the exact name again when none does.
 QString modulePath(const QString& programCode);
 
 // Loads, calls and unloads the module of `programCode`. Every failure of the run is

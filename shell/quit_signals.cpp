@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include "u_latar.h"
+
 namespace {
 
 int wakeFds[2] = {-1, -1};
@@ -26,12 +28,19 @@ void watchPipe() {
         char buffer[16];
         while (::read(wakeFds[0], buffer, sizeof buffer) > 0) {
         }
-        if (action) action();
-        else QCoreApplication::quit();
+        if (action)
+            action();
+        else
+            endUnattended();
     });
 }
 
 } // namespace
+
+void endUnattended() {
+    u_latar::endsUnattended = true;
+    QCoreApplication::exit(0);
+}
 
 void installQuitSignals(std::function<void()> onSignal) {
     if (onSignal) action = std::move(onSignal);

@@ -5,5 +5,10 @@
 #include <functional>
 
 // Installs (again) the handlers; `onSignal` runs on the event loop's thread, not inside the
-// signal handler. The default quits the application.
+// signal handler. The default is endUnattended().
 void installQuitSignals(std::function<void()> onSignal = {});
+
+// Ends every running event loop, modal ones included (the sign-in form refuses to close,
+// so asking the windows to close would not do), and marks the end as unattended: nobody
+// is there to answer a message box on the way out.
+void endUnattended();

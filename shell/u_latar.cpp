@@ -1,5 +1,6 @@
 #include "u_latar.h"
 
+#include <cstdio>
 #include <functional>
 
 #include <QCoreApplication>
@@ -38,11 +39,13 @@ QString notelp;
 QString namadb;
 core::DateTimeValue tglsek = 0;
 bool loginPending = false;
+bool endsUnattended = false;
 
 void clearSession() {
     for (QString* value :
          {&userid, &paswrd, &nokant, &nmkant, &alamt1, &alamt2, &nmlemb, &notelp, &namadb})
         value->clear();
+    endsUnattended = false;
 }
 } // namespace u_latar
 
@@ -239,7 +242,8 @@ void Tfrm_latar::buildMenuPanel() {
     QPalette palette = olLaporan->palette();
     palette.setColor(QPalette::Base, kMenuBackground);
     olLaporan->setPalette(palette);
-    connect(olLaporan, &QListWidget::itemDoubleClicked, this, [this] { olLaporanDblClick(); });
+    // Any double-click of the list runs the selected entry, also one below the last entry.
+    olLaporan->viewport()->installEventFilter(this);
     row->addWidget(olLaporan);
     column->addLayout(row);
 
@@ -322,10 +326,21 @@ void Tfrm_latar::FormCreate() {
 
 void Tfrm_latar::FormDestroy() {
     Timer1->stop();
-    if (!u_latar::userid.isEmpty())
-        ui::guarded(nullptr, [&] {
+    if (!u_latar::userid.isEmpty()) {
+        auto signOut = [&] {
             updateSignOn(u_latar::userid, u_latar::paswrd, QStringLiteral("T"), QString());
-        });
+        };
+        if (!u_latar::endsUnattended) {
+            ui::guarded(nullptr, signOut);
+        } else {
+            // A shutdown or kill must not wait for someone to press OK.
+            try {
+                signOut();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "wivsar: sign-out at program end failed: %s\n", e.what());
+            }
+        }
+    }
     u_latar::clearSession();
 }
 
@@ -371,6 +386,15 @@ void Tfrm_latar::showSignedInParts() {
     for (QLabel* label : officeLabels_)
         label->show();
     layoutControls();
+}
+
+bool Tfrm_latar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == olLaporan->viewport() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        olLaporanDblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tfrm_latar::paintEvent(QPaintEvent*) {

@@ -30,8 +30,9 @@ extern QString notelp;             // office telephone
 extern QString namadb;             // "Cabang/<db>" or "Cabanglalu/<year>/<db>"
 extern core::DateTimeValue tglsek; // the branch's system date
 extern bool loginPending;          // the sign-in form is still to be shown
+extern bool endsUnattended;        // ended by a signal: no message box on the way out
 
-// Empties the nine texts (at program end; tests between cases).
+// Empties the nine texts and the unattended end (at program end; tests between cases).
 void clearSession();
 } // namespace u_latar
 
@@ -109,6 +110,7 @@ class Tfrm_latar : public QWidget {
   protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -259,7 +259,8 @@ bool Tfrm_login::passes(std::initializer_list<int> checks) {
     };
     const Check table[] = {
         {},
-        {lk_nokant->keyValue().isEmpty(), "Tentukan Kantor Layanan...", lk_nokant},
+        {lk_nokant->keyValue().isEmpty() || officeUnconfirmed_, "Tentukan Kantor Layanan...",
+         lk_nokant},
         {ed_login->text().isEmpty(), "Isi UserID", ed_login},
         {ed_passwrd->text().isEmpty(), "Password Tidak Boleh Kosong...", ed_passwrd},
         {!ada, "UserID atau Password Belum Terdaftar ...", ed_login},
@@ -282,9 +283,15 @@ void Tfrm_login::sp_goClick() {
     ui::guarded(this, [&] {
         ui::BusyCursor busy;
         // Lists that failed to load when the form opened are loaded now, so that the
-        // form works once the service is back.
-        if (!listsLoaded_) loadLists();
-        checkUser(ed_login->text(), ed_passwrd->text(), lk_nokant->keyValue());
+        // form works once the service is back. The office the reload presets was not on
+        // screen when Go was pressed: the user sees it first and confirms with Go again.
+        const QString shownOffice = lk_nokant->keyValue();
+        officeUnconfirmed_ = false;
+        if (!listsLoaded_) {
+            loadLists();
+            officeUnconfirmed_ = lk_nokant->keyValue() != shownOffice;
+        }
+        checkUser(ed_login->text(), ed_passwrd->text(), shownOffice);
         if (passes({1, 2, 3, 4, 5, 6, 7})) signIn();
     });
 }

@@ -82,4 +82,7 @@ class Tfrm_login : public QDialog {
     Tfrm_latar* latar_;
     bool partsShown_ = false;
     bool listsLoaded_ = false;
+    // Go reloaded the lists and the office box now shows another office than when it
+    // was pressed.
+    bool officeUnconfirmed_ = false;
 };

@@ -1,10 +1,13 @@
 // Branch database benchmark over the bench data (50,000 members):
-//   wivsar-db-bench [--dir DIR] [--generate] [--seed N]
+//   wivsar-db-bench [--dir DIR] [--generate] [--seed N] [--size bench|demo]
 // DIR holds Cabang/<file> as wivsar-demodata --size bench writes it (default
 // ./benchdata); --generate (or a missing database) writes it first and times that.
+// --size demo runs the same figures on the first office of the demo data.
 // Prints one line per figure; nothing is left changed in the database.
 #include <cstdio>
+#include <algorithm>
 #include <exception>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,10 +34,10 @@ void figure(const char* what, double secs, const QString& detail)
 
 Value day(int y, int m, int d) { return Value::dateTime(core::toDateValue(QDate(y, m, d))); }
 
-// 100 pending transactions of 30 member lines each, entered in `tr`. Their numbers
+// 100 pending transactions of (up to) 30 member lines each, entered in `tr`. Their numbers
 // are the bench's own: drawing them from pgen_notran would use up the office's
 // yearly sequence a little more on every run, although the entries are rolled back.
-QStringList enterPending(Transaction& tr)
+QStringList enterPending(Transaction& tr, const std::function<void()>& afterEach = {}, int* lines = nullptr)
 {
     const auto members = tr.select(
         "select first 3000 a.idanggota, a.idmajelis, p.nompyd from anggota a "
@@ -47,25 +50,53 @@ QStringList enterPending(Transaction& tr)
                    "debskr, absens) select :n, :u, :i, :p, 5000, angpkk, angmgn, angmgo, 1, 1000, 'H' "
                    "from pyd_mast where nompyd = :p");
     const Value today = tr.select("select tglsek from pas_hprs")[0][0];
+    // Every member at most once, so that no line finds its financing already paid off
+    // (the demo data have fewer running financings than the bench data's 3,000).
+    const int perTransaction = std::min(30, int(members.size()) / 100);
+    if (lines)
+        *lines = perTransaction;
     QStringList numbers;
     for (int t = 0; t < 100; ++t) {
         const QString notran = office + QString("BENCH%1").arg(t + 1, 6, 10, QChar('0'));
         numbers << notran;
         mast.setParam("n", notran);
         mast.setParam("t", today);
-        mast.setParam("m", members[t * 30 % members.size()][1]);
+        mast.setParam("m", members[t * perTransaction][1]);
         mast.setParam("k", kas[0][0]);
         mast.execute();
-        for (int l = 0; l < 30; ++l) {
-            const Row& m = members[(t * 30 + l) % members.size()];
+        for (int l = 0; l < perTransaction; ++l) {
+            const Row& m = members[t * perTransaction + l];
             line.setParam("n", notran);
             line.setParam("u", l + 1);
             line.setParam("i", m[0]);
             line.setParam("p", m[2]);
             line.execute();
         }
+        if (afterEach)
+            afterEach();
     }
     return numbers;
+}
+
+const QStringList kSysdba = {"user_name=SYSDBA", "password=masterkey"};
+
+// Saving 100 transactions, each committed on its own as the web service
+// does, on an attachment that sets the file's forced writes; removed afterwards.
+double timeSaves(const QString& path, bool forcedWrites, int* lines)
+{
+    Database db(path, QStringList(kSysdba) << (forcedWrites ? "force_write=1" : "force_write=0"));
+    Transaction tr(db);
+    QElapsedTimer t;
+    t.start();
+    const QStringList numbers = enterPending(tr, [&] { tr.commit(); }, lines);
+    const double secs = seconds(t);
+    Query remove(tr, "delete from tra_mast where notran = :n");
+    for (const QString& notran : numbers) {
+        remove.setParam("n", notran);
+        remove.execute();
+    }
+    tr.commit();
+    return secs;
 }
 
 } // namespace
@@ -76,6 +107,7 @@ int main(int argc, char** argv)
     QString dir = "benchdata";
     bool generate = false;
     std::uint64_t seed = 1;
+    demodata::Size size = demodata::Size::Bench;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--dir" && i + 1 < args.size())
@@ -84,28 +116,30 @@ int main(int argc, char** argv)
             generate = true;
         else if (args[i] == "--seed" && i + 1 < args.size())
             seed = args[++i].toULongLong();
+        else if (args[i] == "--size" && i + 1 < args.size() && (args[i + 1] == "bench" || args[i + 1] == "demo"))
+            size = demodata::sizeFromText(args[++i]);
         else {
-            std::fprintf(stderr, "usage: wivsar-db-bench [--dir DIR] [--generate] [--seed N]\n");
+            std::fprintf(stderr, "usage: wivsar-db-bench [--dir DIR] [--generate] [--seed N] [--size bench|demo]\n");
             return 2;
         }
     }
     try {
         useEmbeddedEngine();
-        const auto office = demodata::officesFor(demodata::Size::Bench).front();
+        const auto office = demodata::officesFor(size).front();
         const QString path = QDir(dir).absoluteFilePath("Cabang/" + office.fileName);
         if (generate || !QFileInfo::exists(path)) {
             demodata::Options options;
-            options.size = demodata::Size::Bench;
+            options.size = size;
             options.seed = seed;
             options.outDir = dir;
             options.progress = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
             QElapsedTimer t;
             t.start();
             const auto result = demodata::generate(options);
-            figure("generate bench data", seconds(t),
+            figure(size == demodata::Size::Bench ? "generate bench data" : "generate demo data", seconds(t),
                    QString("%1 members, %2 transactions").arg(result[0].members).arg(result[0].transactions));
         }
-        Database db(path, {"user_name=SYSDBA", "password=masterkey"});
+        Database db(path, kSysdba);
         {
             Transaction tr(db);
             const auto counts = tr.select("select (select count(*) from anggota), (select count(*) from anggota_htrn), "
@@ -134,10 +168,32 @@ int main(int argc, char** argv)
                                            {{"inoacct", account}, {"itgl", day(year, 1, 1)}});
             figure("ledger history of the busiest account, a year", seconds(t),
                    QString("account %1, %2 rows").arg(account).arg(rows.size()));
+
+            // The opening balance alone: one pass, against the two separate sums it
+            // replaced (the same values).
+            const std::vector<std::pair<QString, Value>> params{{"inoacct", account},
+                                                                {"itgl", day(year, 1, 1)}};
+            const QString twoSums =
+                "select coalesce((select salawl from gl_chart where noacct = :inoacct), 0) "
+                "+ coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct), 0), "
+                "coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct and tgltra >= :itgl), 0) "
+                "from rdb$database";
+            double secs[2];
+            for (int i = 0; i < 2; ++i) {
+                QElapsedTimer each;
+                each.start();
+                for (int n = 0; n < 20; ++n)
+                    tr.select(i == 0 ? moduletexts::qrl_salawl_ledger.join("\n") : twoSums, params);
+                secs[i] = seconds(each) / 20;
+            }
+            figure("ledger opening balance, one pass", secs[0], QString("busiest account, mean of 20"));
+            figure("ledger opening balance, two separate sums", secs[1],
+                   QString("the previous definition; %1 times the one pass").arg(secs[1] / secs[0], 0, 'f', 2));
         }
         {
             Transaction tr(db);
-            const QStringList numbers = enterPending(tr);
+            int lines = 0;
+            const QStringList numbers = enterPending(tr, {}, &lines);
             Query otor(tr, moduletexts::qry_otor.join("\n"));
             QElapsedTimer t;
             t.start();
@@ -146,9 +202,21 @@ int main(int argc, char** argv)
                 otor.setParam("iidotor", "TOLVEK");
                 otor.execute();
             }
-            figure("authorise 100 pending transactions of 30 lines", seconds(t), "rolled back afterwards");
+            figure("authorise 100 pending transactions", seconds(t),
+                   QString("%1 member lines each, rolled back afterwards").arg(lines));
             tr.rollback();
         }
+        db.disconnect();
+        // Last with forced writes on, so that the file is left as it was handed over.
+        int lines = 0;
+        const double unforced = timeSaves(path, false, &lines);
+        const double forced = timeSaves(path, true, &lines);
+        figure("save 100 transactions, no forced writes", unforced,
+               QString("%1 member lines each, each its own commit").arg(lines));
+        figure("save 100 transactions, forced writes", forced,
+               QString("%1 member lines each, each its own commit; %2 times without")
+                   .arg(lines)
+                   .arg(forced / unforced, 0, 'f', 2));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wivsar-db-bench: %s\n", e.what());

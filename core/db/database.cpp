@@ -385,9 +385,23 @@ void Database::create(const QString& charset)
         raiseFor(d_->name, status);
     }
     // The creating attachment talks the engine's default character set; attach
-    // again with ours.
+    // again with ours. A new file is handed over with forced writes on, whatever the
+    // engine's default, so that a power loss cannot damage it; a caller that fills it
+    // in bulk asks for "force_write=0" and turns them on again when done.
     disconnect();
-    connect();
+    if (!d_->param("force_write").isEmpty()) {
+        connect();
+        return;
+    }
+    const QStringList given = d_->params;
+    d_->params << "force_write=1";
+    try {
+        connect();
+    } catch (...) {
+        d_->params = given;
+        throw;
+    }
+    d_->params = given;
 }
 
 void Database::drop()

@@ -97,7 +97,8 @@ public:
     Database();
     // `params`: lines such as "user_name=SYSDBA", "password=masterkey",
     // "lc_ctype=UTF8" (UTF8 is used when no lc_ctype line is given), "sql_role_name=",
-    // "force_write=0" (no synchronous writes: for generated and test databases).
+    // "force_write=0" (no synchronous writes: for generated and test databases),
+    // "force_write=1" (turns them on again; both change the file's setting for good).
     explicit Database(const QString& name, const QStringList& params = {});
     ~Database();
     Database(const Database&) = delete;
@@ -115,7 +116,8 @@ public:
     void disconnect();                                  // rolls back open transactions first
 
     // Creates a new dialect-1 database file (page size 8192, the given default
-    // character set) and leaves this object connected to it.
+    // character set, forced writes on unless the parameters say "force_write=0") and
+    // leaves this object connected to it.
     void create(const QString& charset = "UTF8");
     // Drops the database this object is connected to.
     void drop();

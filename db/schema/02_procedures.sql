@@ -7,13 +7,17 @@ set term ^ ;
 -- Balance of a ledger account: osalsek the current balance (opening of the year plus
 -- every movement), ojumtra the movements dated on or after itgl, so that
 -- osalsek - ojumtra is the balance before itgl. Always one row.
+-- One pass over the account's rows through gl_hstrn_account; both sums add the same
+-- rows in the same order as separate sums would, so the values are the same to the bit.
 create procedure pgl_salawl (inoacct varchar(30), itgl date)
 returns (osalsek double precision, ojumtra double precision)
 as
+declare variable moved double precision;
 begin
-  osalsek = coalesce((select salawl from gl_chart where noacct = :inoacct), 0)
-          + coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct), 0);
-  ojumtra = coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct and tgltra >= :itgl), 0);
+  select coalesce(sum(jumtra), 0), coalesce(sum(iif(tgltra >= :itgl, jumtra, 0)), 0)
+  from gl_hstrn where noacct = :inoacct
+  into :moved, :ojumtra;
+  osalsek = coalesce((select salawl from gl_chart where noacct = :inoacct), 0) + moved;
   suspend;
 end^
 

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 
+#include "forced_writes.h"
 #include "module_texts.h"
 #include "modules/rpt_mutasigl/sql.h"
 #include "modules/rpt_pbyguna/sql.h"
@@ -52,6 +53,14 @@ TEST_F(DemoDataTest, RunningAndClosedYearFiles)
     EXPECT_DOUBLE_EQ(day[0][0].toDouble(), testdb::days(2025, 12, 31));
     EXPECT_EQ(day[0][1].toText(), "1");
     EXPECT_EQ(day[0][2].toInt(), 0);
+}
+
+// The generator fills the files without forced writes and turns them on before it hands
+// them over (demo and bench data come from the same code).
+TEST_F(DemoDataTest, HandedOverWithForcedWrites)
+{
+    EXPECT_TRUE(testdb::forcedWrites(offices[0].runningPath));
+    EXPECT_TRUE(testdb::forcedWrites(offices[0].closedPath));
 }
 
 TEST_F(DemoDataTest, ReportsAgreeWithBalances)

@@ -35,6 +35,10 @@ class LauncherTest : public QObject {
     void dateReload_data();
     void dateReload();
     void mainWindowDoubleClick();
+    void codeInAnotherCase_data();
+    void codeInAnotherCase();
+    void doubleClickAnywhereOnTheList_data();
+    void doubleClickAnywhereOnTheList();
 };
 
 void LauncherTest::findProgramPicksLastMatch_data() {
@@ -388,6 +392,72 @@ void LauncherTest::mainWindowDoubleClick() {
     QVERIFY(folder.takeRecord().empty());
     u_latar::clearSession();
     u_latar::tglsek = 0;
+}
+
+void LauncherTest::codeInAnotherCase_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("otherFile"); // a copy of the library without the export
+    QTest::addColumn<bool>("called");
+    QTest::newRow("upper-case code") << "FX_ARGS"
+                                     << "" << true;
+    QTest::newRow("mixed case with blanks") << " Fx_Args "
+                                            << "" << true;
+    QTest::newRow("exact name first") << "FX_ARGS"
+                                      << "FX_ARGS.so" << false;
+    QTest::newRow("exact name of the lower-case file") << "fx_args"
+                                                       << "FX_ARGS.so" << true;
+}
+
+// Menus name libraries without regard to case: the exact file first, then the one whose
+// name matches in another case.
+void LauncherTest::codeInAnotherCase() {
+    QFETCH(QString, code);
+    QFETCH(QString, otherFile);
+    QFETCH(bool, called);
+    ProgramFolder folder;
+    if (!otherFile.isEmpty())
+        QVERIFY(QFile::copy(folder.dllPath("fx_noexport.so"), folder.dllPath(otherFile)));
+    harness::Host host;
+    harness::Boxes boxes;
+
+    shell::runModule(host, code, "Setoran");
+
+    QVERIFY(boxes.shown.empty());
+    QCOMPARE(host.databaseValueReads, 1);
+    QCOMPARE(folder.takeRecord().count("owner"), called ? 1u : 0u);
+}
+
+void LauncherTest::doubleClickAnywhereOnTheList_data() {
+    QTest::addColumn<bool>("onEntry");
+    QTest::newRow("below the last entry") << false;
+    QTest::newRow("on the entry") << true;
+}
+
+// A double-click anywhere on the menu list runs the selected entry once.
+void LauncherTest::doubleClickAnywhereOnTheList() {
+    QFETCH(bool, onEntry);
+    ProgramFolder folder;
+    harness::Boxes boxes;
+    Tfrm_latar window;
+    boxes.shown.clear(); // this folder has no background picture
+    u_latar::loginPending = false;
+    window.resize(800, 600);
+    window.show();
+    window.showSignedInParts();
+    window.MemMenu->setPlainText(R"([{"KDMODL":"8","NMFUNG":"Argumen","NMPROG":"fx_args"},
+                                     {"KDMODL":"8","NMFUNG":"Lain","NMPROG":"tidak_ada"}])");
+    window.fillMenu("8", "");
+    QListWidget* list = window.olLaporan;
+    list->setCurrentRow(0);
+    const QPoint at = onEntry ? list->visualItemRect(list->item(0)).center()
+                              : QPoint(20, list->visualItemRect(list->item(1)).bottom() + 40);
+    QCOMPARE(list->itemAt(at) != nullptr, onEntry);
+
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+
+    QCOMPARE(folder.takeRecord().count("owner"), 1u);
+    QVERIFY(boxes.shown.empty());
+    QCOMPARE(list->currentItem()->text(), "Argumen");
 }
 
 QTEST_MAIN(LauncherTest)

@@ -1,5 +1,6 @@
 // The sign-in form and the main window, driven offscreen against a scripted web
 // service. Every request the windows send is checked as it went over the wire.
+#include <csignal>
 #include <memory>
 
 #include <QAccessible>
@@ -23,6 +24,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/lookup_combo.h"
 #include "common/scripted_server.h"
+#include "quit_signals.h"
 #include "shell_clock.h"
 #include "u_latar.h"
 #include "u_login.h"
@@ -758,6 +760,38 @@ class ShellTest : public QObject {
         QVERIFY(form->signedIn);
     }
 
+    // Go reloads lists that failed at the showing and presets the stored office, which
+    // was not on screen when Go was pressed: the form shows it and waits for Go again.
+    void reloadedOfficeIsShownBeforeSignIn() {
+        writeIni(standardIni() + "nokant=0002\n");
+        server.reply("/login/lis_kantor.php", "", 500);
+        openSignIn();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(form->lk_nokant->keyValue(), QString());
+
+        server.reply("/login/lis_kantor.php", kOffices);
+        server.clearTargets();
+        typeSignIn("", "ADI", "p");
+        form->sp_goClick();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].text, QStringLiteral("Tentukan Kantor Layanan..."));
+        QCOMPARE(boxes[1].caption, kCaption);
+        QVERIFY(form->focusWidget());
+        QCOMPARE(form->focusWidget()->objectName(), QStringLiteral("lk_nokant"));
+        QCOMPARE(form->lk_nokant->keyValue(), QStringLiteral("0002"));
+        QCOMPARE(server.targets(),
+                 QStringList({"/login/lis_kantor.php" + kPrefix, "/login/lis_tahun.php" + kPrefix,
+                              "/login/cek_user.php" + kPrefix + "&userid=ADI&paswrd=p&nokant="}));
+        QVERIFY(!form->signedIn);
+        QCOMPARE(u_latar::userid, QString());
+
+        // The office is on screen now: Go signs in to it.
+        form->sp_goClick();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY(form->signedIn);
+        QCOMPARE(u_latar::nokant, QStringLiteral("0002"));
+    }
+
     void checkUserAnswerFailures_data() {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("said");
@@ -793,6 +827,59 @@ class ShellTest : public QObject {
         QVERIFY2(boxes[0].text.contains("latar.bmp"), qPrintable(boxes[0].text));
         QVERIFY(latar->bgPicture.isNull());
         QVERIFY(u_latar::loginPending);
+    }
+
+    // SIGTERM and SIGINT end the program at the sign-in form and once signed in, also with
+    // the service gone: the sign-out goes out when the service answers, and no message box
+    // waits for anyone on the way out.
+    void quitSignalEndsTheProgram_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("signIn");
+        QTest::addColumn<bool>("serviceGone");
+        QTest::newRow("SIGTERM at the sign-in form") << SIGTERM << false << false;
+        QTest::newRow("SIGINT at the sign-in form, service gone") << SIGINT << false << true;
+        QTest::newRow("SIGTERM signed in") << SIGTERM << true << false;
+        QTest::newRow("SIGTERM signed in, service gone") << SIGTERM << true << true;
+        QTest::newRow("SIGINT signed in, service gone") << SIGINT << true << true;
+    }
+
+    void quitSignalEndsTheProgram() {
+        QFETCH(int, signal);
+        QFETCH(bool, signIn);
+        QFETCH(bool, serviceGone);
+        installQuitSignals();
+        latar = std::make_unique<Tfrm_latar>();
+        qsizetype boxesBefore = -1;
+        bool formWasUp = false;
+        QTimer::singleShot(0, latar.get(), [&] { latar->FormActivate(); });
+        QTimer::singleShot(0, latar.get(), [&] {
+            auto* login = qobject_cast<Tfrm_login*>(QApplication::activeModalWidget());
+            formWasUp = login != nullptr;
+            if (login && signIn) {
+                login->lk_nokant->setKeyValue("0001");
+                login->ed_login->setText("ADI");
+                login->ed_passwrd->setText("p");
+                login->sp_goClick();
+            }
+            if (serviceGone) writeIni("[serverjson]\nhosts=http://127.0.0.1:1\n");
+            boxesBefore = boxes.size();
+            std::raise(signal);
+        });
+        // Only a program that ignored the signal gets here.
+        QTimer::singleShot(10000, latar.get(), [] { QCoreApplication::exit(2); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(formWasUp);
+        QCOMPARE(u_latar::userid.isEmpty(), !signIn);
+
+        server.clearTargets();
+        form.reset();
+        latar.reset();
+        QCOMPARE(boxes.size(), boxesBefore);
+        const QStringList signOut{"/login/upd_signos.php" + kPrefix +
+                                  "&userid=ADI&paswrd=p&signos=T&nokant="};
+        QCOMPARE(server.targets(), signIn && !serviceGone ? signOut : QStringList());
+        QCOMPARE(u_latar::userid, QString());
+        QVERIFY(!u_latar::endsUnattended);
     }
 
     void signOutFailureStillEnds() {

@@ -676,10 +676,14 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
                 draw.close();
             }
         tr.commit();
-        for (const auto& [g, notran] : meetings)
+        // One transaction per meeting, as an authorisation at the office runs: a long
+        // transaction keeps every meeting's scratch rows of the ledger posting (deleted,
+        // not yet collected) in the way of the next one, which made a large office's
+        // day cost more with every meeting.
+        for (const auto& [g, notran] : meetings) {
             meeting(worker, groups_[g], d, notran, d != pendingDay);
-        if (worker.tr.isActive())   // a day may have no meeting
             worker.tr.commit();
+        }
         if (d.dayOfWeek() == 5)
             say(QString("meetings until %1").arg(d.toString("dd/MM/yyyy")));
     }
@@ -768,6 +772,11 @@ OfficeResult OfficeGenerator::run()
     }
     say("running year");
     simulate(db, running, runningStart, options_.systemDate, options_.systemDate);
+    db.disconnect();
+    // Filled without forced writes for speed; handed over with them on, so that a power
+    // loss cannot damage the files.
+    for (const QString& path : {running, closed})
+        Database(path, QStringList(options_.params) << "force_write=1").connect();
     result.members = int(members_.size());
     result.transactions = transactions_;
     result.pending = pending_;

@@ -1,0 +1,93 @@
+// The ledger balance procedure against the two-pass definition it replaced, kept here as
+// the oracle: the same two values to the bit for every account of generated data, at
+// dates before, on, between and after its movements, for a null date and for an
+// unknown account.
+#include <gtest/gtest.h>
+
+#include "temp_database.h"
+#include "tools/demodata/generator.h"
+
+using namespace core::db;
+
+namespace {
+
+const char* const kTwoPassDefinition = R"sql(
+create procedure pgl_salawl_two_pass (inoacct varchar(30), itgl date)
+returns (osalsek double precision, ojumtra double precision)
+as
+begin
+  osalsek = coalesce((select salawl from gl_chart where noacct = :inoacct), 0)
+          + coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct), 0);
+  ojumtra = coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct and tgltra >= :itgl), 0);
+  suspend;
+end)sql";
+
+// Amounts that do not add up exactly in binary, on an account that already has rows, so
+// that any change in what is added in which order shows.
+const char* const kOddAmounts =
+    "insert into gl_hstrn (notran, nourut, noacct, tgltra, jumtra) "
+    "select 'UJI' || lpad(cast(n as varchar(12)), 12, '0'), 1, '2101002', tgl, jml from ("
+    "select first 1 0.1 jml, 1 n, min(tgltra) tgl from gl_hstrn union all "
+    "select first 1 0.2, 2, max(tgltra) from gl_hstrn union all "
+    "select first 1 -0.3000000001, 3, max(tgltra) - 3 from gl_hstrn union all "
+    "select first 1 1e-9, 4, min(tgltra) + 10 from gl_hstrn)";
+
+} // namespace
+
+TEST(LedgerBalance, SameValuesAsTheTwoPassDefinition) {
+    QTemporaryDir dir;
+    demodata::Options options;
+    options.size = demodata::Size::Tiny;
+    options.seed = 7;
+    options.outDir = dir.path();
+    const auto offices = demodata::generate(options);
+    ASSERT_EQ(offices.size(), 1u);
+
+    for (const QString& path : {offices[0].runningPath, offices[0].closedPath}) {
+        SCOPED_TRACE(path.toStdString());
+        Database db(path, testdb::sysdba());
+        {
+            Transaction tr(db);
+            tr.execute(kTwoPassDefinition);
+            tr.commit();
+            tr.execute(kOddAmounts);
+            tr.commit();
+        }
+        Transaction tr(db);
+        std::vector<Value> accounts{Value("9999999"), Value()};
+        for (const Row& row :
+             tr.select("select noacct from gl_chart union select noacct from gl_hstrn"))
+            accounts.push_back(row[0]);
+        std::vector<Value> dates{Value()};
+        for (const Row& row : tr.select("select distinct tgltra from gl_hstrn union "
+                                        "select min(tgltra) - 1 from gl_hstrn union "
+                                        "select max(tgltra) + 1 from gl_hstrn"))
+            dates.push_back(row[0]);
+        ASSERT_GT(dates.size(), 10u);
+        ASSERT_GT(accounts.size(), 20u);
+
+        Query fixed(tr, "select osalsek, ojumtra from pgl_salawl(:inoacct, :itgl)");
+        Query oracle(tr, "select osalsek, ojumtra from pgl_salawl_two_pass(:inoacct, :itgl)");
+        int nonZero = 0;
+        for (const Value& account : accounts)
+            for (const Value& date : dates) {
+                std::vector<Row> answers[2];
+                for (int i = 0; i < 2; ++i) {
+                    Query& q = i == 0 ? fixed : oracle;
+                    q.setParam("inoacct", account);
+                    q.setParam("itgl", date);
+                    answers[i] = q.fetchAll();
+                }
+                SCOPED_TRACE((account.toText() + " " + date.toText()).toStdString());
+                ASSERT_EQ(answers[0].size(), 1u);
+                ASSERT_EQ(answers[1].size(), 1u);
+                for (int c = 0; c < 2; ++c) {
+                    EXPECT_FALSE(answers[0][0][c].isNull());
+                    // Bit for bit: the same rows added in the same order.
+                    EXPECT_EQ(answers[0][0][c].toDouble(), answers[1][0][c].toDouble());
+                }
+                nonZero += answers[0][0][1].toDouble() != 0;
+            }
+        EXPECT_GT(nonZero, 100);
+    }
+}
