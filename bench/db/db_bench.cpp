@@ -183,7 +183,7 @@ int main(int argc, char** argv)
                 QElapsedTimer each;
                 each.start();
                 for (int n = 0; n < 20; ++n)
-                    tr.select(i == 0 ? moduletexts::qrl_salawl_ledger.join("\n") : twoSums, params);
+                    tr.select(i == 0 ? rpt_mutasigl::sql::qrl_salawl.join("\n") : twoSums, params);
                 secs[i] = seconds(each) / 20;
             }
             figure("ledger opening balance, one pass", secs[0], QString("busiest account, mean of 20"));
