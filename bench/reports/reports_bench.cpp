@@ -206,30 +206,33 @@ int main(int argc, char** argv) {
                        .arg(built->pageCount()));
         }
         {
+            // The heading with the divisors is read when the window opens; a run reads the
+            // list and builds the report.
             Transaction tr(db, readOnly);
             QElapsedTimer t;
             t.start();
             rpt_pbyguna::RecapData data(tr);
             const Row headingRow = data.heading();
+            const double opening = seconds(t);
             auto heading = std::make_shared<report::RowsSource>(
                 QStringList{"NOKANT", "NMKANT", "NMLEMB", "TGLSEK", "TOTANGPRO", "TOTOUTPRO",
                             "TOTANGINV", "TOTOUTINV"},
                 std::vector<Row>{headingRow});
+            t.restart();
             ui::MemTable list(rpt_pbyguna::rektujuFields());
             data.fill(list, rpt_pbyguna::RecapData::divisorsOf(headingRow));
-            const double read = seconds(t);
             const auto built = build(rpt_pbyguna::recapLayout(), list, heading);
             const double total = seconds(t);
-            figure("purpose recap", total,
-                   isql(path, {recap::qrl_nmlemb.join("\n"), recap::qry_rektuju.join("\n")}),
-                   QString("%1 rows read in %2 s, %3 pages")
-                       .arg(list.rowCount())
-                       .arg(read, 0, 'f', 3)
-                       .arg(built->pageCount()));
+            figure("purpose recap, a run", total,
+                   isql(path, {recap::qry_peruntukan.join("\n"), recap::qry_pembiayaan.join("\n"),
+                               recap::qry_anggota.join("\n"), recap::qry_kantor.join("\n")}),
+                   QString("%1 rows, %2 pages").arg(list.rowCount()).arg(built->pageCount()));
+            figure("purpose recap heading, on opening", opening,
+                   isql(path, {recap::qrl_nmlemb.join("\n")}), "");
             figure(
                 "  the same recap by its original texts", -1,
                 isql(path, {oracle::qrl_nmlemb_recap.join("\n"), oracle::qry_rektuju.join("\n")}),
-                "");
+                "heading and list");
         }
         {
             service::Config config;

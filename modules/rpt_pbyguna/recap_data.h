@@ -35,6 +35,9 @@ class RecapData {
     core::db::Row heading();
     static Divisors divisorsOf(const core::db::Row& heading);
 
+    // The list: one row per purpose and a pre-financing row closing each kind (once per office
+    // row), ordered by kind and code: JNUNTUK, JNTUJUAN, KODE, KETERA, JMLANG, NOMPKK.
+    std::vector<core::db::Row> rows();
     // Reads the list again and refills the table; the divisors are those given. On an
     // error the table is unchanged.
     void fill(ui::MemTable& table, const Divisors& divisors);

@@ -1,5 +1,5 @@
 #pragma once
-// The purpose recap's SQL texts, line by line as the module runs them. Each total is read in
+// The purpose recap's SQL texts, line by line as the module runs them. The totals are read in
 // one pass over the running financings (and the members grouped by their group) instead of
 // one subquery per total and per purpose; the results are those of the original texts.
 #include <QStringList>
@@ -26,65 +26,46 @@ inline const QStringList qrl_nmlemb = {
     "                 where a.stspyd='1') t",
 };
 
-// One row per purpose and one pre-financing row ("999") closing each kind: members of the
-// kind's villages less the running accounts of members there.
-inline const QStringList qry_rektuju = {
-    "select a.jnuntuk,",
-    "       iif(a.jnuntuk='01','PEMBIAYAAN PRODUKTIF','PEMBIAYAAN INVESTASI') jntujuan,",
-    "       a.kode,",
-    "       a.ketera,",
-    "       coalesce(s.jmlang,0) jmlang,",
-    "       s.nompkk",
-    "from peruntukan a",
-    "     left join (select b.kdtuju, count(*) jmlang, sum(d.salpkk) nompkk",
-    "                from pyd_mast b",
-    "                     join anggota c on c.idanggota=b.idanggota",
-    "                     left join pyd_saldo d on d.nompyd=b.nompyd",
-    "                where b.stspyd='1' and c.stsanggota in('0','1')",
-    "                group by b.kdtuju) s on s.kdtuju=a.kode",
-    "union all",
-    "select '01' jnuntuk,",
-    "       'PEMBIAYAAN PRODUKTIF' jntujuan,",
-    "       '999' kode,",
-    "       'PRA PEMBIAYAAN' ketera,",
-    "       coalesce(m.members,0)-coalesce(f.accounts,0) jmlang,",
-    "       0 nompkk",
-    "from pas_kant a",
-    "     cross join (select sum(g.n) members",
-    "                 from (select idmajelis, count(*) n from anggota",
-    "                       where stsanggota in('0','1') group by idmajelis) g",
-    "                      join majelis c on c.idmajelis=g.idmajelis",
-    "                      join desa d on d.iddesa=c.iddesa",
-    "                 where d.flanggota='Y') m",
-    "     cross join (select sum(g.n) accounts",
-    "                 from (select c.idmajelis, count(*) n from pyd_mast b",
-    "                       join anggota c on c.idanggota=b.idanggota",
-    "                       where b.stspyd='1' group by c.idmajelis) g",
-    "                      join majelis d on d.idmajelis=g.idmajelis",
-    "                      join desa e on e.iddesa=d.iddesa",
-    "                 where e.flanggota='Y') f",
-    "union all",
-    "select '02' jnuntuk,",
-    "       'PEMBIAYAAN INVESTASI' jntujuan,",
-    "       '999' kode,",
-    "       'PRA PEMBIAYAAN' ketera,",
-    "       coalesce(m.members,0)-coalesce(f.accounts,0) jmlang,",
-    "       0 nompkk",
-    "from pas_kant a",
-    "     cross join (select sum(g.n) members",
-    "                 from (select idmajelis, count(*) n from anggota",
-    "                       where stsanggota='1' group by idmajelis) g",
-    "                      join majelis c on c.idmajelis=g.idmajelis",
-    "                      join desa d on d.iddesa=c.iddesa",
-    "                 where d.flanggota='T') m",
-    "     cross join (select sum(g.n) accounts",
-    "                 from (select c.idmajelis, count(*) n from pyd_mast b",
-    "                       join anggota c on c.idanggota=b.idanggota",
-    "                       where b.stspyd='1' group by c.idmajelis) g",
-    "                      join majelis d on d.idmajelis=g.idmajelis",
-    "                      join desa e on e.iddesa=d.iddesa",
-    "                 where e.flanggota='T') f",
-    "order by 1,3",
+// The list is put together in code (recap_data.cpp) from three reads: the purposes, the running
+// financings counted and summed by purpose, member status and village kind in one pass, and
+// the members counted by status and village kind. Each purpose row counts the running accounts
+// of members with status "0" or "1"; each kind's pre-financing row ("999", once per office
+// row) is its villages' members less the running accounts of members there.
+inline const QStringList qry_peruntukan = {
+    "select jnuntuk,",
+    "       kode,",
+    "       ketera",
+    "from peruntukan",
+};
+
+inline const QStringList qry_pembiayaan = {
+    "select b.kdtuju,",
+    "       c.stsanggota,",
+    "       e.flanggota,",
+    "       count(*) jumlah,",
+    "       sum(d.salpkk) salpkk",
+    "from pyd_mast b",
+    "     left join anggota c on c.idanggota=b.idanggota",
+    "     left join majelis m on m.idmajelis=c.idmajelis",
+    "     left join desa e on e.iddesa=m.iddesa",
+    "     left join pyd_saldo d on d.nompyd=b.nompyd",
+    "where b.stspyd='1'",
+    "group by 1,2,3",
+};
+
+inline const QStringList qry_anggota = {
+    "select d.flanggota,",
+    "       g.stsanggota,",
+    "       sum(g.jumlah) jumlah",
+    "from (select idmajelis, stsanggota, count(*) jumlah from anggota group by 1,2) g",
+    "     join majelis c on c.idmajelis=g.idmajelis",
+    "     join desa d on d.iddesa=c.iddesa",
+    "group by 1,2",
+};
+
+// The pre-financing rows come once per office row.
+inline const QStringList qry_kantor = {
+    "select count(*) from pas_kant",
 };
 
 } // namespace rpt_pbyguna::sql

@@ -11,6 +11,7 @@
 #include "modules/rpt_pbyguna/sql.h"
 #include "modules/rpt_sisapby/sql.h"
 #include "modules/prn_tabungan/sql.h"
+#include "recap_oracle.h"
 #include "temp_database.h"
 #include "tools/demodata/generator.h"
 
@@ -108,7 +109,7 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances)
 
     // the purpose recap counts every running account of a current member once
     double counted = 0;
-    for (const Row& row : tr.select(recap::qry_rektuju.join("\n")))
+    for (const Row& row : tr.select(oracle::qry_rektuju.join("\n")))
         if (row[2].toText() != "999")
             counted += row[4].toDouble();
     EXPECT_EQ(counted, number(tr, "select count(*) from pyd_mast p join anggota a on a.idanggota = p.idanggota "

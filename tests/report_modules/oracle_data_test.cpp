@@ -103,8 +103,7 @@ void expectRecapAsOracle(Transaction& tr) {
     const auto oracleHeading = tr.select(oracle::qrl_nmlemb_recap.join("\n"));
     EXPECT_TRUE(reportstest::sameOrderedRows(oracleHeading, heading, {0}, 8));
     EXPECT_TRUE(reportstest::sameOrderedRows(tr.select(oracle::qry_rektuju.join("\n")),
-                                             tr.select(rpt_pbyguna::sql::qry_rektuju.join("\n")),
-                                             {0, 2}, 6));
+                                             rpt_pbyguna::RecapData(tr).rows(), {0, 2}, 6));
 }
 
 TEST(RecapData, SameRowsAsTheOriginalTextsOnTheFixture) {
@@ -124,6 +123,11 @@ TEST(RecapData, SameRowsAsTheOriginalTextsOnTheFixture) {
          "insert into pas_kant (nokant, nmkant) values ('0102', 'KANTOR DUA')"},
         {"a purpose without any financing",
          "insert into peruntukan values ('202', 'SEKOLAH', '02')"},
+        {"a running financing of a member who left",
+         "update anggota set stsanggota = '2' where idanggota = '0101000001'"},
+        {"a running financing of a registered member",
+         "update anggota set stsanggota = '0' where idanggota = '0101000002'"},
+        {"no office row", "delete from pas_kant"},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.name);
