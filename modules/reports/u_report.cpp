@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,6 +18,8 @@
 #include "core/ui/keyboard.h"
 
 namespace {
+
+constexpr int kGroupGap = 8; // between the tool bar's groups of buttons
 
 enum Picture {
     Run,
@@ -195,16 +198,17 @@ Tfrm_report::Tfrm_report(const ReportWindowSetup& setup, QWidget* parent) : Tfrm
     sbopen = makeButton("sbopen", "Load report", Open);
     sbsave = makeButton("sbsave", "Save report", Save);
     sbprint = makeButton("sbprint", "Print report", Print);
-    const int gap = 8;
-    bar->addSpacing(moduleControls_->count() ? gap : 0);
+    // Grows to a gap once a module control stands before the run button.
+    moduleGap_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    bar->addItem(moduleGap_);
     bar->addWidget(runButton);
-    bar->addSpacing(gap);
+    bar->addSpacing(kGroupGap);
     for (QToolButton* b : {sbzoom1, sbzoom2, sbzoom3})
         bar->addWidget(b);
-    bar->addSpacing(gap);
+    bar->addSpacing(kGroupGap);
     for (QToolButton* b : {sbprev1, sbprev2, sbprev3, sbprev4})
         bar->addWidget(b);
-    bar->addSpacing(gap);
+    bar->addSpacing(kGroupGap);
     for (QToolButton* b : {sbopen, sbsave, sbprint})
         bar->addWidget(b);
     bar->addStretch(1);
@@ -264,6 +268,10 @@ void Tfrm_report::addToolbarControl(QWidget* control, int gap) {
     control->setParent(Panel2);
     if (gap > 0) moduleControls_->addSpacing(gap);
     moduleControls_->addWidget(control);
+    if (moduleGap_->sizeHint().width() == 0) {
+        moduleGap_->changeSize(kGroupGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        Panel2->layout()->invalidate();
+    }
 }
 
 void Tfrm_report::swowbtn() {
@@ -331,8 +339,9 @@ void Tfrm_report::openBuilt() {
 }
 
 void Tfrm_report::saveOrExport() {
-    // Nothing built yet (a run that failed before its report): nothing to write.
-    if (!frPreview1->report()) return;
+    // Nothing built yet (a run that failed before its report) or a report without pages:
+    // nothing to write.
+    if (!frPreview1->hasReport()) return;
     QStringList types{builtReportType()};
     for (const auto& e : report::exporters())
         types << e->fileType();

@@ -29,6 +29,7 @@
 class QButtonGroup;
 class QHBoxLayout;
 class QPrinter;
+class QSpacerItem;
 
 struct ReportWindowSetup {
     QString caption;
@@ -103,5 +104,6 @@ class Tfrm_report : public Tfrm_master {
     void printBuilt();
     void openBuilt();
     QHBoxLayout* moduleControls_;
+    QSpacerItem* moduleGap_;
     QButtonGroup* zoomGroup_;
 };

@@ -70,6 +70,11 @@ class FormatsTest : public QObject {
                                   << "29/02/2024";
         QTest::newRow("before 1900") << ".," << Value::date(-1) << "dd/mm/yyyy"
                                      << "29/12/1899";
+        // Before 1899 the time still counts forward from the day's midnight.
+        QTest::newRow("before 1900 with a time") << ".," << Value::date(-1.25) << "dd/mm/yyyy"
+                                                 << "29/12/1899";
+        QTest::newRow("the evening before the epoch") << ".," << Value::date(-0.5) << ""
+                                                      << "30/12/1899";
         // English settings: "," already groups thousands, so decimals keep the system's ".".
         QTest::newRow("comma thousands keep the point") << ",." << Value(1234.5) << ",0.##"
                                                         << "1,234.5";

@@ -125,6 +125,21 @@ class PaginatorTest : public QObject {
         QVERIFY(pages[0].contains("GH:A D1:1 D2:2 GF:3 GH:A D1:3 GF:3"));
     }
 
+    void bandsStayPutWhileOthersAreAdded() {
+        Layout l;
+        Band& title = l.addBand(BandKind::Title, 20);
+        Band& header = l.addBand(BandKind::PageHeader, 20);
+        for (BandKind k : {BandKind::MasterHeader, BandKind::GroupHeader, BandKind::MasterData,
+                           BandKind::GroupFooter, BandKind::MasterFooter, BandKind::PageFooter})
+            l.addBand(k, 20);
+        QCOMPARE(&title, l.band(BandKind::Title));
+        QCOMPARE(&header, l.band(BandKind::PageHeader));
+        title.cells.push_back(Cell{0, 0, 100, 20}.with({text("T")}));
+        Report rep;
+        rep.layout = l;
+        QCOMPARE(rep.build()->pages[0].texts[0].text, QString("T"));
+    }
+
     void stretchedBandGrowsWithItsText() {
         Layout l;
         Band& d = l.addBand(BandKind::MasterData, 20);

@@ -62,6 +62,8 @@ class StoreExportTest : public QObject {
         QTest::newRow("one byte changed") << flipped << "damaged";
         QTest::newRow("cut short") << good.left(good.size() - 10) << "damaged";
         QTest::newRow("unknown version") << version << "version 9";
+        QTest::newRow("bytes after the end") << good + "x"
+                                             << "damaged";
     }
     void unreadableFilesAreRefused() {
         QFETCH(QByteArray, bytes);
@@ -74,6 +76,17 @@ class StoreExportTest : public QObject {
         } catch (const ReportError& e) {
             QVERIFY2(e.message().contains("bad.wvr") && e.message().contains(reason),
                      qPrintable(e.message()));
+        }
+    }
+
+    void endlessFileIsRefusedUnread() {
+        // A device that never ends is refused by its header, not read into memory.
+        QVERIFY(QFile::exists("/dev/zero"));
+        try {
+            loadReport("/dev/zero");
+            QFAIL("loaded");
+        } catch (const ReportError& e) {
+            QVERIFY2(e.message().contains("not written by this program"), qPrintable(e.message()));
         }
     }
 
@@ -229,6 +242,16 @@ class StoreExportTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(ReportError, exporterNamed("frBMPExport1")->write(*sample, path));
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(own.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void pictureExportFailingHalfWayKeepsEarlierPictures() {
+        QTemporaryDir own;
+        const QString path = own.filePath("pages.bmp");
+        writeAll(path, "earlier export");
+        QVERIFY(QDir(own.path()).mkdir("pages_2.bmp"));
+        QVERIFY_THROWS_EXCEPTION(ReportError, exporterNamed("frBMPExport1")->write(*sample, path));
+        QCOMPARE(readAll(path), QByteArray("earlier export"));
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pages.bmp"});
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -128,6 +129,17 @@ class ReportWindowTest : public QObject {
         QVERIFY(!w.frPreview1->hasReport());
     }
 
+    void toolbarGroupsStandApart() {
+        DemoWindow w;
+        w.resize(1000, 600);
+        w.layout()->activate();
+        w.Panel2->layout()->activate();
+        const int gapBeforeRun = w.runButton->x() - (w.edit2->x() + w.edit2->width());
+        QVERIFY2(gapBeforeRun >= 6, qPrintable(QString::number(gapBeforeRun)));
+        QCOMPARE(w.sbzoom1->x() - (w.runButton->x() + w.runButton->width()), gapBeforeRun);
+        QCOMPARE(w.Panel4->x() + w.Panel4->width(), w.Panel2->width());
+    }
+
     void closeButtonWorksAtOnce() {
         DemoWindow w;
         w.show();
@@ -177,6 +189,25 @@ class ReportWindowTest : public QObject {
         QVERIFY(!asked);
         QVERIFY(!QFile::exists(dir.filePath("never.wvr")));
         QCOMPARE(errors.size(), 1);
+    }
+
+    void loadedReportWithoutPagesWritesNothing() {
+        DemoWindow w;
+        w.swowbtn();
+        saveReport(BuiltReport{}, dir.filePath("nopages.wvr"));
+        reportDialogs().openFile = [&](QWidget*, const QString&) {
+            return dir.filePath("nopages.wvr");
+        };
+        w.sbopen->click();
+        bool asked = false;
+        reportDialogs().saveFile = [&](QWidget*, const QStringList&, QString&) {
+            asked = true;
+            return dir.filePath("empty.csv");
+        };
+        w.sbsave->click();
+        QVERIFY(!asked);
+        QVERIFY(!QFile::exists(dir.filePath("empty.csv")));
+        QVERIFY(errors.isEmpty());
     }
 
     void refusedCheckStopsBeforeAnything() {

@@ -10,7 +10,7 @@ namespace report {
 // One picture per page at 96 dots per inch: the first page under the chosen name, the
 // others as "<name>_2", "<name>_3" ...
 QStringList ImageExporter::write(const BuiltReport& report, const QString& path) const {
-    FileSet files;
+    StagedFiles files;
     for (int i = 0; i < report.pageCount(); ++i) {
         const QString file = pageFileName(path, i);
         QByteArray bytes;
@@ -19,8 +19,7 @@ QStringList ImageExporter::write(const BuiltReport& report, const QString& path)
         QImageWriter writer(&buffer, format_);
         if (format_ == "JPEG") writer.setQuality(90);
         if (!writer.write(pageImage(report, i))) throwWriteError(file, writer.errorString());
-        writeWholeFile(file, bytes);
-        files.add(file);
+        files.add(file, bytes);
     }
     return files.commit();
 }

@@ -1,5 +1,7 @@
 #include "core/report/layout/engine.h"
 
+#include <cmath>
+
 #include <QDate>
 
 #include "core/formats.h"
@@ -31,8 +33,11 @@ void civilFromDays(qint64 days1899, int& y, int& m, int& d) {
 } // namespace
 
 QString dateText(double days, QChar separator) {
+    // The day is the whole part, also before 1899: -1.25 is 29 December 1899, 06:00.
+    if (!std::isfinite(days) || std::fabs(days) > 3e6)
+        return core::formatDateTime("dd/mm/yyyy", days);
     int y, m, d;
-    civilFromDays(qint64(std::floor(days)), y, m, d);
+    civilFromDays(qint64(std::trunc(days)), y, m, d);
     QChar buf[10];
     buf[0] = QChar('0' + d / 10);
     buf[1] = QChar('0' + d % 10);

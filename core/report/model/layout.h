@@ -181,6 +181,8 @@ struct Band {
     Expression groupExpression;
 };
 
+constexpr int kBandKinds = 8; // a layout has at most one band of each kind
+
 struct Layout {
     Page page;
     std::vector<Band> bands; // at most one band of each kind
@@ -188,7 +190,10 @@ struct Layout {
     // separator is ",", in which case the system's own decimal separator.
     QChar decimalSeparator;
 
+    // The band added; it stays where it is while the other kinds are added, so a layout
+    // may take all its bands first and fill them after.
     Band& addBand(BandKind kind, double height) {
+        bands.reserve(kBandKinds);
         bands.push_back(Band{kind, height, {}, {}, {}, {}});
         return bands.back();
     }

@@ -1,8 +1,13 @@
 #pragma once
 // Writing export files whole or not at all.
+#include <memory>
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+class QTemporaryFile;
 
 namespace report {
 
@@ -13,6 +18,26 @@ void writeWholeFile(const QString& path, const QByteArray& bytes);
 
 // The error for a file that could not be written: "Cannot write <path>: <reason>".
 [[noreturn]] void throwWriteError(const QString& path, const QString& reason);
+
+// The files of a multi-file export, each written whole beside its target; commit()
+// puts them all in place. Until then no target is touched, so a failure on a later
+// file keeps the earlier files under those names whole; uncommitted files are removed.
+class StagedFiles {
+  public:
+    StagedFiles();
+    ~StagedFiles();
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+    void add(const QString& path, const QByteArray& bytes); // throws like writeWholeFile
+    QStringList commit();
+
+  private:
+    struct Staged {
+        QString path;
+        std::unique_ptr<QTemporaryFile> temp;
+    };
+    std::vector<Staged> staged_;
+};
 
 // Files of a multi-file export: removed again unless commit() was called.
 class FileSet {

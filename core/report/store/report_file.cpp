@@ -60,7 +60,10 @@ QByteArray serializeReport(const BuiltReport& report) {
     return out;
 }
 
-BuiltReport deserializeReport(const QByteArray& bytes, const QString& what) {
+namespace {
+
+// The size of the contents that the header announces; refuses a foreign or newer file.
+quint64 payloadSize(const QByteArray& bytes, const QString& what) {
     if (bytes.size() < kHeaderSize || !bytes.startsWith(QByteArray(kMagic, 8)))
         refuse(what, QStringLiteral("it was not written by this program"));
     QDataStream head(bytes.mid(8, 12));
@@ -70,6 +73,13 @@ BuiltReport deserializeReport(const QByteArray& bytes, const QString& what) {
     head >> version >> size;
     if (version != kVersion)
         refuse(what, QStringLiteral("format version %1 is not known").arg(version));
+    return size;
+}
+
+} // namespace
+
+BuiltReport deserializeReport(const QByteArray& bytes, const QString& what) {
+    const quint64 size = payloadSize(bytes, what);
     const QByteArray payload = bytes.mid(kHeaderSize);
     if (quint64(payload.size()) != size ||
         QCryptographicHash::hash(payload, QCryptographicHash::Sha1) != bytes.mid(20, 20))
@@ -132,7 +142,14 @@ BuiltReport loadReport(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("Cannot read %1: %2")
                               .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
-    return deserializeReport(file.readAll(), QFileInfo(path).absoluteFilePath());
+    const QString what = QFileInfo(path).absoluteFilePath();
+    // The header first: a foreign, endless or huge file is refused before it is read.
+    QByteArray bytes = file.read(kHeaderSize);
+    const quint64 size = payloadSize(bytes, what);
+    if (file.isSequential() || quint64(file.size()) != kHeaderSize + size)
+        refuse(what, QStringLiteral("the file is damaged"));
+    bytes += file.readAll();
+    return deserializeReport(bytes, what);
 }
 
 } // namespace report
