@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "box_recorder.h"
+#include "module_window.h"
 #include "tests/common/test_classes.h"
 #include "tests/db/branch_fixture.h"
 #include "u_Filter.h"
@@ -83,6 +84,7 @@ class FilterDialogTest : public QObject {
                  QStringList({"320101 - PABUARAN", "320102 - NANGGEWER"}));
         tick(dialog->lis_desa, 0);
         QCOMPARE(itemsOf(dialog->lis_majelis), QStringList({"01010001 - REMBUG MAWAR"}));
+        reportstest::screenshot(dialog.get(), "u_Filter");
 
         // another district: every village unchecked again, the groups as they were
         tick(dialog->lis_kecamatan, 1);
