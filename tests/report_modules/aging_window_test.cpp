@@ -8,12 +8,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "box_recorder.h"
 #include "common/loopback_http.h"
 #include "core/ini_file.h"
 #include "core/regional.h"
-#include "box_recorder.h"
-#include "tests/common/test_classes.h"
 #include "module_window.h"
+#include "tests/common/test_classes.h"
 #include "u_rpt_umurtgk.h"
 
 namespace {

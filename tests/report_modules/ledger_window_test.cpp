@@ -5,21 +5,20 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "box_recorder.h"
 #include "core/regional.h"
 #include "core/ui/button_edit.h"
 #include "core/ui/lookup_combo.h"
-#include "box_recorder.h"
-#include "tests/common/test_classes.h"
 #include "module_window.h"
+#include "tests/common/test_classes.h"
 #include "tests/db/branch_fixture.h"
 #include "u_rpt_mutasigl.h"
 
 class LedgerWindowTest : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    std::unique_ptr<core::db::Database> db;
-    std::unique_ptr<reportstest::DataModule> dm;
-    std::unique_ptr<Tfrm_rpt_mutasigl> window;
+    std::unique_ptr<reportstest::FixtureBranch> branch;
+    std::unique_ptr<reportstest::ShownWindow<Tfrm_rpt_mutasigl>> shown;
+    Tfrm_rpt_mutasigl* window = nullptr;
 
     void setRange(const QString& from, const QString& to) {
         window->ed_tgltra1->setText(from);
@@ -27,22 +26,13 @@ class LedgerWindowTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        core::setRegionalOverride(core::testRegional());
-        db = testdb::createFixture(dir);
-        db->disconnect();
-    }
-    void cleanupTestCase() { core::setRegionalOverride(std::nullopt); }
+    void initTestCase() { branch = std::make_unique<reportstest::FixtureBranch>(); }
+    void cleanupTestCase() { branch.reset(); }
     void init() {
-        dm = std::make_unique<reportstest::DataModule>(dir.path() + "/branch.fdb");
-        window = std::make_unique<Tfrm_rpt_mutasigl>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        shown = std::make_unique<reportstest::ShownWindow<Tfrm_rpt_mutasigl>>(branch->path());
+        window = shown->window.get();
     }
-    void cleanup() {
-        window.reset();
-        dm.reset();
-    }
+    void cleanup() { shown.reset(); }
 
     void windowAsDesigned() {
         QCOMPARE(window->windowTitle(), QString("Laporan History Ledger"));
@@ -145,7 +135,7 @@ class LedgerWindowTest : public QObject {
               "Periode 01/03/2026 s/d 15/03/2026", "SALDO AWAL", "28/02/2026", "7,000", "-13,000",
               "38,000", "58,000", "20,000", "User ID    : ANDI"})
             QVERIFY2(texts.contains(expected), expected);
-        reportstest::screenshot(window.get(), "rpt_mutasigl");
+        reportstest::screenshot(window, "rpt_mutasigl");
 
         // a second run with another account replaces the report
         window->lk_noacct->setKeyValue("1101001");
@@ -161,7 +151,7 @@ class LedgerWindowTest : public QObject {
         window->runButton->click();
         QCOMPARE(window->MemData->rowCount(), 4);
         frm_dm->masterdb.disconnect();
-        frm_dm->masterdb.setDatabaseName(dir.path() + "/missing.fdb");
+        frm_dm->masterdb.setDatabaseName(branch->dir.path() + "/missing.fdb");
         BoxRecorder boxes;
         window->runButton->click();
         QCOMPARE(boxes.boxes.size(), size_t(1));

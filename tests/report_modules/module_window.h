@@ -1,12 +1,17 @@
 #pragma once
 // What the window tests share: the data module pointed at a test database, the texts of a
 // built report, and a screenshot when WIVSAR_SCREENSHOTS names a folder.
+#include <memory>
+
 #include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
+#include "core/regional.h"
 #include "core/report/model/built_report.h"
-#include "tests/db/temp_database.h"
+#include "tests/db/branch_fixture.h"
 #include "u_dm.h"
 
 namespace reportstest {
@@ -24,6 +29,31 @@ struct DataModule {
         frm_dm = nullptr;
         userid.clear();
     }
+};
+
+// The seeded branch database of a test class, closed so that the windows attach on their own,
+// with the tests' regional settings while it lives.
+struct FixtureBranch {
+    QTemporaryDir dir;
+    std::unique_ptr<core::db::Database> db;
+    FixtureBranch() {
+        core::setRegionalOverride(core::testRegional());
+        db = testdb::createFixture(dir);
+        db->disconnect();
+    }
+    ~FixtureBranch() { core::setRegionalOverride(std::nullopt); }
+    QString path() const { return dir.path() + "/branch.fdb"; }
+};
+
+// A report window over a branch database: the data module prepared, the window shown.
+template <class Window> struct ShownWindow {
+    DataModule dm;
+    std::unique_ptr<Window> window;
+    explicit ShownWindow(const QString& path) : dm(path), window(std::make_unique<Window>()) {
+        window->show();
+        QTest::qWaitForWindowExposed(window.get());
+    }
+    ~ShownWindow() { window.reset(); }
 };
 
 // Every text of every page, in the order the engine placed them.

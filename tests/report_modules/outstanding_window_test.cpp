@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "core/regional.h"
 #include "box_recorder.h"
-#include "tests/common/test_classes.h"
+#include "core/regional.h"
 #include "module_window.h"
+#include "tests/common/test_classes.h"
 #include "tests/db/branch_fixture.h"
 #include "u_Filter.h"
 #include "u_rpt_sisapby.h"
@@ -40,28 +40,18 @@ QStringList accountsOf(const ui::MemTable* table) {
 
 class OutstandingWindowTest : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    std::unique_ptr<core::db::Database> db;
-    std::unique_ptr<reportstest::DataModule> dm;
-    std::unique_ptr<Tfrm_rpt_sisapby> window;
+    std::unique_ptr<reportstest::FixtureBranch> branch;
+    std::unique_ptr<reportstest::ShownWindow<Tfrm_rpt_sisapby>> shown;
+    Tfrm_rpt_sisapby* window = nullptr;
 
   private slots:
-    void initTestCase() {
-        core::setRegionalOverride(core::testRegional());
-        db = testdb::createFixture(dir);
-        db->disconnect();
-    }
-    void cleanupTestCase() { core::setRegionalOverride(std::nullopt); }
+    void initTestCase() { branch = std::make_unique<reportstest::FixtureBranch>(); }
+    void cleanupTestCase() { branch.reset(); }
     void init() {
-        dm = std::make_unique<reportstest::DataModule>(dir.path() + "/branch.fdb");
-        window = std::make_unique<Tfrm_rpt_sisapby>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        shown = std::make_unique<reportstest::ShownWindow<Tfrm_rpt_sisapby>>(branch->path());
+        window = shown->window.get();
     }
-    void cleanup() {
-        window.reset();
-        dm.reset();
-    }
+    void cleanup() { shown.reset(); }
 
     void windowAsDesigned() {
         QCOMPARE(window->windowTitle(), QString("Laporan Outstanding Pembiayaan"));
@@ -86,13 +76,13 @@ class OutstandingWindowTest : public QObject {
               "Tanggal : 20/03/2026", "SITI AMINAH", "KURANG LANCAR", "1,500,000", "300,000",
               "1,100,000", "220,000", "600,000", "120,000", "- 1 -"})
             QVERIFY2(texts.contains(expected), expected);
-        reportstest::screenshot(window.get(), "rpt_sisapby");
+        reportstest::screenshot(window, "rpt_sisapby");
     }
 
     void secondRunReusesTheRowsRead() {
         window->runButton->click();
         frm_dm->masterdb.disconnect();
-        frm_dm->masterdb.setDatabaseName(dir.path() + "/missing.fdb");
+        frm_dm->masterdb.setDatabaseName(branch->dir.path() + "/missing.fdb");
         BoxRecorder boxes;
         window->runButton->click();
         QVERIFY(boxes.boxes.empty());

@@ -4,31 +4,20 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/regional.h"
 #include "box_recorder.h"
-#include "tests/common/test_classes.h"
+#include "core/regional.h"
 #include "module_window.h"
+#include "tests/common/test_classes.h"
 #include "tests/db/branch_fixture.h"
 #include "u_rpt_pbyguna.h"
 
 class RecapWindowTest : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    std::unique_ptr<core::db::Database> db;
-
   private slots:
-    void initTestCase() {
-        core::setRegionalOverride(core::testRegional());
-        db = testdb::createFixture(dir);
-        db->disconnect();
-    }
-    void cleanupTestCase() { core::setRegionalOverride(std::nullopt); }
-
     void runBuildsTheGroupedRecap() {
-        reportstest::DataModule dm(dir.path() + "/branch.fdb");
-        Tfrm_rpt_pbyguna window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        reportstest::FixtureBranch branch;
+        reportstest::ShownWindow<Tfrm_rpt_pbyguna> shown(branch.path());
+        Tfrm_rpt_pbyguna& window = *shown.window;
         QCOMPARE(window.windowTitle(), QString("Laporan Rekap Outstanding Tujuan Pembiayaan"));
         QCOMPARE(window.runButton->objectName(), QString("sbPreview"));
         QCOMPARE(window.closeButton->objectName(), QString("frSpeedButton1"));
