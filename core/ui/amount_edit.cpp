@@ -1,6 +1,6 @@
 #include "amount_edit.h"
 
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QWheelEvent>
 
 #include "core/formats.h"
@@ -15,14 +15,47 @@ AmountEdit::AmountEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, &AmountEdit::edited);
 }
 
+namespace {
+
+// What can be typed: an optional leading minus (when allowed), digits and thousands
+// separators, then at most one decimal point with its digits. Checked character by
+// character: a grid holds well over a thousand edits, and a regular expression each
+// costs more to compile than the edit to build.
+class AmountValidator : public QValidator {
+  public:
+    AmountValidator(QObject* parent, bool negative, int decimals)
+        : QValidator(parent), negative_(negative), decimals_(decimals) {}
+
+    State validate(QString& input, int&) const override {
+        const core::Regional& r = core::regional();
+        int fraction = -1; // digits after the point; -1 before it
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input[i];
+            if (c == '-' && i == 0 && negative_) continue;
+            if (c.isDigit() && c.unicode() < 128) {
+                if (fraction >= 0 && ++fraction > decimals_) return Invalid;
+                continue;
+            }
+            if (c == r.decimalSeparator && fraction < 0 && decimals_ > 0) {
+                fraction = 0;
+                continue;
+            }
+            if (c == r.thousandSeparator && fraction < 0) continue;
+            return Invalid;
+        }
+        return Acceptable;
+    }
+
+  private:
+    bool negative_;
+    int decimals_;
+};
+
+} // namespace
+
 void AmountEdit::updateValidator() {
-    const core::Regional& r = core::regional();
-    const QString group = QRegularExpression::escape(QString(r.thousandSeparator));
-    const QString point = QRegularExpression::escape(QString(r.decimalSeparator));
-    QString expression = QStringLiteral("%1[0-9%2]*").arg(allowNegative_ ? "-?" : "", group);
-    if (decimals_ > 0) expression += QStringLiteral("(%1[0-9]{0,%2})?").arg(point).arg(decimals_);
     delete validator();
-    setValidator(new QRegularExpressionValidator(QRegularExpression(expression), this));
+    setValidator(new AmountValidator(this, allowNegative_, decimals_));
 }
 
 void AmountEdit::setAllowNegative(bool allow) {

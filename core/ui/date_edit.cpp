@@ -1,9 +1,8 @@
 #include "date_edit.h"
 
-#include <QAction>
 #include <QCalendarWidget>
 #include <QRegularExpressionValidator>
-#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/formats.h"
@@ -24,56 +23,51 @@ QDate parse(const QString& text) {
 
 } // namespace
 
-DateBox::DateBox(QWidget* parent) : QLineEdit(parent) {
+DateEdit::DateEdit(QWidget* parent) : ButtonEdit(parent) {
+    button()->setText(QStringLiteral("▾"));
     const QString sep = QRegularExpression::escape(QString(core::regional().dateSeparator));
+    // Only digits and separators can be typed; setText() still takes any text.
     setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,2}(%1[0-9]{0,2}(%1[0-9]{0,4})?)?").arg(sep)),
         this));
     setMaxLength(10);
-    calendarAction_ =
-        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    calendarAction_->setObjectName(QStringLiteral("calendar"));
-    calendarAction_->setToolTip(QStringLiteral("Kalender"));
-    connect(calendarAction_, &QAction::triggered, this, &DateBox::showCalendar);
+    connect(this, &ButtonEdit::buttonClicked, this, &DateEdit::dropDown);
 }
 
-std::optional<double> DateBox::date() const {
+std::optional<double> DateEdit::date() const {
     const QDate day = parse(text());
     if (!day.isValid()) return std::nullopt;
     return core::toDateValue(day);
 }
 
-void DateBox::setDate(double day) {
+void DateEdit::setDate(double day) {
     setDate(core::dateOf(day));
 }
 
-void DateBox::setDate(const QDate& day) {
+void DateEdit::setDate(const QDate& day) {
     setText(day.isValid() ? day.toString(pattern()) : QString());
 }
 
-bool DateBox::isDateText(const QString& text) {
+bool DateEdit::isDateText(const QString& text) {
     return parse(text).isValid();
 }
 
-void DateBox::showCalendar() {
+void DateEdit::dropDown() {
     auto* popup = new QWidget(this, Qt::Popup);
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setObjectName(QStringLiteral("calendarPopup"));
     auto* layout = new QVBoxLayout(popup);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* calendar = new QCalendarWidget(popup);
-    calendar->setObjectName(QStringLiteral("calendarView"));
+    calendar->setObjectName(QStringLiteral("calendar"));
     const QDate day = parse(text());
     calendar->setSelectedDate(day.isValid() ? day : QDate::currentDate());
     layout->addWidget(calendar);
-    connect(calendar, &QCalendarWidget::clicked, this, [this, popup](const QDate& chosen) {
+    auto choose = [this, popup](const QDate& chosen) {
         setDate(chosen);
         popup->close();
-    });
-    connect(calendar, &QCalendarWidget::activated, this, [this, popup](const QDate& chosen) {
-        setDate(chosen);
-        popup->close();
-    });
+    };
+    connect(calendar, &QCalendarWidget::clicked, this, choose);
+    connect(calendar, &QCalendarWidget::activated, this, choose);
     popup->adjustSize();
     popup->move(mapToGlobal(QPoint(0, height())));
     popup->show();

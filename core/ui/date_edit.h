@@ -1,20 +1,18 @@
 #pragma once
 // A date box that may hold no date: the text is typed as "dd/mm/yyyy" (the regional date
-// separator in place of "/") and read strictly in that form; a calendar button beside the
-// text picks a day.
+// separator in place of "/"); the button inside its right edge drops a calendar down.
+// The text is what counts: a text that names no day stays as typed, and date() reads it
+// strictly.
 #include <optional>
 
-#include <QLineEdit>
-
-class QAction;
-class QCalendarWidget;
+#include "button_edit.h"
 
 namespace ui {
 
-class DateBox : public QLineEdit {
+class DateEdit : public ButtonEdit {
     Q_OBJECT
   public:
-    explicit DateBox(QWidget* parent = nullptr);
+    explicit DateEdit(QWidget* parent = nullptr);
 
     // The day the text names (days since 30 December 1899); nothing for an empty text or
     // one that names no real day ("31/02/2024", "1/2/2024").
@@ -26,12 +24,8 @@ class DateBox : public QLineEdit {
     // True when `text` names a day in the strict form.
     static bool isDateText(const QString& text);
 
-    // The calendar button (the drop-down runs through it in tests).
-    QAction* calendarButton() const { return calendarAction_; }
-    void showCalendar();
-
-  private:
-    QAction* calendarAction_ = nullptr;
+    // Drops the calendar down (the button does it too).
+    void dropDown();
 };
 
 } // namespace ui

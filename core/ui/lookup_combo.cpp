@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -56,6 +57,13 @@ void LookupCombo::showPopup() {
     if (styleSheet().isEmpty()) setStyleSheet(QStringLiteral("combobox-popup: 0;"));
     if (dropDownWidth_ > 0) view()->setMinimumWidth(dropDownWidth_);
     QComboBox::showPopup();
+    if (dropDownRight_) {
+        QWidget* popup = view()->window();
+        // Kept on the screen where the box sits near its left edge.
+        const int right = mapToGlobal(QPoint(width(), 0)).x();
+        const int left = screen() ? screen()->availableGeometry().left() : right - popup->width();
+        popup->move(qMax(left, right - popup->width()), popup->y());
+    }
 }
 
 void LookupCombo::setDropDownCount(int rows) {

@@ -16,6 +16,7 @@
 #include "core/ui/keyboard.h"
 #include "core/ui/lookup_combo.h"
 #include "core/ui/mem_table.h"
+#include "form_controls.h"
 #include "requests.h"
 #include "u_inp_trans.h"
 #include "window_parts.h"
@@ -63,9 +64,9 @@ void Tfrm_daftar_set_mast::buildControls() {
                                      this);
     RxMem_setMast->setObjectName("RxMem_setMast");
 
-    Panel11 = ent::parts::titlePanel(this, "Panel11",
-                                     QStringLiteral("  Transaksi Setoran Anggota Kelompok"),
-                                     QRect(0, 0, 777, 22));
+    Panel11 =
+        modbase::titlePanel(this, "Panel11", QStringLiteral("  Transaksi Setoran Anggota Kelompok"),
+                            QRect(0, 0, 777, 22));
 
     Label4 = new QLabel(QStringLiteral("Desa"), this);
     Label4->setObjectName("Label4");

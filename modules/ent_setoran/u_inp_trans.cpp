@@ -22,6 +22,7 @@
 #include "core/ui/lookup_combo.h"
 #include "core/ui/mem_table.h"
 #include "core/ui/upper_case.h"
+#include "form_controls.h"
 #include "requests.h"
 #include "u_daftar_set_mast.h"
 #include "u_ketera.h"
@@ -55,7 +56,7 @@ ui::LookupCombo* lookup(QWidget* parent, const char* name, QLabel* label, ui::Me
     combo->setDisplayFields(display, QStringLiteral("<"));
     combo->setDisplayIndex(1);
     combo->setDropDownCount(rows);
-    combo->view()->setMinimumWidth(400);
+    combo->setDropDownWidth(400);
     combo->setGeometry(geometry);
     return combo;
 }
@@ -98,9 +99,9 @@ void Tfrm_inp_trans::buildControls() {
                                    this);
     RxMem_absen->setObjectName("RxMem_absen");
 
-    Panel11 = ent::parts::titlePanel(this, "Panel11",
-                                     QStringLiteral("  Input Transaksi Setoran Anggota Kelompok"),
-                                     QRect(0, 0, 1176, 22));
+    Panel11 = modbase::titlePanel(this, "Panel11",
+                                  QStringLiteral("  Input Transaksi Setoran Anggota Kelompok"),
+                                  QRect(0, 0, 1176, 22));
 
     Label16 = caption(this, "Label16", QStringLiteral("Rembug"), QRect(8, 29, 70, 21));
     pnl_mast = new QFrame(this);
@@ -121,9 +122,10 @@ void Tfrm_inp_trans::buildControls() {
     lk_Petugas =
         lookup(this, "lk_Petugas", Label17, RxMemKas, QStringLiteral("kdtelr"),
                {QStringLiteral("kdtelr"), QStringLiteral("nmtelr")}, 10, QRect(80, 52, 175, 23));
+    lk_Petugas->setDropDownAlignRight(true);
 
     Label2 = caption(this, "Label2", QStringLiteral("Tanggal"), QRect(262, 53, 50, 21));
-    ed_tglbyr = new ui::DateBox(this);
+    ed_tglbyr = new ui::DateEdit(this);
     ed_tglbyr->setObjectName("ed_tglbyr");
     ed_tglbyr->setGeometry(315, 53, 110, 21);
     Label2->setBuddy(ed_tglbyr);
@@ -267,7 +269,7 @@ void Tfrm_inp_trans::buildHeading() {
     lk_absens->setDisplayFields({QStringLiteral("kode"), QStringLiteral("ketera")});
     lk_absens->setEmptyText(QStringLiteral(" "));
     lk_absens->setDropDownCount(8);
-    lk_absens->view()->setMinimumWidth(80);
+    lk_absens->setDropDownWidth(80);
     lk_absens->setGeometry(1102, 97, 40, 21);
 }
 
@@ -370,7 +372,7 @@ void Tfrm_inp_trans::presetVillage(const QString& key) {
 }
 
 bool Tfrm_inp_trans::isDateText(const QString& text) {
-    return ui::DateBox::isDateText(text);
+    return ui::DateEdit::isDateText(text);
 }
 
 bool Tfrm_inp_trans::checkHeader() {

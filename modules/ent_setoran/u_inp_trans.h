@@ -22,7 +22,7 @@ class QPushButton;
 class QScrollArea;
 
 namespace ui {
-class DateBox;
+class DateEdit;
 class LookupCombo;
 class MemTable;
 } // namespace ui
@@ -46,7 +46,7 @@ class Tfrm_inp_trans : public Tfrm_master {
     QLabel* Label11 = nullptr;
     QLineEdit* ed_norefs = nullptr;
     QLabel* Label2 = nullptr;
-    ui::DateBox* ed_tglbyr = nullptr;
+    ui::DateEdit* ed_tglbyr = nullptr;
     QProgressBar* ProgressBar = nullptr;
     QFrame* Panel3 = nullptr;
     QPushButton* btnAdd = nullptr;

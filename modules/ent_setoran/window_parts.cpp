@@ -1,6 +1,5 @@
 #include "window_parts.h"
 
-#include "core/ui/keyboard.h"
 #include "core/ui/mem_table.h"
 
 namespace ent::parts {
@@ -35,18 +34,6 @@ QLabel* panel(QWidget* parent, const char* name, const QString& caption, const Q
     label->setPalette(palette);
     label->setAutoFillBackground(true);
     return label;
-}
-
-QLabel* titlePanel(QWidget* parent, const char* name, const QString& caption,
-                   const QRect& geometry) {
-    QLabel* title = panel(parent, name, caption, geometry, Qt::black, Qt::white,
-                          Qt::AlignLeft | Qt::AlignVCenter);
-    title->setFrameShape(QFrame::NoFrame);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    ui::installDragHandle(title);
-    return title;
 }
 
 } // namespace ent::parts

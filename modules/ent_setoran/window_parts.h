@@ -18,10 +18,6 @@ QLabel* panel(QWidget* parent, const char* name, const QString& caption, const Q
               const QColor& background, const QColor& text,
               Qt::Alignment alignment = Qt::AlignCenter);
 
-// The black title bar of a borderless window, white bold text; dragging it moves the window.
-QLabel* titlePanel(QWidget* parent, const char* name, const QString& caption,
-                   const QRect& geometry);
-
 // Gives a widget's background, base and button roles one colour (a plain widget or label
 // also needs autoFillBackground to paint it).
 void setFill(QWidget* widget, const QColor& colour);

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "core/ui/button_edit.h"
+#include "core/ui/date_edit.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/guard.h"
 #include "core/ui/lookup_combo.h"
@@ -101,11 +101,11 @@ bool Tfrm_rpt_mutasigl::refuse(const QString& message, QWidget* control) {
 }
 
 std::optional<core::DateTimeValue> Tfrm_rpt_mutasigl::firstDate() const {
-    return core::shortTextToDate(ed_tgltra1->text());
+    return ed_tgltra1->date();
 }
 
 std::optional<core::DateTimeValue> Tfrm_rpt_mutasigl::lastDate() const {
-    return core::shortTextToDate(ed_tgltra2->text());
+    return ed_tgltra2->date();
 }
 
 bool Tfrm_rpt_mutasigl::checkRun() {

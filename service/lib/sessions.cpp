@@ -54,9 +54,26 @@ void Sessions::end(Transaction& tr, const QString& key) {
 SessionUser Sessions::require(const QString& secret, const QString& nokant) {
     static const QRegularExpression form(QStringLiteral("^[0-9a-f]{64}$"));
     if (secret.isEmpty()) throw forbidden(QStringLiteral("no session: sign in first"));
-    const QString ended = QStringLiteral("the session has ended: sign in again");
-    if (!form.match(secret).hasMatch()) throw forbidden(ended);
+    if (!form.match(secret).hasMatch())
+        throw forbidden(QStringLiteral("the session has ended: sign in again"));
     const QString key = keyOf(secret);
+    const auto now = Clock::now();
+    {
+        std::lock_guard lock(mutex_);
+        auto it = allowed_.find({key, nokant});
+        if (it != allowed_.end() && now - it->second.checked < kRecheck)
+            return {key, it->second.userid};
+    }
+    SessionUser user = check(key, nokant);
+    std::lock_guard lock(mutex_);
+    for (auto it = allowed_.begin(); it != allowed_.end();)
+        it = now - it->second.checked >= kRecheck ? allowed_.erase(it) : std::next(it);
+    allowed_[{key, nokant}] = {user.userid, now};
+    return user;
+}
+
+SessionUser Sessions::check(const QString& key, const QString& nokant) {
+    const QString ended = QStringLiteral("the session has ended: sign in again");
     SessionUser user{key, {}};
     QString refusal;
     inTransaction(pool_, [&](Transaction& tr) {
@@ -109,6 +126,11 @@ bool Sessions::alive(const QString& key) {
 }
 
 void Sessions::endAll(const QString& userid) {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = allowed_.begin(); it != allowed_.end();)
+            it = it->second.userid == userid ? allowed_.erase(it) : std::next(it);
+    }
     inTransaction(pool_, [&](Transaction& tr) {
         for (const auto& row :
              tr.select("select idsesi from sesi where userid = :userid", {{"userid", userid}}))

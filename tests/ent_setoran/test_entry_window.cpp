@@ -7,14 +7,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "common/test_classes.h"
 #include "core/ui/amount_edit.h"
 #include "core/ui/date_edit.h"
 #include "core/ui/lookup_combo.h"
 #include "entry_fixture.h"
+#include "test_classes.h"
 #include "u_daftar_set_mast.h"
 #include "u_inp_trans.h"
 #include "u_ketera.h"
-#include "common/test_classes.h"
 
 using namespace enttest;
 
@@ -65,6 +66,20 @@ class EntryWindowTest : public EntryTest {
         QVERIFY(!entry->lk_absens->isEnabled());
         QVERIFY(entry->ScrollBox->isHidden());
         QVERIFY(entry->ed_tglbyr->text().isEmpty());
+    }
+
+    void designTabOrderWithoutRows() {
+        open();
+        QStringList walk;
+        QWidget* w = entry->lk_desa;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->window() == entry.get())
+                walk << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != entry->lk_desa && walk.size() < 40);
+        QCOMPARE(walk, QStringList({"lk_desa", "lk_majelis", "btnAdd", "btnSave", "btnCancel",
+                                    "btnClose", "ckDropAll", "lk_absens", "lk_Petugas", "ed_notran",
+                                    "ed_norefs", "ed_tglbyr"}));
     }
 
     void headerChecksInOrder_data() {
@@ -119,7 +134,7 @@ class EntryWindowTest : public EntryTest {
         open();
         fillHeader();
         entry->ed_norefs->setText("ref 1");
-        ui::DateBox* date = entry->ed_tglbyr;
+        ui::DateEdit* date = entry->ed_tglbyr;
         server.clearTargets();
         entry->btnAdd->click();
         QCOMPARE(sent(), QStringList({line("/inp_trans/set_inptran.php",

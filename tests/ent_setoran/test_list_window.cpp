@@ -5,13 +5,14 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "common/test_classes.h"
 #include "core/ui/date_edit.h"
 #include "core/ui/lookup_combo.h"
 #include "core/ui/mem_table.h"
 #include "entry_fixture.h"
+#include "test_classes.h"
 #include "u_daftar_set_mast.h"
 #include "u_inp_trans.h"
-#include "common/test_classes.h"
 
 using namespace enttest;
 

@@ -7,7 +7,7 @@
 
 #include "box_recorder.h"
 #include "core/regional.h"
-#include "core/ui/button_edit.h"
+#include "core/ui/date_edit.h"
 #include "core/ui/lookup_combo.h"
 #include "module_window.h"
 #include "tests/common/test_classes.h"

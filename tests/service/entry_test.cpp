@@ -7,6 +7,7 @@
 
 #include "branch_fixture.h"
 #include "core/web_client.h"
+#include "save_steps.h"
 
 using namespace servicetest;
 using nlohmann::json;
@@ -22,46 +23,21 @@ class EntryTest : public BranchTest {
   protected:
     Reply post(const std::string& path, Pairs pairs) { return branchGet(path, std::move(pairs)); }
 
-    std::string newNumber() {
-        Reply r = post("/notran.php", {});
-        EXPECT_EQ(r.status, 200);
-        return r.body.value("ONOTRAN", "");
-    }
+    Saver saver() { return Saver(*client, kBranch); }
+    std::string newNumber() { return saver().number(); }
     int postHeader(const std::string& notran, const std::string& user,
-                   const std::string& norefs = "REF-1", const std::string& tglbyr = "03/26/2024") {
-        return post("/inp_trans/post_mast.php", {{"notran", notran},
-                                                 {"norefs", norefs},
-                                                 {"tglbyr", tglbyr},
-                                                 {"iddesa", "D00001"},
-                                                 {"idmajelis", "M0000001"},
-                                                 {"kdtelr", "T0000001"},
-                                                 {"idinpt", user}})
-            .status;
+                   const std::string& norefs = "REF-1") {
+        return saver().header(notran, user, norefs);
     }
-    int postLine(const std::string& notran, const Line& l) {
-        return post("/inp_trans/post_detl.php", linePairs(notran, l)).status;
-    }
-    int complete(const std::string& notran, size_t lines) {
-        return post("/inp_trans/post_selesai.php",
-                    {{"notran", notran}, {"jumlah", std::to_string(lines)}})
-            .status;
-    }
-    // notran (given or drawn), post_mast, del_detl, every line and the completing
-    // request, as the entry window saves.
+    int postLine(const std::string& notran, const Line& l) { return saver().line(notran, l); }
+    // As the entry window saves; every request must pass.
     std::string save(const std::string& user, const std::vector<Line>& lines,
                      std::string notran = "", const std::string& norefs = "REF-1") {
-        if (notran.empty()) notran = newNumber();
-        EXPECT_EQ(postHeader(notran, user, norefs), 200);
-        EXPECT_EQ(post("/inp_trans/del_detl.php", {{"notran", notran}}).status, 200);
-        for (const Line& l : lines)
-            EXPECT_EQ(postLine(notran, l), 200) << l.idanggota;
-        EXPECT_EQ(complete(notran, lines.size()), 200);
+        EXPECT_EQ(saver().save(user, lines, notran, norefs), 200);
         return notran;
     }
     json list(const std::string& user, const std::string& iddesa = "%") {
-        Reply r = post("/inp_trans/set_mast.php", {{"idinpt", user}, {"iddesa", iddesa}});
-        EXPECT_EQ(r.status, 200);
-        return r.body;
+        return saver().list(user, iddesa);
     }
     json rows(const std::string& notran) {
         Reply r = post("/inp_trans/set_inptran.php", {{"iddesa", "D00001"},

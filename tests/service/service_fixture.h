@@ -53,16 +53,26 @@ class Client {
         auto res = http_.Post(path.c_str(), headers(), body, "application/x-www-form-urlencoded");
         return toReply(res);
     }
-    // The sign-in of the shell: the user check (which opens the session when every
-    // check passes) and the sign-on. True when a session was opened and signed on.
+    // The user check of the sign-in form (it opens a session when every check passes).
+    Reply checkUser(const std::string& user, const std::string& password = "demo",
+                    const std::string& nokant = "0001") {
+        return get("/login/cek_user.php",
+                   {{"userid", user}, {"paswrd", password}, {"nokant", nokant}});
+    }
+    // The sign-on flag: "Y" signs on at `nokant`, "T" signs out (no office).
+    Reply signOn(const std::string& user, const std::string& flag,
+                 const std::string& password = "demo", const std::string& nokant = "0001") {
+        return get("/login/upd_signos.php", {{"userid", user},
+                                             {"paswrd", password},
+                                             {"signos", flag},
+                                             {"nokant", flag == "Y" ? nokant : ""}});
+    }
+    // The sign-in of the shell: the user check and the sign-on. True when a session was
+    // opened and signed on.
     bool signIn(const std::string& user, const std::string& password = "demo",
                 const std::string& nokant = "0001") {
-        Reply check = get("/login/cek_user.php",
-                          {{"userid", user}, {"paswrd", password}, {"nokant", nokant}});
-        if (check.status != 200 || session.empty()) return false;
-        return get("/login/upd_signos.php",
-                   {{"userid", user}, {"paswrd", password}, {"signos", "Y"}, {"nokant", nokant}})
-                   .status == 200;
+        if (checkUser(user, password, nokant).status != 200 || session.empty()) return false;
+        return signOn(user, "Y", password, nokant).status == 200;
     }
     httplib::Client& http() { return http_; }
 

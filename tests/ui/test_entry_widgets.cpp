@@ -1,8 +1,10 @@
 // Filling a table from a web answer, the date box that may be empty and the amount edit.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/answer.h"
 #include "core/error.h"
@@ -11,6 +13,7 @@
 #include "core/ui/amount_edit.h"
 #include "core/ui/answer_table.h"
 #include "core/ui/date_edit.h"
+#include "core/ui/lookup_combo.h"
 #include "test_classes.h"
 
 class AnswerTableTest : public QObject {
@@ -89,21 +92,21 @@ class DateEditTest : public QObject {
     void strictDayFirstText() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(ui::DateBox::isDateText(text), valid);
-        ui::DateBox edit;
+        QCOMPARE(ui::DateEdit::isDateText(text), valid);
+        ui::DateEdit edit;
         edit.setText(text);
         QCOMPARE(edit.hasDate(), valid);
     }
 
     void holdsNoDateAndTakesOneFromTheCalendar() {
-        ui::DateBox edit;
+        ui::DateEdit edit;
         edit.show();
         QVERIFY(!edit.date());
         edit.setDate(QDate(2024, 3, 27));
         QCOMPARE(edit.text(), QString("27/03/2024"));
         QCOMPARE(*edit.date(), core::toDateValue(QDate(2024, 3, 27)));
-        edit.calendarButton()->trigger();
-        auto* calendar = edit.findChild<QCalendarWidget*>("calendarView");
+        edit.button()->click();
+        auto* calendar = edit.findChild<QCalendarWidget*>("calendar");
         QVERIFY(calendar);
         QCOMPARE(calendar->selectedDate(), QDate(2024, 3, 27));
         emit calendar->clicked(QDate(2024, 4, 2));
@@ -113,7 +116,7 @@ class DateEditTest : public QObject {
     }
 
     void typingAcceptsOnlyTheDateForm() {
-        ui::DateBox edit;
+        ui::DateEdit edit;
         edit.show();
         edit.setFocus();
         QTest::keyClicks(&edit, "27a/03/2024x9");
@@ -197,5 +200,33 @@ class AmountEditTest : public QObject {
     }
 };
 REGISTER_TEST(AmountEditTest);
+
+class DropDownTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void widthAndRightEdge() {
+        QWidget form;
+        form.resize(600, 300);
+        ui::MemTable table(
+            {{"kdtelr", ui::FieldType::Text, 8}, {"nmtelr", ui::FieldType::Text, 30}});
+        ui::fillFromAnswer(table, core::Answer::parse(R"([{"KDTELR":"K1","NMTELR":"KAS ANI"}])"));
+        auto* combo = new ui::LookupCombo(&form);
+        combo->setTable(&table);
+        combo->setKeyField("kdtelr");
+        combo->setDisplayFields({"kdtelr", "nmtelr"}, "<");
+        combo->setGeometry(300, 20, 120, 23);
+        combo->setDropDownWidth(250);
+        combo->setDropDownAlignRight(true);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        combo->showPopup();
+        QWidget* popup = combo->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(popup->width() >= 250);
+        QCOMPARE(popup->geometry().right() + 1, combo->mapToGlobal(QPoint(combo->width(), 0)).x());
+        combo->hidePopup();
+    }
+};
+REGISTER_TEST(DropDownTest);
 
 #include "test_entry_widgets.moc"

@@ -1,31 +1,14 @@
-// The remark dialog of the member entry grid: its controls, upper case and length, Enter,
-// and the remark kept only when the dialog ends with "&Tutup".
-#include <functional>
-
+// The remark dialog of the member entry grid: its controls, upper case and length, Enter
+// and Escape. Opening it from a row and keeping the remark only on "&Tutup": the entry
+// window's tests.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
+#include "test_classes.h"
 #include "u_ketera.h"
-
-namespace {
-
-// Runs `step` on the remark dialog once it is shown modally.
-void whenShown(std::function<void(Tfrm_ketera*)> step) {
-    QTimer::singleShot(0, [step] {
-        auto* dialog = qobject_cast<Tfrm_ketera*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            whenShown(step);
-            return;
-        }
-        step(dialog);
-    });
-}
-
-} // namespace
 
 class KeteraTest : public QObject {
     Q_OBJECT
@@ -81,32 +64,8 @@ class KeteraTest : public QObject {
         QTest::keyClick(dialog.ed_ketera, Qt::Key_Escape);
         QVERIFY(dialog.isVisible()); // nor does Escape
     }
-
-    void tutupKeepsTheRemark() {
-        QString remark = QStringLiteral("SUDAH LUNAS");
-        QString opened;
-        whenShown([&opened](Tfrm_ketera* dialog) {
-            opened = dialog->ed_ketera->text();
-            dialog->ed_ketera->setFocus();
-            dialog->ed_ketera->end(false);
-            QTest::keyClicks(dialog->ed_ketera, " sebagian");
-            dialog->BitBtn1->click();
-        });
-        QVERIFY(ent::editRemark(remark));
-        QCOMPARE(opened, QStringLiteral("SUDAH LUNAS"));
-        QCOMPARE(remark, QStringLiteral("SUDAH LUNAS SEBAGIAN"));
-    }
-
-    void otherEndLeavesItUnchanged() {
-        QString remark = QStringLiteral("SUDAH LUNAS");
-        whenShown([](Tfrm_ketera* dialog) {
-            QTest::keyClicks(dialog->ed_ketera, "lain");
-            dialog->close();
-        });
-        QVERIFY(!ent::editRemark(remark));
-        QCOMPARE(remark, QStringLiteral("SUDAH LUNAS"));
-    }
 };
 
-QTEST_MAIN(KeteraTest)
-#include "ketera_test.moc"
+REGISTER_TEST(KeteraTest);
+
+#include "test_ketera.moc"
