@@ -145,12 +145,12 @@ TEST_F(WebClientTest, SessionHeaderIsKeptAndSentWithEveryLaterRequest) {
     server_.answer("/login/lis_kantor.php", "[]");
     server_.answer("/login/cek_user.php", R"({"ada": true})", 200, "a1b2c3");
     server_.answer("/inp_trans/set_desa.php", "[]");
-    server_.answer("/rpt_umurtgk/agingreport.php", "[]");
+    server_.answer("/laporan/data.php", "[]");
     fetchJson("/login/lis_kantor.php", {}, false);
     fetchJson("/login/cek_user.php", {{"userid", "ADI"}}, false);
     EXPECT_EQ(sessionSecret(), "a1b2c3");
     fetchJson("/inp_trans/set_desa.php", {}, true);
-    postJson("/rpt_umurtgk/agingreport.php");
+    postJson("/laporan/data.php", {}, true);
     const std::vector<Seen> seen = server_.seen();
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].session, "");
