@@ -184,7 +184,6 @@ QueryPairs sessionPairs(const ServiceSettings& s, bool withNamadb) {
     return pairs;
 }
 
-
 } // namespace
 
 QString sessionSecret() {
