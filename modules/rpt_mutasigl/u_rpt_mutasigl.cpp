@@ -120,8 +120,7 @@ bool Tfrm_rpt_mutasigl::checkRun() {
 void Tfrm_rpt_mutasigl::readData() {
     const QString account = lk_noacct->keyValue();
     cds_noacct->locate("NOACCT", account);
-    LedgerData(frm_dm->IBTransaction)
-        .run(*MemData, account, *firstDate(), *lastDate());
+    LedgerData(frm_dm->IBTransaction).run(*MemData, account, *firstDate(), *lastDate());
 }
 
 void Tfrm_rpt_mutasigl::frReportGetValue(const QString& name, QVariant& value) {

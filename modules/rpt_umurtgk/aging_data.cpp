@@ -23,8 +23,7 @@ void loadAgingData(const core::Answer& root, AgingHeading& heading, ui::MemTable
     AgingHeading read;
     const QString tglsek = root.field(requests::tglsek).text();
     const std::optional<core::DateTimeValue> day = core::shortTextToDate(tglsek);
-    if (!day)
-        throw core::ConvertError(QStringLiteral("'%1' is not a valid date").arg(tglsek));
+    if (!day) throw core::ConvertError(QStringLiteral("'%1' is not a valid date").arg(tglsek));
     read.tglsek = *day;
     read.nmlemb = root.field(requests::nmlemb).text();
     read.nmkant = root.field(requests::nmkant).text();

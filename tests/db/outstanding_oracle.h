@@ -10,11 +10,14 @@ namespace oracle {
 // Lines 22 to 27 are comments until a filter replaces 23, 25, 26 and 27.
 inline const QStringList qry_outstanding = {
     "select (select kode from pas_kolegrup where b.hartgk between minhari and maxhari) kode,",
-    "       (select upper(ketera) from pas_kolegrup where b.hartgk between minhari and maxhari) kolek,",
+    "       (select upper(ketera) from pas_kolegrup where b.hartgk between minhari and maxhari) "
+    "kolek,",
     "       nompyd,",
     "       (select nama from anggota where idanggota=a.idanggota) nama,",
-    "       (select namamajelis from majelis where idmajelis=(select idmajelis from anggota where idanggota=a.idanggota)) namamajelis,",
-    "       (select namadesa from desa where iddesa=(select iddesa from majelis where idmajelis=(select idmajelis from anggota where idanggota=a.idanggota))) namadesa,",
+    "       (select namamajelis from majelis where idmajelis=(select idmajelis from anggota where "
+    "idanggota=a.idanggota)) namamajelis,",
+    "       (select namadesa from desa where iddesa=(select iddesa from majelis where "
+    "idmajelis=(select idmajelis from anggota where idanggota=a.idanggota))) namadesa,",
     "       a.tgdrop,",
     "       a.plafon,",
     "       a.plafon-b.salpkk tobanp,",
@@ -22,11 +25,13 @@ inline const QStringList qry_outstanding = {
     "       a.margin-b.salmgn tobanm,",
     "       a.jwaktu,",
     "       a.jwaktu-b.salcnt conbyr,",
-    "       (select count(*) from pyd_tabang where nompyd=a.nompyd and tglang> b.tgbyat and tglang<(select tglsek from pas_hprs)) contgk,",
+    "       (select count(*) from pyd_tabang where nompyd=a.nompyd and tglang> b.tgbyat and "
+    "tglang<(select tglsek from pas_hprs)) contgk,",
     "       a.angpkk,",
     "       a.angmgn,",
     "       b.hartgk,",
-    "       (select (sawmgo+salmgo+saw4pr+sal4pr)*-1 from anggota_saldo where idanggota=a.idanggota) salwjb",
+    "       (select (sawmgo+salmgo+saw4pr+sal4pr)*-1 from anggota_saldo where "
+    "idanggota=a.idanggota) salwjb",
     "from pyd_mast a,",
     "     pyd_saldo b",
     "where a.nompyd=b.nompyd",
@@ -42,25 +47,16 @@ inline const QStringList qry_outstanding = {
 
 // Line 3 is a placeholder that the dialog replaces with its condition.
 inline const QStringList qry_desa = {
-    "select iddesa,",
-    "       namadesa",
-    "from desa",
-    " ",
-    "order by 1",
+    "select iddesa,", "       namadesa", "from desa", " ", "order by 1",
 };
 
 inline const QStringList qry_majelis = {
-    "select idmajelis,",
-    "       namamajelis",
-    "from majelis a",
-    "  ",
-    "order by 1",
+    "select idmajelis,", "       namamajelis", "from majelis a", "  ", "order by 1",
 };
 
 // A list of ids as the dialog writes it: each between double quotes (a text literal in
 // dialect 1), joined by commas.
-inline QString quoted(const QStringList& ids)
-{
+inline QString quoted(const QStringList& ids) {
     QStringList parts;
     for (const QString& id : ids)
         parts << "\"" + id + "\"";
@@ -69,30 +65,36 @@ inline QString quoted(const QStringList& ids)
 
 // The outstanding text after a confirmed filter: a line whose list is empty becomes empty.
 inline QStringList outstandingFiltered(const QStringList& products, const QStringList& villages,
-                                       const QStringList& districts, const QStringList& groups)
-{
+                                       const QStringList& districts, const QStringList& groups) {
     QStringList text = qry_outstanding;
     text[23] = products.isEmpty() ? "" : "and a.kdprod in(" + quoted(products) + ")";
     text[25] = villages.isEmpty() ? ""
-        : "and a.idanggota=(select idanggota from anggota c where idanggota=a.idanggota and idmajelis=(select idmajelis from majelis where idmajelis=c.idmajelis and iddesa in(" + quoted(villages) + ")))";
+                                  : "and a.idanggota=(select idanggota from anggota c where "
+                                    "idanggota=a.idanggota and idmajelis=(select idmajelis from "
+                                    "majelis where idmajelis=c.idmajelis and iddesa in(" +
+                                        quoted(villages) + ")))";
     text[26] = districts.isEmpty() ? ""
-        : "and a.idanggota=(select idanggota from anggota c where idanggota=a.idanggota and idmajelis=(select idmajelis from majelis where idmajelis=c.idmajelis and idkecamatan in(" + quoted(districts) + ")))";
+                                   : "and a.idanggota=(select idanggota from anggota c where "
+                                     "idanggota=a.idanggota and idmajelis=(select idmajelis from "
+                                     "majelis where idmajelis=c.idmajelis and idkecamatan in(" +
+                                         quoted(districts) + ")))";
     text[27] = groups.isEmpty() ? ""
-        : "and a.idanggota=(select idanggota from anggota c where idanggota=a.idanggota and idmajelis in(" + quoted(groups) + "))";
+                                : "and a.idanggota=(select idanggota from anggota c where "
+                                  "idanggota=a.idanggota and idmajelis in(" +
+                                      quoted(groups) + "))";
     return text;
 }
 
 // The village list of the checked districts, the group list of the checked villages; no
 // checked item gives the empty literal, which matches nothing.
-inline QStringList villagesOf(const QStringList& districts)
-{
+inline QStringList villagesOf(const QStringList& districts) {
     QStringList text = qry_desa;
-    text[3] = "where idkecamatan in(" + (districts.isEmpty() ? QString("\"\"") : quoted(districts)) + ")";
+    text[3] =
+        "where idkecamatan in(" + (districts.isEmpty() ? QString("\"\"") : quoted(districts)) + ")";
     return text;
 }
 
-inline QStringList groupsOf(const QStringList& villages)
-{
+inline QStringList groupsOf(const QStringList& villages) {
     QStringList text = qry_majelis;
     text[3] = "where iddesa in(" + (villages.isEmpty() ? QString("\"\"") : quoted(villages)) + ")";
     return text;
