@@ -21,6 +21,7 @@
 #include "core/ui/keyboard.h"
 #include "core/ui/lookup_combo.h"
 #include "core/ui/mem_table.h"
+#include "core/ui/typing_limit.h"
 #include "core/ui/upper_case.h"
 #include "form_controls.h"
 #include "requests.h"
@@ -78,7 +79,19 @@ Tfrm_inp_trans::Tfrm_inp_trans(QWidget* parent) : Tfrm_master(parent) {
     setWindowTitle(QStringLiteral("Input Transaksi"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(1185, 569);
+    // Every control lies on one panel that fills the window. The builders place them in
+    // window coordinates; the panel takes them over once they are built.
+    Panel15 = new QFrame(this);
+    Panel15->setObjectName("Panel15");
+    Panel15->setGeometry(rect());
     buildControls();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == Panel15 || child->isWindow()) continue;
+        const bool hidden =
+            child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        child->setParent(Panel15);
+        if (!hidden) child->show();
+    }
     FormCreate();
 }
 
@@ -99,7 +112,8 @@ void Tfrm_inp_trans::buildControls() {
                                    this);
     RxMem_absen->setObjectName("RxMem_absen");
 
-    Panel11 = modbase::titlePanel(this, "Panel11",
+    // Built on its panel at once: its style sheet takes the font of the parent it has.
+    Panel11 = modbase::titlePanel(Panel15, "Panel11",
                                   QStringLiteral("  Input Transaksi Setoran Anggota Kelompok"),
                                   QRect(0, 0, 1176, 22));
 
@@ -141,9 +155,9 @@ void Tfrm_inp_trans::buildControls() {
     Label3->setBuddy(ed_notran);
     ed_notran->setAccessibleName(Label3->text());
     Label11 = caption(this, "Label11", QStringLiteral("No.Ref"), QRect(490, 53, 75, 21));
-    ed_norefs = new QLineEdit(this);
+    // Ten characters typed; a longer reference preset from the list stays whole.
+    ed_norefs = new ui::LimitedEdit(10, this);
     ed_norefs->setObjectName("ed_norefs");
-    ed_norefs->setMaxLength(10);
     ed_norefs->setGeometry(568, 53, 120, 21);
     Label11->setBuddy(ed_norefs);
     ed_norefs->setAccessibleName(Label11->text());

@@ -33,6 +33,8 @@ class Tfrm_inp_trans : public Tfrm_master {
     explicit Tfrm_inp_trans(QWidget* parent = nullptr);
     ~Tfrm_inp_trans() override;
 
+    // The panel that fills the window and holds every control.
+    QFrame* Panel15 = nullptr;
     // Header.
     QLabel* Panel11 = nullptr;
     QLabel* Label16 = nullptr;

@@ -66,6 +66,14 @@ class EntryWindowTest : public EntryTest {
         QVERIFY(!entry->lk_absens->isEnabled());
         QVERIFY(entry->ScrollBox->isHidden());
         QVERIFY(entry->ed_tglbyr->text().isEmpty());
+        // One panel fills the window and holds the header, heading, grid and footer.
+        QCOMPARE(entry->Panel15->geometry(), entry->rect());
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 entry->Panel11, entry->pnl_mast, entry->lk_Petugas, entry->ed_tglbyr,
+                 entry->ProgressBar, entry->Panel3, entry->ScrollBox, entry->pnl_sum})
+            QCOMPARE(control->parentWidget(), entry->Panel15);
+        QVERIFY(entry->Panel11->isVisible() && entry->lk_Petugas->isVisible());
+        QCOMPARE(entry->lk_Petugas->mapTo(entry.get(), QPoint()), entry->lk_Petugas->pos());
     }
 
     void designTabOrderWithoutRows() {
@@ -118,6 +126,20 @@ class EntryWindowTest : public EntryTest {
         QCOMPARE(boxes[0].icon, ui::Icon::Exclamation);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QVERIFY(sent().isEmpty());
+    }
+
+    void referenceTypedUpToTenButPresetWhole() {
+        open();
+        QTest::keyClicks(entry->ed_norefs, "ref-0000000012");
+        QCOMPARE(entry->ed_norefs->text(), QString("REF-000000"));
+        entry->ed_norefs->setText("REF-0000000012");
+        fillHeader();
+        server.clearTargets();
+        entry->btnAdd->click();
+        QCOMPARE(entry->ed_norefs->text(), QString("REF-0000000012"));
+        server.clearTargets();
+        entry->btnSave->click();
+        QVERIFY(sent().at(1).contains("&norefs=REF-0000000012&"));
     }
 
     void villageChangeRefillsGroupsAndKeepsTheGroup() {
