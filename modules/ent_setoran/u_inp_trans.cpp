@@ -71,6 +71,29 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
     return b;
 }
 
+// The grid's scroll box takes no key of its own: an arrow that a cell passes on moves
+// the focus (the window's key handler), and the focus carries the view with it.
+class NoKeyScrolling : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace
 
 Tfrm_inp_trans::Tfrm_inp_trans(QWidget* parent) : Tfrm_master(parent) {
@@ -196,6 +219,13 @@ void Tfrm_inp_trans::buildControls() {
         ent::parts::setFill(area, ent::faceColour());
         area->setAutoFillBackground(true);
     }
+    ScrollBox->installEventFilter(new NoKeyScrolling(ScrollBox));
+    // Never sideways: the columns stay under their heads (the vertical bar narrows the
+    // view below the rows' width, and bringing a cell into view would shift them).
+    QScrollBar* across = ScrollBox->horizontalScrollBar();
+    connect(across, &QScrollBar::valueChanged, across, [across](int value) {
+        if (value != 0) across->setValue(0);
+    });
     ScrollBox->hide();
     Shape1 = new QFrame(this);
     Shape1->setObjectName("Shape1");
@@ -643,6 +673,19 @@ void Tfrm_inp_trans::lk_absensChange() {
 void Tfrm_inp_trans::onKlikComp(int row, QWidget* sender) {
     grid_->highlight(row);
     if (sender && !sender->hasFocus()) sender->setFocus(Qt::MouseFocusReason);
+    keepInView(sender);
+}
+
+void Tfrm_inp_trans::keepInView(QWidget* cell) {
+    if (!cell || cell->parentWidget() != content_) return;
+    QScrollBar* down = ScrollBox->verticalScrollBar();
+    const int top = cell->y();
+    const int bottom = cell->y() + cell->height();
+    const int height = ScrollBox->viewport()->height();
+    if (top < down->value())
+        down->setValue(top);
+    else if (bottom > down->value() + height)
+        down->setValue(bottom - height);
 }
 
 void Tfrm_inp_trans::onChageKetera(int row) {

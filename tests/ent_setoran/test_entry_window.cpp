@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "common/test_classes.h"
 #include "core/ui/amount_edit.h"
@@ -305,6 +306,44 @@ class EntryWindowTest : public EntryTest {
         QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(1, ent::conang));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(2, ent::crepkk));
+    }
+
+    // Whether a cell shows in the grid's view, all but its border line (the first row's
+    // top line lies above the box).
+    bool inView(QWidget* cell) {
+        const QRect seen = entry->ScrollBox->viewport()->rect();
+        const QRect at(cell->mapTo(entry->ScrollBox->viewport(), QPoint(0, 0)), cell->size());
+        return seen.top() <= at.top() + 1 && at.bottom() - 1 <= seen.bottom();
+    }
+
+    void walkKeepsTheFocusedCellInView() {
+        load(members(40));
+        QScrollBar* down = entry->ScrollBox->verticalScrollBar();
+        QScrollBar* across = entry->ScrollBox->horizontalScrollBar();
+        QVERIFY(down->maximum() > 0);
+        amount(0, ent::creskr)->setFocus();
+        // Down moves the focus one row and does not scroll the grid besides.
+        QTest::keyClick(amount(0, ent::creskr), Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(1, ent::creskr));
+        QCOMPARE(down->value(), 0);
+        for (int row = 2; row < 40; ++row) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(row, ent::creskr));
+            QVERIFY2(inView(QApplication::focusWidget()), qPrintable(QString::number(row)));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(0, ent::cre4pr));
+        QVERIFY(inView(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(39, ent::creskr));
+        QVERIFY(inView(QApplication::focusWidget()));
+        // Tab into the attendance column brings it into view without a sideways shift.
+        entry->grid()->cell(39, ent::debmqs)->setEnabled(true);
+        entry->grid()->cell(39, ent::debmqs)->setFocus();
+        QTest::keyClick(entry->grid()->cell(39, ent::debmqs), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(0, ent::absens));
+        QVERIFY(inView(QApplication::focusWidget()));
+        QCOMPARE(across->value(), 0);
     }
 
     void upAndDownLeaveTheAttendanceCode() {
