@@ -508,6 +508,17 @@ QList<QWidget*> Tfrm_inp_trans::tabChain() const {
     return chain;
 }
 
+namespace {
+
+// A click on the number, member id or name highlights the row and gives that panel the
+// focus, as one on the remark button does; the row total, the instalment amount and the
+// hidden panel never take it.
+bool takesClick(ent::Col col) {
+    return col == ent::nomor || col == ent::idangg || col == ent::nama || col == ent::sbkete;
+}
+
+} // namespace
+
 void Tfrm_inp_trans::setTabOrders() {
     for (int row = 0; row < grid_->rowCount(); ++row) {
         const bool running =
@@ -522,8 +533,7 @@ void Tfrm_inp_trans::setTabOrders() {
     for (int row = 0; row < grid_->rowCount(); ++row)
         for (ent::Col col : {ent::nomor, ent::idangg, ent::nama, ent::totang, ent::totset,
                              ent::sbkete, ent::lissbkete})
-            grid_->cell(row, col)->setFocusPolicy(col == ent::totang ? Qt::NoFocus
-                                                                     : Qt::ClickFocus);
+            grid_->cell(row, col)->setFocusPolicy(takesClick(col) ? Qt::ClickFocus : Qt::NoFocus);
 }
 
 void Tfrm_inp_trans::setEditMode(bool editing) {

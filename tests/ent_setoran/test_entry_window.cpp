@@ -371,6 +371,12 @@ class EntryWindowTest : public EntryTest {
         QCOMPARE(QApplication::focusWidget(), entry->grid()->cell(2, ent::nama));
         QCOMPARE(entry->grid()->cell(1, ent::totset)->palette().color(QPalette::Window),
                  ent::totalColour);
+        // The row total and the frame behind the droping box change nothing.
+        for (ent::Col col : {ent::totset, ent::spdroping, ent::totang, ent::lissbkete}) {
+            QTest::mouseClick(entry->grid()->cell(0, col), Qt::LeftButton);
+            QCOMPARE(entry->grid()->highlightedRow(), 2);
+            QCOMPARE(QApplication::focusWidget(), entry->grid()->cell(2, ent::nama));
+        }
     }
 
     void withdrawalLimitAndFooter() {
