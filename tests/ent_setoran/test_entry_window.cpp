@@ -282,6 +282,23 @@ class EntryWindowTest : public EntryTest {
         QCOMPARE(r3.cell[ent::conang]->palette().color(QPalette::Base), ent::faceColour());
     }
 
+    // A count sent with a fraction shows without it; a change elsewhere in the row keeps
+    // the count and the muqasah's state as loaded.
+    void fractionalCountStaysAsShown() {
+        load(QString("[%1,%2]").arg(member(1, R"(STSPYD="1";CONBYR=2.6;SALCNT=5;TOTANG=70)"),
+                                    member(2, R"(STSPYD="1";CONBYR=2.7;SALCNT=2.6)")));
+        QCOMPARE(amount(0, ent::conang)->value(), 2.0);
+        QVERIFY(!amount(0, ent::debmqs)->isEnabled());
+        QVERIFY(amount(1, ent::debmqs)->isEnabled());
+        for (int row = 0; row < 2; ++row)
+            amount(row, ent::creskr)->setValue(100);
+        QCOMPARE(amount(0, ent::conang)->value(), 2.0);
+        QCOMPARE(amount(0, ent::totang)->value(), 70.0);
+        QVERIFY(!amount(0, ent::debmqs)->isEnabled());
+        QVERIFY(amount(1, ent::debmqs)->isEnabled());
+        QCOMPARE(cellText(0, ent::totset), QString("170 "));
+    }
+
     void loadingRunsNoRule() {
         load(QString("[%1]").arg(member(1, "DEBSKR=500;SALSKR=100;CRESKR=1000")));
         QVERIFY(boxes.isEmpty());
