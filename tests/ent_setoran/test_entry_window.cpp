@@ -299,6 +299,21 @@ class EntryWindowTest : public EntryTest {
         QCOMPARE(cellText(0, ent::totset), QString("170 "));
     }
 
+    // The financing amount beside a droping box shows whole, however long it is.
+    void dropingCaptionShowsWhole() {
+        load(QString("[%1,%2,%3]")
+                 .arg(member(1, R"(FLVISB="Y";PLAFON=500000)"),
+                      member(2, R"(FLVISB="Y";PLAFON=2500000)"),
+                      member(3, R"(FLVISB="Y";PLAFON=25000000)")));
+        const QStringList captions = {"500,000", "2,500,000", "25,000,000"};
+        for (int row = 0; row < 3; ++row) {
+            QCheckBox* box = entry->grid()->row(row).droping();
+            QCOMPARE(box->text(), captions[row]);
+            QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(captions[row]));
+            QCOMPARE(box->width(), 66);
+        }
+    }
+
     void loadingRunsNoRule() {
         load(QString("[%1]").arg(member(1, "DEBSKR=500;SALSKR=100;CRESKR=1000")));
         QVERIFY(boxes.isEmpty());
