@@ -293,6 +293,12 @@ void EntryGrid::connectRow(int index) {
 }
 
 bool EntryGrid::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel scrolls the grid, also over an attendance box: the box would otherwise
+    // step the code of every member the pointer passes.
+    if (event->type() == QEvent::Wheel && watched->property(kColProperty) == int(absens)) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         const QVariant row = watched->property(kRowProperty);
         if (row.isValid()) emit cellEntered(row.toInt(), static_cast<QWidget*>(watched));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "common/test_classes.h"
 #include "core/ui/amount_edit.h"
@@ -385,6 +386,18 @@ class EntryWindowTest : public EntryTest {
         QTest::keyClick(code, Qt::Key_Down);
         QCOMPARE(code->keyValue(), QString("H"));
         QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(1, ent::absens));
+    }
+
+    void wheelOverAttendanceLeavesTheCode() {
+        load(members(3));
+        ui::LookupCombo* code = entry->grid()->row(1).attendance();
+        for (int delta : {-120, 120, -120}) {
+            QWheelEvent wheel(QPointF(10, 10), code->mapToGlobal(QPointF(10, 10)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(code, &wheel);
+            QCOMPARE(code->keyValue(), QString("H"));
+        }
     }
 
     void highlightFollowsTheFocus() {
