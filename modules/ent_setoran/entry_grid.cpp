@@ -255,6 +255,7 @@ void EntryGrid::buildCells(int index, const core::Answer& member, const RowPlace
     code->setDropDownWidth(80);
     code->setGeometry(1095, y - 1, 40, 20);
     code->setKeyValue(text(member, "ABSENS").trimmed());
+    code->setFocusPolicy(Qt::StrongFocus); // the wheel scrolls past it, never into it
     code->setAccessibleName(QLatin1String(kNames[absens]) + nn);
     ent::parts::setFill(code, window);
 

@@ -398,6 +398,7 @@ class EntryWindowTest : public EntryTest {
             QApplication::sendEvent(code, &wheel);
             QCOMPARE(code->keyValue(), QString("H"));
         }
+        QVERIFY((code->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
     }
 
     void highlightFollowsTheFocus() {
