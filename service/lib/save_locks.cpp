@@ -15,9 +15,13 @@ void SaveLocks::refuseOtherLocked(const Key& key, const SessionUser& session) {
 
 void SaveLocks::take(const QString& database, const QString& notran, const SessionUser& session) {
     const Key key{database, notran};
+    const auto now = Clock::now();
     std::lock_guard lock(mutex_);
     refuseOtherLocked(key, session);
-    holders_[key] = Holder{session.key, session.userid, Clock::now()};
+    // Saves given up long ago go, so that the map stays small.
+    for (auto it = holders_.begin(); it != holders_.end();)
+        it = now - it->second.touched >= idle_ ? holders_.erase(it) : std::next(it);
+    holders_[key] = Holder{session.key, session.userid, now};
 }
 
 void SaveLocks::require(const QString& database, const QString& notran,

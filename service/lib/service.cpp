@@ -159,6 +159,10 @@ void Service::start() {
         throw core::Error(
             QStringLiteral("cannot listen on %1:%2").arg(config_.address).arg(config_.port));
     thread_ = std::thread([&server] { server.listen_after_bind(); });
+    // Serving before returning: a stop() that came before the accepting loop started
+    // would leave that loop waiting for ever.
+    for (int i = 0; i < 5000 && !server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     log_.write(QStringLiteral("listening on http://%1:%2").arg(config_.address).arg(port_));
 }
 

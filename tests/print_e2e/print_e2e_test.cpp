@@ -231,9 +231,9 @@ class PrintE2eTest : public QObject {
         core::fetchJson("/login/cek_user.php",
                         {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", nokant}}, false);
         QVERIFY(!core::sessionSecret().isEmpty());
-        core::fetchText("/login/upd_signos.php",
-                        {{"userid", "DEMO"}, {"paswrd", "demo"}, {"signos", "Y"}, {"nokant", nokant}},
-                        false);
+        core::fetchText(
+            "/login/upd_signos.php",
+            {{"userid", "DEMO"}, {"paswrd", "demo"}, {"signos", "Y"}, {"nokant", nokant}}, false);
         ui::setResponder([](const ui::MessageRequest& r) {
             if (r.icon == ui::Icon::Error) qWarning("%s", qPrintable(r.text));
             return r.buttons & ui::Yes ? int(ui::Yes) : int(ui::Ok);
