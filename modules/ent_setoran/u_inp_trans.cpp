@@ -72,6 +72,29 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
     return b;
 }
 
+// The grid's scroll box takes no key of its own: an arrow that a cell passes on moves
+// the focus (the window's key handler), and the focus carries the view with it.
+class NoKeyScrolling : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace
 
 Tfrm_inp_trans::Tfrm_inp_trans(QWidget* parent) : Tfrm_master(parent) {
@@ -210,6 +233,13 @@ void Tfrm_inp_trans::buildControls() {
         ent::parts::setFill(area, ent::faceColour());
         area->setAutoFillBackground(true);
     }
+    ScrollBox->installEventFilter(new NoKeyScrolling(ScrollBox));
+    // Never sideways: the columns stay under their heads (the vertical bar narrows the
+    // view below the rows' width, and bringing a cell into view would shift them).
+    QScrollBar* across = ScrollBox->horizontalScrollBar();
+    connect(across, &QScrollBar::valueChanged, across, [across](int value) {
+        if (value != 0) across->setValue(0);
+    });
     ScrollBox->hide();
     Shape1 = new QFrame(this);
     Shape1->setObjectName("Shape1");
@@ -492,6 +522,17 @@ QList<QWidget*> Tfrm_inp_trans::tabChain() const {
     return chain;
 }
 
+namespace {
+
+// A click on the number, member id or name highlights the row and gives that panel the
+// focus, as one on the remark button does; the row total, the instalment amount and the
+// hidden panel never take it.
+bool takesClick(ent::Col col) {
+    return col == ent::nomor || col == ent::idangg || col == ent::nama || col == ent::sbkete;
+}
+
+} // namespace
+
 void Tfrm_inp_trans::setTabOrders() {
     for (int row = 0; row < grid_->rowCount(); ++row) {
         const bool running =
@@ -506,8 +547,7 @@ void Tfrm_inp_trans::setTabOrders() {
     for (int row = 0; row < grid_->rowCount(); ++row)
         for (ent::Col col : {ent::nomor, ent::idangg, ent::nama, ent::totang, ent::totset,
                              ent::sbkete, ent::lissbkete})
-            grid_->cell(row, col)->setFocusPolicy(col == ent::totang ? Qt::NoFocus
-                                                                     : Qt::ClickFocus);
+            grid_->cell(row, col)->setFocusPolicy(takesClick(col) ? Qt::ClickFocus : Qt::NoFocus);
 }
 
 void Tfrm_inp_trans::setEditMode(bool editing) {
@@ -657,6 +697,19 @@ void Tfrm_inp_trans::lk_absensChange() {
 void Tfrm_inp_trans::onKlikComp(int row, QWidget* sender) {
     grid_->highlight(row);
     if (sender && !sender->hasFocus()) sender->setFocus(Qt::MouseFocusReason);
+    keepInView(sender);
+}
+
+void Tfrm_inp_trans::keepInView(QWidget* cell) {
+    if (!cell || cell->parentWidget() != content_) return;
+    QScrollBar* down = ScrollBox->verticalScrollBar();
+    const int top = cell->y();
+    const int bottom = cell->y() + cell->height();
+    const int height = ScrollBox->viewport()->height();
+    if (top < down->value())
+        down->setValue(top);
+    else if (bottom > down->value() + height)
+        down->setValue(bottom - height);
 }
 
 void Tfrm_inp_trans::onChageKetera(int row) {
