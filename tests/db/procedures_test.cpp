@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "branch_fixture.h"
-#include "module_texts.h"
 #include "modules/apv_setoran/sql.h"
+#include "modules/rpt_sisapby/sql.h"
 
 using namespace core::db;
 
@@ -124,7 +124,7 @@ TEST_F(ProceduresTest, AuthorisingADisbursementOpensTheFinancing)
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "1102001"), -2000000 + 20000 + 5000 + 10000);
 
     // the outstanding report now lists it, nothing in arrears yet
-    Query outstanding(tr, moduletexts::qry_outstanding.join("\n"));
+    Query outstanding(tr, rpt_sisapby::sql::qry_outstanding.join("\n"));
     const auto rows = outstanding.fetchAll();
     EXPECT_EQ(rows.size(), 3u);
     const auto disbursed = std::find_if(rows.begin(), rows.end(), [&](const Row& r) {

@@ -4,8 +4,9 @@
 
 #include "branch_fixture.h"
 #include "db/desktop_user.h"
-#include "module_texts.h"
 #include "modules/apv_setoran/sql.h"
+#include "modules/rpt_mutasigl/sql.h"
+#include "modules/rpt_sisapby/sql.h"
 
 using namespace core::db;
 
@@ -40,8 +41,8 @@ TEST(ServerE2E, BranchDatabaseOverTheNetwork)
         const auto remote = tr.select("select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection");
         EXPECT_EQ(remote[0][0].toText(), "TCPv4");
         // a text that draws a dialect-1 warning, and the selectable procedure
-        EXPECT_EQ(tr.select(moduletexts::qry_outstanding.join("\n")).size(), 2u);
-        const auto opening = tr.select(moduletexts::qrl_salawl_ledger.join("\n"),
+        EXPECT_EQ(tr.select(rpt_sisapby::sql::qry_outstanding.join("\n")).size(), 2u);
+        const auto opening = tr.select(rpt_mutasigl::sql::qrl_salawl.join("\n"),
                                        {{"inoacct", "1102001"}, {"itgl", Value::dateTime(testdb::days(2026, 3, 1))}});
         EXPECT_DOUBLE_EQ(opening[0][0].toDouble() - opening[0][1].toDouble(), 7000);
         Query otor(tr, apv_setoran::qry_otor.join("\n"));
