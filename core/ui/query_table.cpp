@@ -1,23 +1,8 @@
 #include "query_table.h"
 
-namespace ui {
+#include "rows_table.h"
 
-QVariant fieldValue(const core::db::Value& value) {
-    using Type = core::db::Value::Type;
-    switch (value.type()) {
-    case Type::Null:
-        return {};
-    case Type::Text:
-        return value.toText();
-    case Type::Integer:
-        return qlonglong(value.toInt());
-    case Type::Double:
-        return value.toDouble();
-    case Type::DateTime:
-        return value.toDateTime();
-    }
-    return {};
-}
+namespace ui {
 
 int fillFromQuery(MemTable& table, core::db::Query& query) {
     table.close();
@@ -31,7 +16,7 @@ int fillFromQuery(MemTable& table, core::db::Query& query) {
     while (query.fetch()) {
         std::vector<QVariant> row(fieldCount);
         for (int c = 0; c < columns.size(); ++c)
-            if (target[c] >= 0) row[target[c]] = fieldValue(query.value(c));
+            if (target[c] >= 0) row[target[c]] = variantOf(query.value(c));
         rows.push_back(std::move(row));
     }
     query.close();

@@ -12,8 +12,4 @@ namespace ui {
 // number of rows. On an error the table stays closed.
 int fillFromQuery(MemTable& table, core::db::Query& query);
 
-// A column value as a table field takes it: null, text, whole number, floating amount
-// or a date-time as its day count.
-QVariant fieldValue(const core::db::Value& value);
-
 } // namespace ui
