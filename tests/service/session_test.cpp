@@ -260,3 +260,34 @@ TEST_F(SessionTest, PasswordGuessingIsSlowedDownAndLocked) {
 }
 
 } // namespace
+
+// Guessing on many user ids at once: only a few answers wait at a time, the others are
+// refused at once, so the service keeps answering everyone else.
+TEST_F(SessionTest, GuessingOnManyUserIdsLeavesTheWorkersFree) {
+    const int ids = int(service::SignInGuard::kMaxWaiting) + 4;
+    svc->stop();
+    config.signInDelayMs = 3000;
+    start();
+    auto guesser = newClient();
+    for (int u = 0; u < ids; ++u)
+        for (int i = 0; i < service::SignInGuard::kSlowAfter; ++i)
+            guesser->checkUser("TEBAK" + std::to_string(u), "salah");
+    std::vector<Reply> replies(size_t(ids), Reply{});
+    std::vector<std::thread> threads;
+    for (int u = 0; u < ids; ++u)
+        threads.emplace_back([&, u] {
+            Client own(svc->port());
+            replies[size_t(u)] = own.checkUser("TEBAK" + std::to_string(u), "salah");
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // meanwhile a sign-in of someone else is answered
+    EXPECT_EQ(newClient()->checkUser("DEMO").body["ada"], true);
+    for (auto& t : threads)
+        t.join();
+    int refused = 0;
+    for (const Reply& r : replies) {
+        EXPECT_TRUE(r.status == 200 || r.status == 429) << r.status;
+        refused += r.status == 429;
+    }
+    EXPECT_GE(refused, ids - int(service::SignInGuard::kMaxWaiting));
+}
