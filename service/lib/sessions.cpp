@@ -32,10 +32,11 @@ QString Sessions::open(const QString& userid) {
     const QString secret =
         QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
     inTransaction(pool_, [&](Transaction& tr) {
-        // Sessions left idle by anyone go now, with the numbers they held.
-        tr.execute("delete from notran_terbit where idsesi in (select idsesi from sesi"
-                   " where datediff(second from terakhir to current_timestamp) > :idle)",
-                   {{"idle", idleSeconds_}});
+        // Sessions left idle by anyone go now. The numbers issued to ended sessions stay
+        // for a day: they count against their user's limit, so signing in again does not
+        // lift it.
+        tr.execute("delete from notran_terbit where waktu < current_timestamp - 1"
+                   " and idsesi not in (select idsesi from sesi)");
         tr.execute("delete from sesi where datediff(second from terakhir to current_timestamp) > "
                    ":idle",
                    {{"idle", idleSeconds_}});
@@ -47,7 +48,6 @@ QString Sessions::open(const QString& userid) {
 }
 
 void Sessions::end(Transaction& tr, const QString& key) {
-    tr.execute("delete from notran_terbit where idsesi = :key", {{"key", key}});
     tr.execute("delete from sesi where idsesi = :key", {{"key", key}});
 }
 
