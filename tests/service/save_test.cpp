@@ -372,6 +372,19 @@ TEST_F(SaveTest, InputThatDoesNotFitIsRefusedWithTheKeyNamed) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0][1].toText(), "0000000001");
 
+    // Widths count characters: a remark of 50 characters from beyond the BMP is stored
+    // whole, 51 of them are too long.
+    std::string faces;
+    for (int i = 0; i < 50; ++i)
+        faces += "\xF0\x9F\x98\x80";
+    Line wide{"2", "0000000002", ""};
+    wide.ketera = faces + "\xF0\x9F\x98\x80";
+    EXPECT_EQ(line(wide).status, 400);
+    wide.ketera = faces;
+    ASSERT_EQ(line(wide).status, 200);
+    EXPECT_EQ(sql("select ketera from tra_detl where nourut = 2").at(0)[0].toText().toStdString(),
+              faces);
+
     // A name or group pattern longer than the column is a search, not a failure.
     for (int length : {31, 45, 60})
         EXPECT_EQ(
