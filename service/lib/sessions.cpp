@@ -43,6 +43,10 @@ QString Sessions::open(const QString& userid) {
         tr.execute("insert into sesi (idsesi, userid, dibuka, terakhir)"
                    " values (:key, :userid, current_timestamp, current_timestamp)",
                    {{"key", keyOf(secret)}, {"userid", userid}});
+        tr.execute("delete from sesi where userid = :userid and idsesi not in"
+                   " (select first (:keep) idsesi from sesi where userid = :userid"
+                   " order by dibuka desc)",
+                   {{"userid", userid}, {"keep", kPerUser}});
     });
     return secret;
 }

@@ -152,6 +152,26 @@ TEST_F(SessionTest, SessionEndsWithResetAndIdleTime) {
     EXPECT_EQ(Saver(*client, kBranch).call("/inp_trans/set_desa.php", {}).status, 403);
 }
 
+// A loop of sign-ins keeps only the user's newest sessions; the oldest ones end.
+TEST_F(SessionTest, ALoopOfSignInsKeepsOnlyTheNewestSessions) {
+    std::vector<std::unique_ptr<Client>> desks;
+    for (int i = 0; i < service::Sessions::kPerUser + 5; ++i) {
+        desks.push_back(newClient());
+        ASSERT_EQ(desks.back()->checkUser("KASIR").status, 200);
+        ASSERT_FALSE(desks.back()->session.empty());
+    }
+    ASSERT_EQ(desks.back()->signOn("KASIR", "Y").status, 200);
+    core::db::Database db(config.central, sysdba());
+    core::db::Transaction tr(db);
+    EXPECT_EQ(tr.select("select count(*) from sesi where userid = 'KASIR'").at(0)[0].toInt(),
+              service::Sessions::kPerUser);
+    tr.commit();
+    EXPECT_EQ(Saver(*desks.back(), kBranch).call("/inp_trans/set_desa.php", {}).status, 200);
+    Reply first = Saver(*desks.front(), kBranch).call("/inp_trans/set_desa.php", {});
+    EXPECT_EQ(first.status, 403);
+    EXPECT_EQ(first.body["error"], "the session has ended: sign in again");
+}
+
 // The system's own web client, as the shell and the modules use it: the sign-in's
 // session is kept and carried by every later request, GET and form post.
 TEST_F(SessionTest, TheSystemsClientCarriesTheSessionOfItsSignIn) {
