@@ -293,12 +293,15 @@ json postSelesai(Context& c) {
 }
 
 // Removes a draft or pending transaction of the user with its lines; also on a closed
-// day.
+// day, never in a closed book year.
 json delMast(Context& c) {
     const QString notran = requiredNotran(c);
     const Branch b = c.branch();
     c.saves.refuseOthers(b.database, notran, c.user());
-    json answer = c.onBranch([&](Transaction& tr, const Branch&) {
+    json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
+        if (branch.closedYear)
+            throw HttpError(409,
+                            QStringLiteral("the book year of %1 is closed").arg(branch.namadb));
         changeableHeader(tr, notran, c.user().userid);
         tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
         tr.execute("delete from tra_mast where notran = :notran", {{"notran", notran}});
