@@ -202,7 +202,7 @@ TEST_F(SaveTest, ConcurrentSavesOfOneTransactionNeverMix) {
 }
 
 // A request of one save sent again before the first answer came (a repeated click, a
-// client retrying): each answers 200 or 409, never a failure, and one row is stored.
+// client retrying): each answers 200 or a refusal, never a failure, and one row is stored.
 TEST_F(SaveTest, OneSavesRequestsRepeatedAtOnceStoreOneRow) {
     Saver s = demo();
     const std::string notran = s.number();
@@ -220,14 +220,26 @@ TEST_F(SaveTest, OneSavesRequestsRepeatedAtOnceStoreOneRow) {
             t.join();
         return statuses;
     };
+    // (a header that comes after the first one took the number may also read it as
+    // used: 400)
     for (int status : atOnce([&](Saver& m) { return m.header(notran, "DEMO"); }))
-        EXPECT_TRUE(status == 200 || status == 409) << status;
+        EXPECT_TRUE(status == 200 || status == 409 || status == 400) << status;
     ASSERT_EQ(sql("select notran from tra_mast").size(), 1u);
     for (int status : atOnce([&](Saver& m) { return m.line(notran, {"1", "0000000001", ""}); }))
         EXPECT_TRUE(status == 200 || status == 409) << status;
     EXPECT_EQ(s.line(notran, {"1", "0000000001", ""}), 200);
-    EXPECT_EQ(s.complete(notran, 1), 200);
-    EXPECT_EQ(sql("select nourut from tra_detl").size(), 1u);
+    // one member sent on several new lines at once: one of them stores it
+    std::atomic<int> nourut = 2;
+    int stored = 0;
+    for (int status : atOnce([&](Saver& m) {
+             return m.line(notran, {std::to_string(nourut++), "0000000002", ""});
+         })) {
+        EXPECT_TRUE(status == 200 || status == 400 || status == 409) << status;
+        stored += status == 200;
+    }
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(s.complete(notran, 2), 200);
+    EXPECT_EQ(sql("select nourut from tra_detl").size(), 2u);
 }
 
 TEST_F(SaveTest, OnlyNumbersIssuedToTheSessionStartATransaction) {
