@@ -15,9 +15,9 @@
 #include <QFileInfo>
 
 #include "core/db/database.h"
+#include "modules/apv_setoran/sql.h"
 #include "modules/rpt_mutasigl/sql.h"
 #include "modules/rpt_sisapby/sql.h"
-#include "tests/db/module_texts.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
             Transaction tr(db);
             int lines = 0;
             const QStringList numbers = enterPending(tr, {}, &lines);
-            Query otor(tr, moduletexts::qry_otor.join("\n"));
+            Query otor(tr, apv_setoran::qry_otor.join("\n"));
             QElapsedTimer t;
             t.start();
             for (const QString& notran : numbers) {

@@ -4,17 +4,17 @@
 
 #include <set>
 
-#include "module_texts.h"
+#include "modules/apv_setoran/sql.h"
+#include "modules/prn_tabungan/sql.h"
 #include "modules/rpt_mutasigl/sql.h"
 #include "modules/rpt_pbyguna/sql.h"
 #include "modules/rpt_sisapby/sql.h"
 #include "outstanding_oracle.h"
-#include "modules/prn_tabungan/sql.h"
 #include "temp_database.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
-using namespace moduletexts;
+using namespace apv_setoran;
 namespace ledger = rpt_mutasigl::sql;
 namespace outstanding = rpt_sisapby::sql;
 namespace recap = rpt_pbyguna::sql;

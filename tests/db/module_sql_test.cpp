@@ -4,19 +4,18 @@
 
 #include "branch_fixture.h"
 #include "db/desktop_user.h"
-#include "module_texts.h"
+#include "modules/apv_setoran/sql.h"
+#include "modules/prn_tabungan/sql.h"
 #include "modules/rpt_mutasigl/sql.h"
 #include "modules/rpt_sisapby/sql.h"
 #include "outstanding_oracle.h"
 #include "recap_oracle.h"
 
 using namespace core::db;
-using namespace moduletexts;
+using namespace apv_setoran;
+using namespace tabungansql;
 namespace ledger = rpt_mutasigl::sql;
 namespace outstanding = rpt_sisapby::sql;
-#include "modules/prn_tabungan/sql.h"
-
-using namespace tabungansql;
 
 namespace {
 

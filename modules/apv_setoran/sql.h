@@ -1,15 +1,18 @@
 #pragma once
-// The SQL texts the database modules run, copied line by line as the modules store them.
-// The reports keep theirs in modules/<code>/sql.h.
+// The SQL texts of the authorisation module, line by line as the windows store them
+// (the lines are joined by line breaks). The windows, the database tests and the
+// benchmark all run these.
+#include <QString>
 #include <QStringList>
 
-namespace moduletexts {
+namespace apv_setoran {
 
 const QStringList qrl_userid = {
     "select userid,",
     "       nmuser",
     "from sec_user a",
-    "where userid=(select idinpt from tra_mast where idinpt=a.userid and flotor='T' group by idinpt)",
+    "where userid=(select idinpt from tra_mast where idinpt=a.userid and flotor='T' group by "
+    "idinpt)",
 };
 
 const QStringList qry_set_mast = {
@@ -23,8 +26,10 @@ const QStringList qry_set_mast = {
     "       kdtelr, ",
     "       (select nmtelr from gl_teler where kdtelr=a.kdtelr) nmtelr,",
     "       (select sum(debdrp) from tra_detl where notran=a.notran) debdrp,",
-    "       (select sum(crelwk+creskr+cre4pr+crekbj+creasu+crepkk+cremgn+cremgo+crebuk+crebrc) from tra_detl where notran=a.notran) debet,",
-    "       (select sum(deblwk+debskr+deb4pr+debmgo+debmqs+debbrc) from tra_detl where notran=a.notran) kredit",
+    "       (select sum(crelwk+creskr+cre4pr+crekbj+creasu+crepkk+cremgn+cremgo+crebuk+crebrc) "
+    "from tra_detl where notran=a.notran) debet,",
+    "       (select sum(deblwk+debskr+deb4pr+debmgo+debmqs+debbrc) from tra_detl where "
+    "notran=a.notran) kredit",
     "from tra_mast a",
     "where a.flotor='T'",
     "    ",
@@ -71,4 +76,9 @@ const QStringList qry_input = {
     "order by 1,2",
 };
 
-} // namespace moduletexts
+// A stored text as the query runs it.
+inline QString sqlText(const QStringList& lines) {
+    return lines.join('\n');
+}
+
+} // namespace apv_setoran
