@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -618,11 +621,18 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
 void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& from, const QDate& to,
                                const QDate& pendingDay)
 {
+    // The lookup indexes of the histories are built once at the end instead of row by
+    // row: nothing reads the histories while the meetings are written.
+    static const char* const lookups[] = {"anggota_htrn_member", "anggota_htrn_notran", "gl_hstrn_account",
+                                          "tra_mast_inputter"};
+    Transaction tr(db);
+    for (const char* index : lookups)
+        tr.execute(QString("alter index %1 inactive").arg(index));
+    tr.commit();
     Worker worker(path, options_.params);
     // Preparing started its transaction; each day starts afresh to see that day's
     // system date.
     worker.tr.commit();
-    Transaction tr(db);
     Query setDate(tr, "update pas_hprs set tglsek = :d, stpros = '0'");
     Query draw(tr, "select onotran from pgen_notran");
     // Every day's numbers start again at 1, as after a day closing: the date in the
@@ -643,17 +653,16 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
                 draw.close();
             }
         tr.commit();
-        // One transaction per meeting, as an authorisation at the office runs: a long
-        // transaction keeps every meeting's scratch rows of the ledger posting (deleted,
-        // not yet collected) in the way of the next one, which made a large office's
-        // day cost more with every meeting.
-        for (const auto& [g, notran] : meetings) {
+        for (const auto& [g, notran] : meetings)
             meeting(worker, groups_[g], d, notran, d != pendingDay);
+        if (worker.tr.isActive())
             worker.tr.commit();
-        }
         if (d.dayOfWeek() == 5)
             say(QString("meetings until %1").arg(d.toString("dd/MM/yyyy")));
     }
+    for (const char* index : lookups)
+        tr.execute(QString("alter index %1 active").arg(index));
+    tr.commit();
     // the balances and schedules as the meetings left them
     store(tr, members_, finished_);
     tr.execute("execute procedure ppyd_hartgk");
@@ -784,9 +793,31 @@ Size sizeFromText(const QString& text)
 std::vector<OfficeResult> generate(const Options& options)
 {
     core::db::useEmbeddedEngine();
-    std::vector<OfficeResult> results;
-    for (const OfficeSpec& spec : officesFor(options.size))
-        results.push_back(OfficeGenerator(spec, options).run());
+    // Offices have files of their own: each is written by a thread of its own.
+    const std::vector<OfficeSpec> offices = officesFor(options.size);
+    std::vector<OfficeResult> results(offices.size());
+    std::vector<std::exception_ptr> errors(offices.size());
+    std::mutex saying;
+    Options shared = options;
+    if (options.progress)
+        shared.progress = [&](const QString& line) {
+            const std::lock_guard<std::mutex> lock(saying);
+            options.progress(line);
+        };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < offices.size(); ++i)
+        threads.emplace_back([&, i] {
+            try {
+                results[i] = OfficeGenerator(offices[i], shared).run();
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
     return results;
 }
 
