@@ -599,10 +599,15 @@ bool Query::hasParam(const QString& name) const { return d_->parsed.names.contai
 
 void Query::setParam(const QString& name, const Value& value)
 {
-    const qsizetype index = d_->parsed.names.indexOf(name.toUpper());
-    if (index < 0)
-        throw DbError(QString("Parameter \"%1\" not found").arg(name), firstLine(d_->sql));
-    d_->values[index] = value;
+    // Names are kept in upper case; compared without a copy, as this runs for every
+    // value of every row a program writes.
+    const QStringList& names = d_->parsed.names;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
+            d_->values[std::size_t(i)] = value;
+            return;
+        }
+    throw DbError(QString("Parameter \"%1\" not found").arg(name), firstLine(d_->sql));
 }
 
 void Query::clearParams() { std::fill(d_->values.begin(), d_->values.end(), Value()); }

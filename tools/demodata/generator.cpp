@@ -351,7 +351,6 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start)
 {
     std::vector<int> existing;
     Query saldo(tr, kInsertBalance);
-    Query schedule(tr, kInsertSchedule);
     Query dates(tr, "update pyd_mast set stspyd = '1', tgdrop = :d, tglang = :a, tgjtmp = :j where nompyd = :n");
     Query financing(tr, kInsertFinancing);
     for (std::size_t i = 0; i < members_.size(); ++i) {
@@ -401,14 +400,12 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start)
             i.mgo = f->angmgo;
             if (k <= paid)
                 i.paidOn = i.due;
-            f->schedule.push_back(i);
-            setInstallment(schedule, *f, k);
-            schedule.execute();
+            f->schedule.push_back(i);   // written with the year's payments
         }
         f->status = '1';
         f->tgdrop = dropped;
         f->masterStored = true;
-        f->paid = f->storedPaid = paid;
+        f->paid = paid;
         f->salcnt = f->jwaktu - paid;
         f->salpkk = f->plafon - paid * f->angpkk;
         f->salmgn = f->margin - paid * f->angmgn;
@@ -624,7 +621,7 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
     // The lookup indexes of the histories are built once at the end instead of row by
     // row: nothing reads the histories while the meetings are written.
     static const char* const lookups[] = {"anggota_htrn_member", "anggota_htrn_notran", "gl_hstrn_account",
-                                          "tra_mast_inputter"};
+                                          "tra_mast_inputter", "pyd_tabang_unpaid"};
     Transaction tr(db);
     for (const char* index : lookups)
         tr.execute(QString("alter index %1 inactive").arg(index));
@@ -721,6 +718,9 @@ OfficeResult OfficeGenerator::run()
         QStringList params = options_.params;
         params << "force_write=0";
         auto db = branchdb::createBranchDatabase(running, params);
+        // a fresh attachment: the one that created the procedures keeps them compiled
+        // against the indexes the simulation rebuilds
+        db->disconnect();
         say("closed year");
         {
             Transaction tr(*db);
