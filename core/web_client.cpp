@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <curl/curl.h>
+#include <nlohmann/json.hpp>
 
 #include "error.h"
 #include "ini_file.h"
@@ -45,6 +46,31 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* body)
     return size * count;
 }
 
+std::mutex sessionMutex;
+QString& heldSession() {
+    static QString secret;
+    return secret;
+}
+
+// Takes a new session secret from an answer header line.
+std::size_t readHeader(char* data, std::size_t size, std::size_t count, void*) {
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    const QByteArray name = QByteArray(kSessionHeader) + ':';
+    if (line.size() > name.size() &&
+        line.left(name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+        const QString secret = QString::fromLatin1(line.mid(name.size()).trimmed());
+        if (!secret.isEmpty()) setSessionSecret(secret);
+    }
+    return size * count;
+}
+
+// The refusal's own words: the "error" text of a JSON answer, if any.
+QString errorText(const std::string& body) {
+    const auto json = nlohmann::json::parse(body, nullptr, false);
+    if (!json.is_object() || !json.contains("error") || !json["error"].is_string()) return {};
+    return QString::fromStdString(json["error"].get<std::string>()).left(300);
+}
+
 // One transfer: owns the easy handle, its header list and its buffers.
 class Request {
   public:
@@ -66,20 +92,26 @@ class Request {
         set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
         set(CURLOPT_WRITEFUNCTION, &collect);
         set(CURLOPT_WRITEDATA, &body_);
+        set(CURLOPT_HEADERFUNCTION, &readHeader);
+        const QString secret = sessionSecret();
+        if (!secret.isEmpty()) addHeader(QByteArray(kSessionHeader) + ": " + secret.toLatin1());
+    }
+
+    void addHeader(const QByteArray& header) {
+        curl_slist* more = curl_slist_append(headers_.get(), header.constData());
+        if (!more) throw WebError(QStringLiteral("Out of memory preparing %1").arg(shown_));
+        headers_.release();
+        headers_.reset(more);
+        set(CURLOPT_HTTPHEADER, headers_.get());
     }
 
     void postForm(const QByteArray& form) {
         form_ = form;
-        for (const char* header : {"Content-Type: application/x-www-form-urlencoded", "Expect:"}) {
-            curl_slist* more = curl_slist_append(headers_.get(), header);
-            if (!more) throw WebError(QStringLiteral("Out of memory preparing %1").arg(shown_));
-            headers_.release();
-            headers_.reset(more);
-        }
+        for (const char* header : {"Content-Type: application/x-www-form-urlencoded", "Expect:"})
+            addHeader(header);
         set(CURLOPT_POST, 1L);
         set(CURLOPT_POSTFIELDS, form_.constData());
         set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(form_.size()));
-        set(CURLOPT_HTTPHEADER, headers_.get());
     }
 
     std::string perform() {
@@ -98,9 +130,11 @@ class Request {
             throw WebError(QStringLiteral("The web service redirected %1 (HTTP status %2); "
                                           "redirects are not followed")
                                .arg(shown_, code));
-        if (status < 200 || status >= 300)
-            throw WebError(QStringLiteral("The web service answered %1 with HTTP status %2")
-                               .arg(shown_, code));
+        if (status < 200 || status >= 300) {
+            const QString why = errorText(body_);
+            throw WebError(QStringLiteral("The web service answered %1 with HTTP status %2%3")
+                               .arg(shown_, code, why.isEmpty() ? QString() : ": " + why));
+        }
         return std::move(body_);
     }
 
@@ -158,6 +192,16 @@ QByteArray formText(const QueryPairs& fields) {
 }
 
 } // namespace
+
+QString sessionSecret() {
+    std::lock_guard lock(sessionMutex);
+    return heldSession();
+}
+
+void setSessionSecret(const QString& secret) {
+    std::lock_guard lock(sessionMutex);
+    heldSession() = secret;
+}
 
 QString percentEncode(const QString& value) {
     static const char hex[] = "0123456789ABCDEF";

@@ -4,7 +4,8 @@
 // Every value in a query is percent-encoded (each byte outside the unreserved
 // characters), so the service receives exactly what was typed. Requests are HTTP (an
 // https base URL works as well), redirects are not followed, any status other than 2xx
-// is an error. Messages name the URL without its query, which carries the token.
+// is an error; its message ends with the answer's "error" text when there is one.
+// Messages name the URL without its query, which carries the token.
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,13 @@ QString buildUrl(const QString& base, const QString& path, const QueryPairs& pai
 // went wrong.
 std::string httpGet(const QString& url);
 std::string httpPostForm(const QString& url, const QueryPairs& fields);
+
+// The session of this process: the secret of the last X-Wivsar-Session answer header,
+// kept in memory only and sent in that header with every later request (shell and
+// module libraries share it through this library).
+inline constexpr const char* kSessionHeader = "X-Wivsar-Session";
+QString sessionSecret();
+void setSessionSecret(const QString& secret);
 
 // Copies a response body into a text byte for byte.
 inline std::string streamToString(const std::string& body) {

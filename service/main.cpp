@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "core/db/database.h"
+#include "lib/central.h"
 #include "lib/config.h"
 #include "lib/demo_setup.h"
 #include "lib/service.h"
@@ -28,8 +29,20 @@ int main(int argc, char** argv) {
             return 0;
         }
         service::Config& config = command.config;
-        config.finish();
+        config.finish(command.unlock.isEmpty());
         core::db::useEmbeddedEngine();
+        if (!command.unlock.isEmpty()) {
+            service::DbPool pool(config.central, config.databaseParams(), 1);
+            service::Central central(pool);
+            central.upgrade();
+            if (!central.unlock(command.unlock)) {
+                std::fprintf(stderr, "wivsar-service: no user %s\n",
+                             command.unlock.toUtf8().constData());
+                return 1;
+            }
+            std::printf("wivsar-service: user %s unlocked\n", command.unlock.toUtf8().constData());
+            return 0;
+        }
         if (config.createCentral) service::createCentralIfMissing(config);
 
         service::Service svc(config);

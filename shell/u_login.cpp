@@ -13,6 +13,7 @@
 
 #include "core/answer.h"
 #include "core/ini_file.h"
+#include "core/ui/answer_table.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/guard.h"
 #include "core/ui/keyboard.h"
@@ -331,31 +332,13 @@ void Tfrm_login::Label3Click() {
 }
 
 void Tfrm_login::loadOffices() {
-    RxMemKantor->close();
-    RxMemKantor->open();
-    const core::Answer offices =
-        core::fetchJson(QStringLiteral("/login/lis_kantor.php"), {}, false);
-    for (int i = 0; i < offices.count(); ++i) {
-        const core::Answer office = offices.child(i);
-        const QString nokant = office.field(QStringLiteral("NOKANT")).text();
-        const QString nmkant = office.field(QStringLiteral("NMKANT")).text();
-        const QString namadb = office.field(QStringLiteral("NAMADB")).text();
-        RxMemKantor->append();
-        RxMemKantor->setValue(QStringLiteral("nokant"), nokant);
-        RxMemKantor->setValue(QStringLiteral("nmkant"), nmkant);
-        RxMemKantor->setValue(QStringLiteral("namadb"), namadb);
-    }
+    ui::fillFromAnswer(*RxMemKantor,
+                       core::fetchJson(QStringLiteral("/login/lis_kantor.php"), {}, false));
 }
 
 void Tfrm_login::loadYears() {
-    RxMemTahun->close();
-    RxMemTahun->open();
-    const core::Answer years = core::fetchJson(QStringLiteral("/login/lis_tahun.php"), {}, false);
-    for (int i = 0; i < years.count(); ++i) {
-        const QString tahun = years.child(i).field(QStringLiteral("TAHUN")).text();
-        RxMemTahun->append();
-        RxMemTahun->setValue(QStringLiteral("tahun"), tahun);
-    }
+    ui::fillFromAnswer(*RxMemTahun,
+                       core::fetchJson(QStringLiteral("/login/lis_tahun.php"), {}, false));
 }
 
 void Tfrm_login::checkUser(const QString& userid, const QString& paswrd, const QString& nokant) {

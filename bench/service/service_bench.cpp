@@ -2,8 +2,9 @@
 //   - requests per second of a lookup (set_desa) and of set_inptran for the largest
 //     group found, with N concurrent clients;
 //   - the load time of that group by one client;
-//   - the time of a whole save of it: notran, post_mast, del_detl and one post_detl per
-//     member, each request on a new connection as the entry module sends them.
+//   - the time of a whole save of it: notran, post_mast, del_detl, one post_detl per
+//     member and post_selesai, each request on a new connection as the entry module
+//     sends them, in the session of the DEMO user.
 //
 //   wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5]
 // DIR holds demo data (wivsar-demodata --size demo|bench --out DIR); when it holds no
@@ -41,6 +42,7 @@ const char* kToken = "BENCH-TOKEN";
 const char* kEmail = "bench@wivsar.local";
 int port = 0;
 std::string namadb;
+std::string session; // the DEMO user's session, sent with every request
 
 std::string target(const std::string& path, const Pairs& pairs) {
     Pairs all{{"token", kToken}, {"email", kEmail}, {"namadb", namadb}};
@@ -49,7 +51,11 @@ std::string target(const std::string& path, const Pairs& pairs) {
 }
 
 json get(httplib::Client& client, const std::string& path, const Pairs& pairs = {}) {
-    auto res = client.Get(target(path, pairs).c_str());
+    httplib::Headers headers;
+    if (!session.empty()) headers.emplace("X-Wivsar-Session", session);
+    auto res = client.Get(target(path, pairs).c_str(), headers);
+    if (res && res->has_header("X-Wivsar-Session"))
+        session = res->get_header_value("X-Wivsar-Session");
     if (!res || res->status != 200) {
         std::fprintf(stderr, "bench: %s failed (%d)\n", path.c_str(), res ? res->status : -1);
         std::exit(1);
@@ -201,6 +207,22 @@ int main(int argc, char** argv) {
         port = svc.port();
 
         namadb = "Cabang/" + branches.first().toStdString();
+        // Signed in as DEMO (signed out first, should an earlier run have left it on).
+        std::string nokant;
+        for (const json& office : getFresh("/login/lis_kantor.php"))
+            if ("Cabang/" + office.at("NAMADB").get<std::string>() == namadb)
+                nokant = office.at("NOKANT");
+        const Pairs demo{{"userid", "DEMO"}, {"paswrd", "demo"}};
+        auto signOn = [&](const char* flag) {
+            Pairs pairs = demo;
+            pairs.insert(pairs.end(), {{"signos", flag}, {"nokant", flag[0] == 'Y' ? nokant : ""}});
+            getFresh("/login/upd_signos.php", pairs);
+        };
+        signOn("T");
+        Pairs check = demo;
+        check.emplace_back("nokant", nokant);
+        getFresh("/login/cek_user.php", check);
+        signOn("Y");
         std::string today = getFresh("/login/set_tanggal.php").at("TGLSEK"); // dd/mm/yyyy
         std::string tgltra =
             today.substr(3, 2) + "/" + today.substr(0, 2) + "/" + today.substr(6, 4);
@@ -248,7 +270,7 @@ int main(int argc, char** argv) {
                                                   {"iddesa", iddesa},
                                                   {"idmajelis", idmajelis},
                                                   {"kdtelr", kdtelr},
-                                                  {"idinpt", "BENCH"}});
+                                                  {"idinpt", "DEMO"}});
             getFresh("/inp_trans/del_detl.php", {{"notran", notran}});
             for (const json& row : rows) {
                 servicetest::LineValues line{fixed(row.at("NOURUT").get<double>()),
@@ -258,6 +280,8 @@ int main(int argc, char** argv) {
                 line.ketera = "bench";
                 getFresh("/inp_trans/post_detl.php", servicetest::linePairs(notran, line));
             }
+            getFresh("/inp_trans/post_selesai.php",
+                     {{"notran", notran}, {"jumlah", std::to_string(rows.size())}});
             times.push_back(ms(Clock::now() - t0));
             numbers.push_back(notran);
         }
@@ -266,6 +290,7 @@ int main(int argc, char** argv) {
                     *std::min_element(times.begin(), times.end()));
         for (const std::string& notran : numbers)
             getFresh("/inp_trans/del_mast.php", {{"notran", notran}});
+        signOn("T");
         svc.stop();
         return 0;
     } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 #pragma once
 // Edits with a button inside their right edge: the ellipsis edit that opens a search
-// dialog, and the date edit whose button drops a calendar down.
+// dialog, and the date edit whose button drops a calendar down (date_edit.h).
 #include <QLineEdit>
 
 class QToolButton;
@@ -23,13 +23,6 @@ class ButtonEdit : public QLineEdit {
     QToolButton* button_;
 };
 
-// A date typed or picked as "dd/mm/yyyy"; empty until one is. The text is what counts:
-// callers convert it themselves (a text that is no date stays as typed).
-class DateEdit : public ButtonEdit {
-    Q_OBJECT
-  public:
-    explicit DateEdit(QWidget* parent = nullptr);
-    void dropDown();
-};
-
 } // namespace ui
+
+#include "date_edit.h"

@@ -1,6 +1,8 @@
 #include "lookup_combo.h"
 
+#include <QAbstractItemView>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -8,9 +10,6 @@ namespace ui {
 
 LookupCombo::LookupCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
-    // The drop-down is a list of dropDownCount rows under the box; without this the
-    // Fusion style shows every row over the box and ignores the count.
-    setStyleSheet("combobox-popup: 0;");
     setMaxVisibleItems(8);
     connect(this, &QComboBox::currentIndexChanged, this, &LookupCombo::userChose);
 }
@@ -49,6 +48,22 @@ void LookupCombo::setDisplayIndex(int index) {
 void LookupCombo::setEmptyText(const QString& text) {
     emptyText_ = text;
     reload();
+}
+
+void LookupCombo::showPopup() {
+    // The drop-down is a list of dropDownCount rows under the box; without this the
+    // Fusion style shows every row over the box and ignores the count. Set when it first
+    // opens: a grid holds a hundred boxes, and a style sheet each is slow to build.
+    if (styleSheet().isEmpty()) setStyleSheet(QStringLiteral("combobox-popup: 0;"));
+    if (dropDownWidth_ > 0) view()->setMinimumWidth(dropDownWidth_);
+    QComboBox::showPopup();
+    if (dropDownRight_) {
+        QWidget* popup = view()->window();
+        // Kept on the screen where the box sits near its left edge.
+        const int right = mapToGlobal(QPoint(width(), 0)).x();
+        const int left = screen() ? screen()->availableGeometry().left() : right - popup->width();
+        popup->move(qMax(left, right - popup->width()), popup->y());
+    }
 }
 
 void LookupCombo::setDropDownCount(int rows) {

@@ -25,6 +25,12 @@ class LookupCombo : public QComboBox {
     void setDisplayIndex(int index);
     void setEmptyText(const QString& text);
     void setDropDownCount(int rows);
+    // The drop-down's least width, applied when it opens (the list is created only then,
+    // which keeps a grid of many boxes quick to build).
+    void setDropDownWidth(int width) { dropDownWidth_ = width; }
+    // The drop-down's right edge under the box's right edge instead of its left edges.
+    void setDropDownAlignRight(bool right) { dropDownRight_ = right; }
+    void showPopup() override;
 
     QString keyValue() const { return key_; }
     void setKeyValue(const QString& key);
@@ -57,6 +63,8 @@ class LookupCombo : public QComboBox {
     QString emptyText_;
     QString key_;
     bool loading_ = false;
+    int dropDownWidth_ = 0;
+    bool dropDownRight_ = false;
 };
 
 } // namespace ui

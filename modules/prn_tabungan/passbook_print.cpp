@@ -1,6 +1,8 @@
 #include "passbook_print.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "core/formats.h"
 #include "u_master.h"
@@ -23,6 +25,15 @@ void drawCover(ui::TextCanvas& canvas, const ui::MemTable& member) {
     }
     canvas.setFont(kPassbookPoints, true);
     canvas.textOut(800, 520, name);
+}
+
+int startLineOf(double value) {
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
+    const double line = std::trunc(value);
+    if (std::isnan(line) || line >= double(highest)) return highest;
+    if (line <= double(lowest)) return lowest;
+    return int(line);
 }
 
 int linesPerPage(const ui::TextCanvas& canvas, int configured) {

@@ -17,6 +17,10 @@ inline constexpr int lineTop(int row) {
     return 85 + 30 * row;
 }
 
+// The start line as typed: the value truncated to a whole line. A number too large for
+// any passbook stays beyond the last row instead of wrapping round to a small one.
+int startLineOf(double value);
+
 // How many lines the page holds below the first: the file's setting for the printer,
 // else as many as fit on the device's page.
 int linesPerPage(const ui::TextCanvas& canvas, int configured);

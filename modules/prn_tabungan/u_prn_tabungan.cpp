@@ -1,6 +1,5 @@
 #include "u_prn_tabungan.h"
 
-#include <cmath>
 #include <memory>
 
 #include <QComboBox>
@@ -272,7 +271,7 @@ bool Tfrm_prn_tabungan::passesPrintChecks() {
             }
         }
         // Below line 1 there is no passbook line to start from.
-        if (std::trunc(ed_baris->value()) < 1) {
+        if (tabungan::startLineOf(ed_baris->value()) < 1) {
             ui::messageBox(this, QStringLiteral("Tentukan Mulai Baris Print..!!"), kWarning,
                            ui::Icon::Exclamation);
             ed_baris->setFocus();
@@ -301,7 +300,7 @@ void Tfrm_prn_tabungan::printCover(const QString& printer, const QString& pdfFil
 }
 
 void Tfrm_prn_tabungan::printLines(const QString& printer, const QString& pdfFile) {
-    const int startLine = int(std::trunc(ed_baris->value()));
+    const int startLine = tabungan::startLineOf(ed_baris->value());
     const int rows = cds_htrn->rowCount();
     ui::PrintJob job(printer, pdfFile);
     ui::TextCanvas& canvas = job.canvas();

@@ -15,31 +15,34 @@ Branch Branches::resolve(const QString& namadb) {
     if ((!isCurrent && !isClosed) || namadb.contains(QLatin1String("..")))
         throw badRequest(
             QStringLiteral("malformed key: namadb (Cabang/NAME or Cabanglalu/YEAR/NAME)"));
-    if (!known(namadb))
+    const QString nokant = office(namadb);
+    if (nokant.isEmpty())
         throw badRequest(
             QStringLiteral("unknown namadb: %1 is no branch database of this service").arg(namadb));
-    return {namadb, prefix_ + namadb, isClosed};
+    return {namadb, prefix_ + namadb, isClosed, nokant};
 }
 
-bool Branches::known(const QString& namadb) {
+QString Branches::office(const QString& namadb) {
     {
         std::lock_guard lock(mutex_);
-        if (known_.count(namadb)) return true;
+        auto it = known_.find(namadb);
+        if (it != known_.end()) return it->second;
     }
     // An office or year added since the last look: read the central lists again.
     reload();
     std::lock_guard lock(mutex_);
-    return known_.count(namadb) > 0;
+    auto it = known_.find(namadb);
+    return it == known_.end() ? QString() : it->second;
 }
 
 void Branches::reload() {
-    std::set<QString> names;
+    std::map<QString, QString> names;
     const auto offices = central_.offices();
     const auto years = central_.closedYears();
     for (const Office& office : offices) {
-        names.insert(QStringLiteral("Cabang/") + office.namadb);
+        names[QStringLiteral("Cabang/") + office.namadb] = office.nokant;
         for (const QString& year : years)
-            names.insert(QStringLiteral("Cabanglalu/%1/%2").arg(year, office.namadb));
+            names[QStringLiteral("Cabanglalu/%1/%2").arg(year, office.namadb)] = office.nokant;
     }
     std::lock_guard lock(mutex_);
     known_ = std::move(names);

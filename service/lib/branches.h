@@ -3,8 +3,8 @@
 // office (the running book year) or "Cabanglalu/" + a closed year + "/" + such a name.
 // Anything else is refused before a file is touched, so a value can never lead outside
 // the data folder.
+#include <map>
 #include <mutex>
-#include <set>
 
 #include <QString>
 
@@ -17,6 +17,7 @@ struct Branch {
     QString namadb;   // as sent
     QString database; // prefix + namadb
     bool closedYear = false;
+    QString nokant; // the office whose database it is
 };
 
 class Branches {
@@ -29,14 +30,15 @@ class Branches {
     DbPool& pool(const Branch& branch) { return pools_.get(branch.database); }
 
   private:
-    bool known(const QString& namadb);
+    // The office of a known namadb; empty when unknown.
+    QString office(const QString& namadb);
     void reload();
 
     QString prefix_;
     Central& central_;
     DbPools& pools_;
     std::mutex mutex_;
-    std::set<QString> known_;
+    std::map<QString, QString> known_; // namadb -> nokant
 };
 
 } // namespace service

@@ -19,13 +19,40 @@ const char* const kSchema[] = {
     "create table tahun_tutup (tahun char(4) not null primary key)",
     "create table pengguna (userid varchar(10) not null primary key, nmuser varchar(50),"
     " sandi varchar(160) not null, stuser char(1) default '1' not null,"
-    " signos char(1) default 'T' not null, nokant char(4), namadb varchar(80), tglsign date)",
+    " signos char(1) default 'T' not null, nokant char(4), namadb varchar(80), tglsign date,"
+    " gagal integer default 0 not null, kunci char(1) default 'T' not null)",
     "create table akses_kantor (userid varchar(10) not null, nokant char(4) not null,"
     " primary key (userid, nokant))",
     "create table menu (idmenu integer not null primary key, kdmodl integer not null,"
     " nmfung varchar(60) not null, nmprog varchar(30) not null)",
     "create table akses_menu (userid varchar(10) not null, idmenu integer not null,"
     " primary key (userid, idmenu))",
+};
+
+// What later releases added, each with the test that tells whether it is there; run on
+// every start so that a central database of an earlier release gains it.
+struct Addition {
+    const char* present;
+    const char* ddl;
+};
+const Addition kAdditions[] = {
+    {"select 1 from rdb$relation_fields where rdb$relation_name = 'PENGGUNA'"
+     " and rdb$field_name = 'GAGAL'",
+     "alter table pengguna add gagal integer default 0 not null"},
+    {"select 1 from rdb$relation_fields where rdb$relation_name = 'PENGGUNA'"
+     " and rdb$field_name = 'KUNCI'",
+     "alter table pengguna add kunci char(1) default 'T' not null"},
+    // Open sessions: the SHA-256 of the secret, the user, when opened and last used.
+    {"select 1 from rdb$relations where rdb$relation_name = 'SESI'",
+     "create table sesi (idsesi char(64) not null primary key, userid varchar(10) not null,"
+     " dibuka date, terakhir date)"},
+    // Transaction numbers issued to a session; dipakai 'Y' once a header took it.
+    {"select 1 from rdb$relations where rdb$relation_name = 'NOTRAN_TERBIT'",
+     "create table notran_terbit (namadb varchar(80) not null, notran char(15) not null,"
+     " idsesi char(64) not null, userid varchar(10), waktu date,"
+     " dipakai char(1) default 'T' not null, primary key (namadb, notran))"},
+    {"select 1 from rdb$indices where rdb$index_name = 'NOTRAN_TERBIT_SESI'",
+     "create index notran_terbit_sesi on notran_terbit (idsesi)"},
 };
 
 } // namespace
@@ -54,14 +81,64 @@ std::vector<QString> Central::closedYears() {
 std::optional<User> Central::user(const QString& userid) {
     std::optional<User> result;
     inTransaction(pool_, [&](Transaction& tr) {
-        auto rows = tr.select("select userid, nmuser, sandi, stuser, signos from pengguna"
-                              " where userid = :userid",
+        auto rows = tr.select("select userid, nmuser, sandi, stuser, signos, gagal, kunci"
+                              " from pengguna where userid = :userid",
                               {{"userid", userid}});
         if (rows.empty()) return;
         const auto& r = rows.front();
-        result = User{trimmed(r[0]), trimmed(r[1]), trimmed(r[2]), trimmed(r[3]), trimmed(r[4])};
+        result = User{trimmed(r[0]),
+                      trimmed(r[1]),
+                      trimmed(r[2]),
+                      trimmed(r[3]),
+                      trimmed(r[4]),
+                      int(r[5].toInt()),
+                      trimmed(r[6]) == QLatin1String("Y")};
     });
     return result;
+}
+
+bool Central::hasOffice(const QString& nokant) {
+    bool known = false;
+    inTransaction(pool_, [&](Transaction& tr) {
+        known =
+            !tr.select("select 1 from kantor where nokant = :nokant", {{"nokant", nokant}}).empty();
+    });
+    return known;
+}
+
+void Central::recordFailure(const QString& userid, int lockAfter) {
+    inTransaction(pool_, [&](Transaction& tr) {
+        tr.execute("update pengguna set gagal = gagal + 1,"
+                   " kunci = iif(gagal + 1 >= :limit, 'Y', kunci) where userid = :userid",
+                   {{"limit", lockAfter}, {"userid", userid}});
+    });
+}
+
+void Central::clearFailures(const QString& userid) {
+    inTransaction(pool_, [&](Transaction& tr) {
+        tr.execute("update pengguna set gagal = 0 where userid = :userid and gagal <> 0",
+                   {{"userid", userid}});
+    });
+}
+
+bool Central::unlock(const QString& userid) {
+    bool known = false;
+    inTransaction(pool_, [&](Transaction& tr) {
+        known = !tr.select("select 1 from pengguna where userid = :userid", {{"userid", userid}})
+                     .empty();
+        tr.execute("update pengguna set gagal = 0, kunci = 'T' where userid = :userid",
+                   {{"userid", userid}});
+    });
+    return known;
+}
+
+void Central::upgrade() {
+    auto lease = pool_.acquire();
+    for (const Addition& addition : kAdditions) {
+        Transaction tr(lease.db());
+        if (tr.select(addition.present).empty()) tr.execute(addition.ddl);
+        tr.commit();
+    }
 }
 
 bool Central::hasOfficeAccess(const QString& userid, const QString& nokant) {
@@ -138,6 +215,11 @@ void Central::create(const QString& name, const QStringList& params,
         Transaction tr(db);
         for (const char* sql : kSchema)
             tr.execute(sql);
+        tr.commit();
+    }
+    for (const Addition& addition : kAdditions) {
+        Transaction tr(db);
+        if (tr.select(addition.present).empty()) tr.execute(addition.ddl);
         tr.commit();
     }
     Transaction tr(db);

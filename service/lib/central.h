@@ -3,10 +3,13 @@
 //   kantor        offices with the name of their branch database (nokant, nmkant, namadb)
 //   tahun_tutup   closed book years (tahun)
 //   pengguna      users: display name, salted password hash, status ("1" active),
-//                 sign-on flag, office and branch database of the last sign-in
+//                 sign-on flag, office and branch database of the last sign-in,
+//                 wrong passwords in a row and the lock they lead to
 //   akses_kantor  the offices a user may sign in to
 //   menu          menu entries: group number, caption, program code
 //   akses_menu    the entries a user is offered
+//   sesi          open sessions (hash of the secret, user, opened, last used)
+//   notran_terbit transaction numbers issued to a session, and whether a header used them
 #include <optional>
 #include <vector>
 
@@ -28,6 +31,8 @@ struct User {
     QString password; // stored hash form
     QString stuser;
     QString signos;
+    int failures = 0; // wrong passwords since the last right one
+    bool locked = false;
 };
 
 struct MenuEntry {
@@ -52,7 +57,16 @@ class Central {
     std::vector<QString> closedYears();
     std::optional<User> user(const QString& userid);
     bool hasOfficeAccess(const QString& userid, const QString& nokant);
+    bool hasOffice(const QString& nokant);
     std::vector<MenuEntry> menu(const QString& userid);
+    // One more wrong password; the user is locked once `lockAfter` are counted.
+    void recordFailure(const QString& userid, int lockAfter);
+    void clearFailures(const QString& userid);
+    // Clears the count of wrong passwords and the lock; false for an unknown user.
+    bool unlock(const QString& userid);
+    // Adds what a central database of an earlier release lacks.
+    void upgrade();
+    DbPool& pool() { return pool_; }
     void setSignOn(const QString& userid, const QString& signos, const QString& nokant);
     void setBranch(const QString& userid, const QString& namadb);
 

@@ -54,6 +54,18 @@ const Setting kSettings[] = {
          c.maxBody = toNumber(n, v, 1024, 1 << 24);
      }},
     {"service", "log", "--log", [](Config& c, const QString&, const QString& v) { c.logFile = v; }},
+    {"service", "sessionidle", "--session-idle",
+     [](Config& c, const QString& n, const QString& v) {
+         c.sessionIdleMinutes = toNumber(n, v, 1, 7 * 24 * 60);
+     }},
+    {"service", "saveidle", "--save-idle",
+     [](Config& c, const QString& n, const QString& v) {
+         c.saveIdleMinutes = toNumber(n, v, 1, 24 * 60);
+     }},
+    {"service", "signindelay", "--signin-delay",
+     [](Config& c, const QString& n, const QString& v) {
+         c.signInDelayMs = toNumber(n, v, 0, 60000);
+     }},
     {"database", "data", "--data",
      [](Config& c, const QString&, const QString& v) { c.dataFolder = v; }},
     {"database", "prefix", "--prefix",
@@ -80,7 +92,7 @@ QStringList Config::databaseParams() const {
     return params;
 }
 
-void Config::finish() {
+void Config::finish(bool serving) {
     if (!dataFolder.isEmpty())
         dataFolder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
     if (prefix.isEmpty()) {
@@ -90,7 +102,7 @@ void Config::finish() {
         prefix = dataFolder + '/';
     }
     if (central.isEmpty()) central = prefix + QStringLiteral("Pusat/WIVSAR.FDB");
-    if (access.empty())
+    if (serving && access.empty())
         throw core::Error(
             QStringLiteral("no accepted token and e-mail given (--access TOKEN,EMAIL)"));
 }
@@ -141,13 +153,15 @@ Command parseCommandLine(const QStringList& arguments) {
         else if (option == QLatin1String("--config"))
             value();
         else if (auto setting = std::find_if(std::begin(kSettings), std::end(kSettings),
-                                              [&](const Setting& s) { return option == s.option; });
+                                             [&](const Setting& s) { return option == s.option; });
                  setting != std::end(kSettings))
             setting->apply(config, option, value());
         else if (option == QLatin1String("--access"))
             accessOptions.push_back(toCredential(value()));
         else if (option == QLatin1String("--create-central"))
             config.createCentral = true;
+        else if (option == QLatin1String("--unlock"))
+            command.unlock = value().trimmed().toUpper();
         else
             throw core::Error(QStringLiteral("unknown option: %1 (see --help)").arg(option));
     }
@@ -181,10 +195,17 @@ QString helpText() {
         "  --log FILE           request log (default standard error)\n"
         "  --create-central     create the central database when it is missing, with the\n"
         "                       offices and closed years found under DIR and the demo users\n"
+        "  --session-idle MIN   a session unused this many minutes ends (default 240)\n"
+        "  --save-idle MIN      a save without a request this many minutes is given up\n"
+        "                       (default 10)\n"
+        "  --signin-delay MS    wait after 5 wrong passwords for a user id, doubled with\n"
+        "                       each further one (default 1000)\n"
+        "  --unlock USERID      unlock a user locked after 10 wrong passwords, then exit\n"
         "  -h, --help           this text\n"
         "\n"
         "Configuration file:\n"
-        "  [service]   address, port, threads, queue, maxbody, log\n"
+        "  [service]   address, port, threads, queue, maxbody, log, sessionidle, saveidle,\n"
+        "              signindelay\n"
         "  [database]  data, prefix, central, username, password\n"
         "  [access]    token1, email1, token2, email2, ... (accepted pairs)\n");
 }

@@ -28,19 +28,25 @@ struct Config {
     QString dbUser = QStringLiteral("SYSDBA");
     QString dbPassword;
 
+    int sessionIdleMinutes = 240; // a session unused this long ends
+    int saveIdleMinutes = 10;     // a save without a request this long is given up
+    int signInDelayMs = 1000;     // first wait after repeated wrong passwords
+
     std::vector<Credential> access;
     bool createCentral = false;
 
     bool accepts(const QString& token, const QString& email) const;
     QStringList databaseParams() const; // "user_name=...", "password=..."
     // Fills the derived defaults and checks what cannot work; throws core::Error.
-    void finish();
+    // `serving`: whether the service is to answer requests (it needs accepted tokens).
+    void finish(bool serving = true);
 };
 
 // What the command line asks for.
 struct Command {
     Config config;
     bool help = false;
+    QString unlock; // a user id to unlock instead of serving
 };
 
 QString helpText();

@@ -17,8 +17,8 @@ namespace {
 template <typename Visit> void forEachBranch(const Config& config, Visit visit) {
     QDir dir(config.dataFolder + QStringLiteral("/Cabang"));
     for (const QString& fileName : dir.entryList(QDir::Files, QDir::Name)) {
-        DbPool pool(config.prefix + QStringLiteral("Cabang/") + fileName,
-                    config.databaseParams(), 1);
+        DbPool pool(config.prefix + QStringLiteral("Cabang/") + fileName, config.databaseParams(),
+                    1);
         visit(fileName, pool);
     }
 }

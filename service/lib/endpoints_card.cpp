@@ -13,18 +13,21 @@ using nlohmann::json;
 // The search lists at most this many accounts.
 constexpr int kSearchLimit = 500;
 
+// The patterns may be longer than the columns ("%" and "_" around a whole name).
 json cariNompyd(Context& c) {
     const QString nama = c.params.text("nama", 60);
     const QString rumpun = c.params.text("rumpun", 60);
     return c.onBranch([&](Transaction& tr, const Branch&) {
         json rows = json::array();
         const QString sql =
-            QStringLiteral("select first %1 p.nompyd, a.nama, m.namamajelis from pyd_mast p"
-                           " join anggota a on a.idanggota = p.idanggota"
-                           " join majelis m on m.idmajelis = a.idmajelis"
-                           " where p.tgdrop is not null and upper(trim(a.nama)) like upper(:nama)"
-                           " and upper(trim(m.namamajelis)) like upper(:rumpun)"
-                           " order by p.nompyd")
+            QStringLiteral(
+                "select first %1 p.nompyd, a.nama, m.namamajelis from pyd_mast p"
+                " join anggota a on a.idanggota = p.idanggota"
+                " join majelis m on m.idmajelis = a.idmajelis"
+                " where p.tgdrop is not null"
+                " and upper(trim(a.nama)) like upper(cast(:nama as varchar(60)))"
+                " and upper(trim(m.namamajelis)) like upper(cast(:rumpun as varchar(60)))"
+                " order by p.nompyd")
                 .arg(kSearchLimit);
         for (const Row& r : tr.select(sql, {{"nama", nama}, {"rumpun", rumpun}}))
             rows.push_back({{"NOMPYD", text(r[0])}, {"NAMA", text(r[1])}, {"RUMPUN", text(r[2])}});

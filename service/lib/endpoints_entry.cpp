@@ -1,5 +1,6 @@
 // Transaction entry: lookups, the member rows, the list of pending transactions, the
-// day closing and the requests of a save (number, header, lines, deletions).
+// day closing and the requests of a save (number, header, lines, completion,
+// deletions). A save is held by the session that posted its header (save_locks.h).
 #include "entry_store.h"
 #include "http_error.h"
 #include "json_values.h"
@@ -18,6 +19,14 @@ void requireOpen(Transaction& tr, const Branch& branch) {
         throw HttpError(409, QStringLiteral("the book year of %1 is closed").arg(branch.namadb));
     if (dayClosed(tr))
         throw HttpError(409, QStringLiteral("the day is closed (Transaksi Sudah Closing)"));
+}
+
+// The inputter sent must be the session's user.
+void requireSessionUser(Context& c, const QString& idinpt) {
+    if (idinpt != c.user().userid)
+        throw HttpError(
+            403,
+            QStringLiteral("idinpt %1 is not the signed-in user %2").arg(idinpt, c.user().userid));
 }
 
 json pairs(Transaction& tr, const char* sql, const char* key, const char* name,
@@ -68,23 +77,24 @@ json setInptran(Context& c) {
 json setMast(Context& c) {
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     const QString iddesa = c.params.code("iddesa", 6);
+    requireSessionUser(c, idinpt);
     return c.onBranch([&](Transaction& tr, const Branch&) {
         json rows = json::array();
-        const auto result =
-            tr.select("select a.notran, a.norefs, a.tgltra, a.tglbyr, a.iddesa, a.idmajelis, "
-                      "m.namamajelis, a.kdtelr, t.nmtelr,"
-                      " (select sum(debdrp) from tra_detl where notran = a.notran),"
-                      " (select sum(crelwk + creskr + cre4pr + crekbj + creasu + crepkk + cremgn + "
-                      "cremgo + crebuk + crebrc)"
-                      "  from tra_detl where notran = a.notran),"
-                      " (select sum(deblwk + debskr + deb4pr + debmgo + debmqs + debbrc) from "
-                      "tra_detl where notran = a.notran)"
-                      " from tra_mast a"
-                      " left join majelis m on m.idmajelis = a.idmajelis"
-                      " left join gl_teler t on t.kdtelr = a.kdtelr"
-                      " where a.flotor = 'T' and a.idinpt = :idinpt and trim(a.iddesa) like :iddesa"
-                      " order by a.notran",
-                      {{"idinpt", idinpt}, {"iddesa", iddesa}});
+        const auto result = tr.select(
+            "select a.notran, a.norefs, a.tgltra, a.tglbyr, a.iddesa, a.idmajelis, "
+            "m.namamajelis, a.kdtelr, t.nmtelr,"
+            " (select sum(debdrp) from tra_detl where notran = a.notran),"
+            " (select sum(crelwk + creskr + cre4pr + crekbj + creasu + crepkk + cremgn + "
+            "cremgo + crebuk + crebrc)"
+            "  from tra_detl where notran = a.notran),"
+            " (select sum(deblwk + debskr + deb4pr + debmgo + debmqs + debbrc) from "
+            "tra_detl where notran = a.notran)"
+            " from tra_mast a"
+            " left join majelis m on m.idmajelis = a.idmajelis"
+            " left join gl_teler t on t.kdtelr = a.kdtelr"
+            " where a.flotor in ('T', 'D') and a.idinpt = :idinpt and trim(a.iddesa) like :iddesa"
+            " order by a.notran",
+            {{"idinpt", idinpt}, {"iddesa", iddesa}});
         for (const Row& r : result)
             rows.push_back({{"NOTRAN", text(r[0])},
                             {"NOREFS", text(r[1])},
@@ -108,12 +118,18 @@ json cekClosing(Context& c) {
     });
 }
 
+// A new number, recorded as issued to the session; limited per session.
 json notranEndpoint(Context& c) {
-    return c.onBranch([](Transaction& tr, const Branch& branch) {
+    const Branch b = c.branch();
+    c.numbers.admit(c.user(), b.namadb);
+    json answer = c.onBranch([](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         auto rows = tr.select("select onotran from pgen_notran");
         return json{{"ONOTRAN", text(rows.at(0)[0])}};
     });
+    c.numbers.record(c.user(), b.namadb,
+                     QString::fromStdString(answer["ONOTRAN"].get<std::string>()).trimmed());
+    return answer;
 }
 
 QString requiredNotran(Context& c) {
@@ -122,7 +138,8 @@ QString requiredNotran(Context& c) {
     return notran;
 }
 
-// The header: inserted with the branch's date as its entry day, or updated keeping it.
+// The header, stored as a draft: inserted with the branch's date as its entry day under
+// a number issued to the session, or updated keeping it. Starts the session's save.
 json postMast(Context& c) {
     const QString notran = requiredNotran(c);
     const QString norefs = c.params.code("norefs", 15);
@@ -132,8 +149,14 @@ json postMast(Context& c) {
     const QString kdtelr = c.params.code("kdtelr", 8);
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     if (idinpt.isEmpty()) throw badRequest(QStringLiteral("malformed key: idinpt (empty)"));
-    return c.onBranch([&](Transaction& tr, const Branch& branch) {
+    requireSessionUser(c, idinpt);
+    bool inserted = false;
+    json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
+        const QDate today = branchDate(tr);
+        if (tglbyr.year() != today.year())
+            throw badRequest(QStringLiteral("malformed key: tglbyr (outside the book year %1)")
+                                 .arg(today.year()));
         if (tr.select("select 1 from majelis where idmajelis = :idmajelis and iddesa = :iddesa",
                       {{"idmajelis", idmajelis}, {"iddesa", iddesa}})
                 .empty())
@@ -143,34 +166,44 @@ json postMast(Context& c) {
                 .empty())
             throw badRequest(
                 QStringLiteral("malformed key: kdtelr (unknown cash account %1)").arg(kdtelr));
-        const bool exists = requirePending(tr, notran);
+        const bool exists = changeableHeader(tr, notran, c.user().userid).has_value();
+        if (!exists && !c.numbers.available(c.user(), branch.namadb, notran))
+            throw badRequest(
+                QStringLiteral("malformed key: notran (%1 was not issued to this session)")
+                    .arg(notran));
+        c.saves.take(branch.database, notran, c.user());
         const std::vector<std::pair<QString, core::db::Value>> values{
             {"notran", notran}, {"norefs", norefs},       {"tglbyr", dateValue(tglbyr)},
             {"iddesa", iddesa}, {"idmajelis", idmajelis}, {"kdtelr", kdtelr},
             {"idinpt", idinpt}};
+        inserted = !exists;
         if (!exists) {
             auto all = values;
-            all.push_back({"tgltra", dateValue(branchDate(tr))});
+            all.push_back({"tgltra", dateValue(today)});
             tr.execute("insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, "
                        "kdtelr, idinpt, flotor)"
                        " values (:notran, :norefs, :tgltra, :tglbyr, :iddesa, :idmajelis, :kdtelr, "
-                       ":idinpt, 'T')",
+                       ":idinpt, 'D')",
                        all);
         } else {
             tr.execute("update tra_mast set norefs = :norefs, tglbyr = :tglbyr, iddesa = :iddesa,"
-                       " idmajelis = :idmajelis, kdtelr = :kdtelr, idinpt = :idinpt where notran = "
-                       ":notran",
+                       " idmajelis = :idmajelis, kdtelr = :kdtelr, idinpt = :idinpt, flotor = 'D'"
+                       " where notran = :notran",
                        values);
         }
         return json{{"NOTRAN", text(notran)}};
     });
+    if (inserted) c.numbers.markUsed(c.user(), c.branch().namadb, notran);
+    return answer;
 }
 
 json delDetl(Context& c) {
     const QString notran = requiredNotran(c);
+    const Branch b = c.branch();
+    c.saves.require(b.database, notran, c.user());
     return c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
-        requirePending(tr, notran);
+        draftHeader(tr, notran);
         tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
         return json{{"NOTRAN", text(notran)}};
     });
@@ -199,25 +232,45 @@ json postDetl(Context& c) {
     line.debmqs = c.params.amount("debmqs");
     line.absens = c.params.code("absens", 1);
     line.ketera = c.params.text("ketera", 50);
+    const Branch b = c.branch();
+    c.saves.require(b.database, line.notran, c.user());
     return c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
-        if (!requirePending(tr, line.notran))
-            throw badRequest(
-                QStringLiteral("unknown notran: %1 (post the header first)").arg(line.notran));
+        checkLine(tr, line, draftHeader(tr, line.notran));
         storeLine(tr, line);
         return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
     });
 }
 
-// Removes a pending transaction with its lines; also on a closed day.
+// The last request of a save: the draft becomes pending, with all its lines at once.
+json postSelesai(Context& c) {
+    const QString notran = requiredNotran(c);
+    const int jumlah = c.params.wholeNumber("jumlah");
+    const Branch b = c.branch();
+    c.saves.require(b.database, notran, c.user());
+    json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
+        requireOpen(tr, branch);
+        completeSave(tr, notran, draftHeader(tr, notran), jumlah);
+        return json{{"NOTRAN", text(notran)}, {"JUMLAH", jumlah}, {"FLOTOR", "T"}};
+    });
+    c.saves.release(b.database, notran, c.user());
+    return answer;
+}
+
+// Removes a draft or pending transaction of the user with its lines; also on a closed
+// day.
 json delMast(Context& c) {
     const QString notran = requiredNotran(c);
-    return c.onBranch([&](Transaction& tr, const Branch&) {
-        requirePending(tr, notran);
+    const Branch b = c.branch();
+    c.saves.refuseOthers(b.database, notran, c.user());
+    json answer = c.onBranch([&](Transaction& tr, const Branch&) {
+        changeableHeader(tr, notran, c.user().userid);
         tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
         tr.execute("delete from tra_mast where notran = :notran", {{"notran", notran}});
         return json{{"NOTRAN", text(notran)}};
     });
+    c.saves.release(b.database, notran, c.user());
+    return answer;
 }
 
 } // namespace
@@ -233,6 +286,7 @@ void addEntryEndpoints(Routes& routes) {
     routes["/inp_trans/post_detl.php"] = postDetl;
     routes["/inp_trans/del_mast.php"] = delMast;
     routes["/inp_trans/del_detl.php"] = delDetl;
+    routes["/inp_trans/post_selesai.php"] = postSelesai;
     routes["/notran.php"] = notranEndpoint;
     routes["/cek_closing.php"] = cekClosing;
 }

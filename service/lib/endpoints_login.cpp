@@ -1,20 +1,16 @@
 // Sign-in and session: offices, closed years, the user check, the menu, the sign-on
 // flag, the user's branch, the office header and the branch's system date.
 #include "branch_info.h"
+#include "core/web_client.h"
 #include "entry_store.h"
 #include "http_error.h"
 #include "json_values.h"
-#include "password.h"
 #include "service.h"
 
 namespace service {
 namespace {
 
 using nlohmann::json;
-
-// A stored hash that matches no password; checked for unknown users too, so that the
-// answer time does not tell which user ids exist.
-const QString kNoUser = QStringLiteral("pbkdf2-sha256$20000$00$00");
 
 QString userId(Context& c) {
     return c.params.code("userid", 10).toUpper();
@@ -35,16 +31,19 @@ json lisTahun(Context& c) {
     return rows;
 }
 
+// The user check of the sign-in form; when every check of the form passes, it opens the
+// session whose secret goes back in the session header.
 json cekUser(Context& c) {
     const QString id = userId(c);
     const QString password = c.params.text("paswrd");
-    const QString nokant = c.params.text("nokant").trimmed();
-    auto user = c.central.user(id);
-    const bool known = verifyPassword(password, user ? user->password : kNoUser) && user;
-    if (!known)
+    const QString nokant = c.params.code("nokant", 4);
+    auto user = c.signIn.verify(id, password);
+    if (!user)
         return {
             {"ada", false}, {"signos", "T"}, {"nmuser", ""}, {"stuser", ""}, {"akskantor", "T"}};
     const bool access = !nokant.isEmpty() && c.central.hasOfficeAccess(id, nokant);
+    if (access && user->stuser == QLatin1String("1") && user->signos == QLatin1String("T"))
+        c.answerHeaders.emplace_back(core::kSessionHeader, c.sessions.open(id).toStdString());
     return {{"ada", true},
             {"signos", text(user->signos)},
             {"nmuser", text(user->nmuser)},
@@ -61,22 +60,27 @@ json lisMenu(Context& c) {
 }
 
 // The sign-on flag changes only with the user's own password: the shell sends it with
-// every sign-on, sign-out and reset.
+// every sign-on, sign-out and reset. Signing out (or resetting) ends the user's sessions.
 json updSignos(Context& c) {
     const QString id = userId(c);
     const QString password = c.params.text("paswrd");
     const QString signos = c.params.flag("signos");
     const QString nokant = c.params.code("nokant", 4);
-    auto user = c.central.user(id);
-    if (!verifyPassword(password, user ? user->password : kNoUser) || !user)
+    if (!nokant.isEmpty() && !c.central.hasOffice(nokant))
+        throw badRequest(QStringLiteral("malformed key: nokant (no office %1)").arg(nokant));
+    if (!c.signIn.verify(id, password))
         throw HttpError(403, QStringLiteral("unknown user id or wrong password"));
     c.central.setSignOn(id, signos, nokant);
+    if (signos == QLatin1String("T")) c.sessions.endAll(id);
     return {{"USERID", text(id)}, {"SIGNOS", text(signos)}};
 }
 
 json updUserCabang(Context& c) {
     Branch branch = c.branch();
     const QString id = userId(c);
+    if (id != c.user().userid)
+        throw HttpError(
+            403, QStringLiteral("userid %1 is not the signed-in user %2").arg(id, c.user().userid));
     c.params.text("nmuser"); // the display name the shell echoes; the central one is kept
     auto user = c.central.user(id);
     if (!user) throw badRequest(QStringLiteral("unknown userid: %1").arg(id));

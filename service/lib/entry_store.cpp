@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/instalment.h"
 #include "http_error.h"
 #include "json_values.h"
 
@@ -146,14 +147,6 @@ std::optional<MemberFinancings> memberFinancings(Transaction& tr, const QString&
     return f;
 }
 
-// flotor of a transaction header; nullopt when there is none.
-std::optional<QString> headerState(Transaction& tr, const QString& notran) {
-    auto rows =
-        tr.select("select flotor from tra_mast where notran = :notran", {{"notran", notran}});
-    if (rows.empty()) return std::nullopt;
-    return rows.front()[0].toText().trimmed();
-}
-
 } // namespace
 
 QDate branchDate(Transaction& tr) {
@@ -166,12 +159,91 @@ bool dayClosed(Transaction& tr) {
     return !rows.empty() && rows.front()[0].toText().trimmed() == QLatin1String("1");
 }
 
+std::optional<Header> header(Transaction& tr, const QString& notran) {
+    auto rows = tr.select("select flotor, idinpt, idmajelis from tra_mast where notran = :notran",
+                          {{"notran", notran}});
+    if (rows.empty()) return std::nullopt;
+    const Row& r = rows.front();
+    return Header{r[0].toText().trimmed(), r[1].toText().trimmed(), r[2].toText().trimmed()};
+}
 
-bool requirePending(Transaction& tr, const QString& notran) {
-    auto state = headerState(tr, notran);
-    if (state && *state != QLatin1String("T"))
+std::optional<Header> changeableHeader(Transaction& tr, const QString& notran,
+                                       const QString& userid) {
+    auto h = header(tr, notran);
+    if (!h) return h;
+    if (h->flotor == QLatin1String("Y"))
         throw HttpError(409, QStringLiteral("transaction %1 is authorised already").arg(notran));
-    return state.has_value();
+    if (h->idinpt != userid)
+        throw HttpError(403, QStringLiteral("transaction %1 belongs to %2").arg(notran, h->idinpt));
+    return h;
+}
+
+Header draftHeader(Transaction& tr, const QString& notran) {
+    auto h = header(tr, notran);
+    if (!h || !h->draft())
+        throw HttpError(409, QStringLiteral("transaction %1 is not being saved by this session"
+                                            " (post the header first)")
+                                 .arg(notran));
+    return *h;
+}
+
+void checkLine(Transaction& tr, const MemberLine& line, const Header& header) {
+    if (!line.absens.isEmpty() &&
+        tr.select("select 1 from pas_absen where kode = :kode", {{"kode", line.absens}}).empty())
+        throw badRequest(
+            QStringLiteral("malformed key: absens (no attendance code %1)").arg(line.absens));
+    auto member = tr.select("select idmajelis from anggota where idanggota = :idanggota",
+                            {{"idanggota", line.idanggota}});
+    if (member.empty())
+        throw badRequest(QStringLiteral("unknown idanggota: %1").arg(line.idanggota));
+    if (member.front()[0].toText().trimmed() != header.idmajelis)
+        throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is not in group %2)")
+                             .arg(line.idanggota, header.idmajelis));
+    for (const Row& r : tr.select(
+             "select nourut, idanggota from tra_detl where notran = :notran"
+             " and (nourut = :nourut or idanggota = :idanggota)",
+             {{"notran", line.notran}, {"nourut", line.nourut}, {"idanggota", line.idanggota}})) {
+        const int nourut = int(r[0].toInt());
+        const QString idanggota = r[1].toText().trimmed();
+        if (nourut == line.nourut && idanggota != line.idanggota)
+            throw badRequest(QStringLiteral("malformed key: nourut (line %1 belongs to member %2)")
+                                 .arg(nourut)
+                                 .arg(idanggota));
+        if (nourut != line.nourut)
+            throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is on line %2)")
+                                 .arg(idanggota)
+                                 .arg(nourut));
+    }
+}
+
+void completeSave(Transaction& tr, const QString& notran, const Header& header, int lines) {
+    const auto count =
+        tr.select("select count(*) from tra_detl where notran = :notran", {{"notran", notran}})
+            .front()[0]
+            .toInt();
+    if (count != lines)
+        throw badRequest(QStringLiteral("malformed key: jumlah (%1 lines stored, %2 announced)")
+                             .arg(count)
+                             .arg(lines));
+    // Each line was checked when it came; checked once more as a whole, since the
+    // group of the header may have changed after its lines.
+    auto strays = tr.select("select first 1 d.nourut, d.idanggota from tra_detl d"
+                            " left join anggota a on a.idanggota = d.idanggota"
+                            " where d.notran = :notran and (a.idmajelis is null"
+                            " or a.idmajelis <> :idmajelis) order by d.nourut",
+                            {{"notran", notran}, {"idmajelis", header.idmajelis}});
+    if (!strays.empty())
+        throw badRequest(QStringLiteral("malformed line: nourut %1 (member %2 is not in group %3)")
+                             .arg(strays.front()[0].toInt())
+                             .arg(strays.front()[1].toText().trimmed(), header.idmajelis));
+    auto twice = tr.select("select first 1 idanggota from tra_detl where notran = :notran"
+                           " group by idanggota having count(*) > 1",
+                           {{"notran", notran}});
+    if (!twice.empty())
+        throw badRequest(QStringLiteral("malformed line: member %1 is on more than one line")
+                             .arg(twice.front()[0].toText().trimmed()));
+    tr.execute("update tra_mast set flotor = 'T' where notran = :notran and flotor = 'D'",
+               {{"notran", notran}});
 }
 
 json memberRows(Transaction& tr, const QString& iddesa, const QString& idmajelis,
@@ -188,8 +260,7 @@ json memberRows(Transaction& tr, const QString& iddesa, const QString& idmajelis
             rows.push_back(memberRow(r, ++nourut));
         return rows;
     }
-    if (!headerState(tr, notran))
-        throw badRequest(QStringLiteral("unknown notran: %1").arg(notran));
+    if (!header(tr, notran)) throw badRequest(QStringLiteral("unknown notran: %1").arg(notran));
     const QString sql =
         QString::fromLatin1(kMemberColumns) +
         ", d.nourut, d.idanggota, d.nompyd, d.debdrp, d.crelwk, d.creskr, d.cre4pr, d.crekbj,"
@@ -243,19 +314,15 @@ void storeLine(Transaction& tr, const MemberLine& line) {
                     .arg(line.idanggota));
         debdrp = waiting->plafon;
     }
-    // Installments: n of them, at most what is left; principal and margin capped at
-    // what is still owed, the Minggon savings part not.
-    int n = line.conbyr;
-    double crepkk = 0, cremgn = 0, cremgo = 0;
-    if (n > 0) {
+    // Installments: n of them, at most what is left, as the entry grid counts them.
+    core::Instalment paid;
+    if (line.conbyr > 0) {
         if (!running)
             throw badRequest(
                 QStringLiteral("malformed key: conbyr (member %1 has no running financing)")
                     .arg(line.idanggota));
-        n = std::min(n, running->salcnt);
-        crepkk = n * running->angpkk >= running->salpkk ? running->salpkk : n * running->angpkk;
-        cremgn = n * running->angmgn >= running->salmgn ? running->salmgn : n * running->angmgn;
-        cremgo = n * running->angmgo;
+        paid = core::instalmentOf(line.conbyr, {running->salcnt, running->salpkk, running->salmgn,
+                                                running->angpkk, running->angmgn, running->angmgo});
     }
     QString nompyd = line.nompyd;
     if (nompyd.isEmpty())
@@ -280,12 +347,12 @@ void storeLine(Transaction& tr, const MemberLine& line) {
          {"cre4pr", line.cre4pr},
          {"crekbj", line.crekbj},
          {"creasu", line.credpp},
-         {"crepkk", crepkk},
-         {"cremgn", cremgn},
-         {"cremgo", cremgo},
+         {"crepkk", paid.principal},
+         {"cremgn", paid.margin},
+         {"cremgo", paid.savings},
          {"crebuk", line.crebuk},
          {"crebrc", line.crebrc},
-         {"conbyr", n},
+         {"conbyr", paid.count},
          {"deblwk", line.deblwk},
          {"debskr", line.debskr},
          {"deb4pr", line.deb4pr},

@@ -2,6 +2,8 @@
 // Reading and writing entered transactions in a branch database: the member rows of
 // a group or of a transaction, and the header and member lines of a save.
 
+#include <optional>
+
 #include <QDate>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -14,9 +16,20 @@ namespace service {
 QDate branchDate(core::db::Transaction& tr);
 bool dayClosed(core::db::Transaction& tr);
 
-// Throws HttpError 409 when the transaction is authorised already; returns whether
-// its header exists.
-bool requirePending(core::db::Transaction& tr, const QString& notran);
+// A transaction's header as a save needs it. flotor: "D" a draft (being saved, not
+// listed for authorisation), "T" pending, "Y" authorised.
+struct Header {
+    QString flotor, idinpt, idmajelis;
+    bool draft() const { return flotor == QLatin1String("D"); }
+};
+std::optional<Header> header(core::db::Transaction& tr, const QString& notran);
+
+// The header of a transaction the user may change: none (a new one), or a draft or
+// pending one of that inputter. 409 for an authorised one, 403 for another inputter's.
+std::optional<Header> changeableHeader(core::db::Transaction& tr, const QString& notran,
+                                       const QString& userid);
+// The draft of a save in progress; 409 when the transaction is no draft.
+Header draftHeader(core::db::Transaction& tr, const QString& notran);
 
 // The member rows of set_inptran: the group's members (empty notran) or the lines of
 // the transaction, every row with all members of the answer.
@@ -32,8 +45,18 @@ struct MemberLine {
     int conbyr = 0;
 };
 
+// Throws HttpError 400 naming the key when the line does not fit the transaction: an
+// unknown attendance code, a member outside the transaction's group, a member already
+// on another line, a line number already holding another member.
+void checkLine(core::db::Transaction& tr, const MemberLine& line, const Header& header);
+
 // Stores one member line: the disbursement amount from fldrop and the installment
 // parts from conbyr. Throws HttpError 400 for a member or financing that does not fit.
 void storeLine(core::db::Transaction& tr, const MemberLine& line);
+
+// Ends a save: the draft holds exactly `lines` lines, each member once and of the
+// transaction's group, and becomes pending. HttpError 400 naming what does not fit.
+void completeSave(core::db::Transaction& tr, const QString& notran, const Header& header,
+                  int lines);
 
 } // namespace service

@@ -29,13 +29,55 @@ bool parseAmount(const QString& text, double& value) {
     return ok && std::isfinite(value);
 }
 
+bool isCleanText(const std::string& bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F) return false;
+            ++i;
+            continue;
+        }
+        int more = 0;
+        char32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= bytes.size()) return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto b = static_cast<unsigned char>(bytes[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        // overlong forms, surrogates, beyond Unicode, C1 control characters
+        if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0x80 && cp <= 0x9F))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
 bool Params::has(const char* key) const {
     return request_.has_param(key);
 }
 
 QString Params::text(const char* key) const {
     if (!request_.has_param(key)) throw badRequest(QStringLiteral("missing key: %1").arg(key));
-    return QString::fromStdString(request_.get_param_value(key));
+    const std::string value = request_.get_param_value(key);
+    if (!isCleanText(value))
+        throw badRequest(
+            QStringLiteral("malformed key: %1 (invalid UTF-8 or a control character)").arg(key));
+    return QString::fromStdString(value);
 }
 
 QString Params::text(const char* key, int maxLength) const {

@@ -1,6 +1,8 @@
 #pragma once
 // The values of one request: query pairs and, for a form post, the form fields, both
 // percent-decoded by the HTTP layer. Every reader names the key in its 400 answer.
+#include <string>
+
 #include <QDate>
 #include <QString>
 
@@ -15,7 +17,8 @@ class Params {
     explicit Params(const httplib::Request& request) : request_(request) {}
 
     bool has(const char* key) const;
-    // The value as sent (first occurrence); missing key -> 400.
+    // The value as sent (first occurrence); missing key, invalid UTF-8 or a control
+    // character -> 400.
     QString text(const char* key) const;
     // As text(), at most `maxLength` characters (trailing blanks beyond it dropped).
     QString text(const char* key, int maxLength) const;
@@ -37,5 +40,7 @@ class Params {
 // The parsers behind Params, for the values that do not come from a request.
 bool parseMonthDayYear(const QString& text, QDate& date);
 bool parseAmount(const QString& text, double& value);
+// Valid UTF-8 without control characters (C0, DEL, C1).
+bool isCleanText(const std::string& bytes);
 
 } // namespace service

@@ -4,10 +4,12 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 
 #include <httplib.h>
 
 #include "core/error.h"
+#include "core/web_client.h"
 #include "http_error.h"
 
 namespace service {
@@ -65,6 +67,11 @@ class BoundedPool : public httplib::TaskQueue {
     bool shutdown_ = false;
 };
 
+// The paths that serve before a session exists (signing in and out).
+const std::set<std::string> kSignInPaths{"/login/lis_kantor.php", "/login/lis_tahun.php",
+                                         "/login/cek_user.php", "/login/lis_menu.php",
+                                         "/login/upd_signos.php"};
+
 void answer(httplib::Response& response, int status, const nlohmann::json& body) {
     response.status = status;
     response.set_content(toBody(body), "application/json; charset=utf-8");
@@ -76,13 +83,26 @@ void answerError(httplib::Response& response, int status, const QString& message
 
 } // namespace
 
+Branch Context::branch() {
+    Branch b = branches.resolve(params.text("namadb"));
+    if (!authorised_) {
+        user_ = sessions.require(secret, b.nokant);
+        authorised_ = true;
+    }
+    return b;
+}
+
 std::string toBody(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 Service::Service(Config config)
     : config_(std::move(config)), log_(config_.logFile), pools_(config_.databaseParams()),
-      central_(pools_.get(config_.central)), branches_(config_.prefix, central_, pools_) {
+      central_(pools_.get(config_.central)), branches_(config_.prefix, central_, pools_),
+      sessions_(pools_.get(config_.central), config_.sessionIdleMinutes),
+      saves_(config_.saveIdleMinutes, [this](const QString& key) { return sessions_.alive(key); }),
+      numbers_(pools_.get(config_.central)), signIn_(central_, config_.signInDelayMs) {
+    central_.upgrade();
     addLoginEndpoints(routes_);
     addEntryEndpoints(routes_);
     addCardEndpoints(routes_);
@@ -139,6 +159,10 @@ void Service::start() {
         throw core::Error(
             QStringLiteral("cannot listen on %1:%2").arg(config_.address).arg(config_.port));
     thread_ = std::thread([&server] { server.listen_after_bind(); });
+    // Serving before returning: a stop() that came before the accepting loop started
+    // would leave that loop waiting for ever.
+    for (int i = 0; i < 5000 && !server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     log_.write(QStringLiteral("listening on http://%1:%2").arg(config_.address).arg(port_));
 }
 
@@ -160,8 +184,22 @@ void Service::handle(const httplib::Request& request, httplib::Response& respons
         const QString email = params.has("email") ? params.text("email") : QString();
         if (!config_.accepts(token, email))
             throw HttpError(403, QStringLiteral("unknown token or e-mail"));
-        Context context{params, config_, central_, branches_};
-        answer(response, 200, route->second(context));
+        Context context{params,
+                        config_,
+                        central_,
+                        branches_,
+                        sessions_,
+                        saves_,
+                        numbers_,
+                        signIn_,
+                        QString::fromStdString(request.get_header_value(core::kSessionHeader))};
+        // Every path about a branch needs a session allowed on its office, checked
+        // before anything of the request is read.
+        if (!kSignInPaths.count(request.path)) context.branch();
+        const nlohmann::json body = route->second(context);
+        for (const auto& [name, value] : context.answerHeaders)
+            response.set_header(name, value);
+        answer(response, 200, body);
     } catch (const HttpError& e) {
         failure = QString::fromStdString(e.what());
         answerError(response, e.status(), failure);

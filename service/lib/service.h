@@ -14,8 +14,12 @@
 #include "central.h"
 #include "config.h"
 #include "db_pool.h"
+#include "issued_numbers.h"
 #include "log.h"
 #include "params.h"
+#include "save_locks.h"
+#include "sessions.h"
+#include "signin_guard.h"
 
 namespace httplib {
 class Server;
@@ -31,9 +35,18 @@ struct Context {
     const Config& config;
     Central& central;
     Branches& branches;
+    Sessions& sessions;
+    SaveLocks& saves;
+    IssuedNumbers& numbers;
+    SignInGuard& signIn;
+    QString secret; // the request's session header
+    std::vector<std::pair<std::string, std::string>> answerHeaders;
 
-    // The branch database named by the request's namadb (400 when unknown).
-    Branch branch() { return branches.resolve(params.text("namadb")); }
+    // The branch database named by the request's namadb (400 when unknown), once the
+    // request's session may work on its office (403 otherwise).
+    Branch branch();
+    // The session's user; valid after branch().
+    const SessionUser& user() const { return user_; }
     DbPool& pool(const Branch& b) { return branches.pool(b); }
 
     // The answer of `work(transaction, branch)`, run in one transaction of the request's
@@ -44,6 +57,10 @@ struct Context {
         inTransaction(pool(b), [&](core::db::Transaction& tr) { result = work(tr, b); });
         return result;
     }
+
+    // Set by branch(); not for endpoints.
+    SessionUser user_ = {};
+    bool authorised_ = false;
 };
 
 using Endpoint = std::function<nlohmann::json(Context&)>;
@@ -73,6 +90,10 @@ class Service {
     DbPools pools_;
     Central central_;
     Branches branches_;
+    Sessions sessions_;
+    SaveLocks saves_;
+    IssuedNumbers numbers_;
+    SignInGuard signIn_;
     Routes routes_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;

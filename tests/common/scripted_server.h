@@ -5,24 +5,25 @@
 #include <mutex>
 #include <string>
 
+#include "common/loopback_http.h"
 #include <QString>
 #include <QStringList>
-#include "common/loopback_http.h"
 
 class ScriptedServer {
   public:
     ScriptedServer() {
-        http_.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(mutex_);
-            targets_ << QString::fromStdString(request.target);
-            const auto found = replies_.find(request.path);
-            if (found == replies_.end()) {
-                response.status = 404;
-                return;
-            }
-            response.status = found->second.status;
-            response.set_content(found->second.body, "application/json");
-        });
+        http_.server().Get(".*",
+                           [this](const httplib::Request& request, httplib::Response& response) {
+                               std::lock_guard lock(mutex_);
+                               targets_ << QString::fromStdString(request.target);
+                               const auto found = replies_.find(request.path);
+                               if (found == replies_.end()) {
+                                   response.status = 404;
+                                   return;
+                               }
+                               response.status = found->second.status;
+                               response.set_content(found->second.body, "application/json");
+                           });
     }
 
     QString url() const { return http_.base(); }

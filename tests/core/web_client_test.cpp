@@ -14,16 +14,20 @@ using namespace core;
 struct Seen {
     std::string method, target, contentType, body;
     httplib::Params params;
+    std::string session; // the session header, empty when none was sent
 };
 
 // A loopback server that answers scripted paths and records what it was asked.
 class LoopbackServer {
   public:
     // Answers `path` (GET and POST) with `body` and `status`, recording every request.
-    void answer(const std::string& path, std::string body, int status = 200) {
-        auto handler = [this, body, status](const httplib::Request& req, httplib::Response& res) {
+    void answer(const std::string& path, std::string body, int status = 200,
+                const std::string& session = {}) {
+        auto handler = [this, body, status, session](const httplib::Request& req,
+                                                     httplib::Response& res) {
             record(req);
             res.status = status;
+            if (!session.empty()) res.set_header(kSessionHeader, session);
             res.set_content(body, "application/json");
         };
         http_.server().Get(path, handler);
@@ -46,8 +50,8 @@ class LoopbackServer {
   private:
     void record(const httplib::Request& req) {
         std::lock_guard lock(mutex_);
-        seen_.push_back(
-            {req.method, req.target, req.get_header_value("Content-Type"), req.body, req.params});
+        seen_.push_back({req.method, req.target, req.get_header_value("Content-Type"), req.body,
+                         req.params, req.get_header_value(kSessionHeader)});
     }
 
     std::mutex mutex_;
@@ -59,6 +63,8 @@ const char* const kSecret = "s3cret token";
 
 class WebClientTest : public CoreTest {
   protected:
+    WebClientTest() { setSessionSecret({}); } // the process's session: none yet
+    ~WebClientTest() override { setSessionSecret({}); }
     void pointAt(const QString& base) {
         writeIni(QStringLiteral("[wivsar]\nhosts=db-server:\n[serverjson]\nhosts=%1\nnotoken=%2\n"
                                 "email=admin@koperasi.id\nnamadb=Cabang/bogor 2026.fdb\n")
@@ -130,6 +136,39 @@ TEST_F(WebClientTest, ErrorStatusNamesPathAndStatusButNotTheToken) {
               QStringLiteral("The web service answered %1/login/lis_tahun.php with HTTP status 500")
                   .arg(server_.base()));
     EXPECT_FALSE(message.contains("s3cret"));
+}
+
+// The secret of a session header is kept and sent with every later request, GET and
+// form post alike; a later answer without the header keeps it.
+TEST_F(WebClientTest, SessionHeaderIsKeptAndSentWithEveryLaterRequest) {
+    pointAt(server_.base());
+    server_.answer("/login/lis_kantor.php", "[]");
+    server_.answer("/login/cek_user.php", R"({"ada": true})", 200, "a1b2c3");
+    server_.answer("/inp_trans/set_desa.php", "[]");
+    server_.answer("/rpt_umurtgk/agingreport.php", "[]");
+    fetchJson("/login/lis_kantor.php", {}, false);
+    fetchJson("/login/cek_user.php", {{"userid", "ADI"}}, false);
+    EXPECT_EQ(sessionSecret(), "a1b2c3");
+    fetchJson("/inp_trans/set_desa.php", {}, true);
+    postJson("/rpt_umurtgk/agingreport.php");
+    const std::vector<Seen> seen = server_.seen();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].session, "");
+    EXPECT_EQ(seen[1].session, "");
+    EXPECT_EQ(seen[2].session, "a1b2c3");
+    EXPECT_EQ(seen[3].session, "a1b2c3");
+    EXPECT_FALSE(seen[2].target.find("a1b2c3") != std::string::npos); // never in the URL
+}
+
+// A refusal's own words end the message, so that the user reads why.
+TEST_F(WebClientTest, RefusalMessageEndsWithTheServiceReason) {
+    pointAt(server_.base());
+    server_.answer("/inp_trans/post_mast.php",
+                   R"({"error": "transaction 000124032700001 is being saved by DEMO"})", 409);
+    EXPECT_EQ(messageOf<WebError>([] { fetchJson("/inp_trans/post_mast.php", {}, true); }),
+              QStringLiteral("The web service answered %1/inp_trans/post_mast.php with HTTP "
+                             "status 409: transaction 000124032700001 is being saved by DEMO")
+                  .arg(server_.base()));
 }
 
 TEST_F(WebClientTest, RedirectIsRefused) {

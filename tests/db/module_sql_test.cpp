@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "branch_fixture.h"
+#include "db/desktop_user.h"
 #include "module_texts.h"
 #include "modules/prn_tabungan/sql.h"
 
@@ -163,13 +164,11 @@ std::vector<Case> cases()
     };
 }
 
-TEST(ModuleSql, EveryTextAgainstTheFixture)
+void runEveryCase(Database& db)
 {
-    QTemporaryDir dir;
-    auto db = testdb::createFixture(dir);
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        Transaction tr(*db);
+        Transaction tr(db);
         Query query(tr, c.text.join("\n"));
         for (const auto& [name, value] : c.params)
             query.setParam(name, value);
@@ -192,6 +191,46 @@ TEST(ModuleSql, EveryTextAgainstTheFixture)
             ASSERT_EQ(after.size(), 1u);
             expectValue(after[0][0], c.afterValue);
         }
+        tr.rollback();
+    }
+}
+
+TEST(ModuleSql, EveryTextAgainstTheFixture)
+{
+    QTemporaryDir dir;
+    auto db = testdb::createFixture(dir);
+    runEveryCase(*db);
+}
+
+// The desktops' database user runs every text and the procedures behind them, and is
+// refused what the modules never do.
+TEST(ModuleSql, DesktopUserRunsEveryTextAndNothingElse)
+{
+    QTemporaryDir dir;
+    {
+        auto db = testdb::createFixture(dir);
+        branchdb::grantDesktopUser(*db, branchdb::kDesktopUser);
+    }
+    Database desktop(dir.path() + "/branch.fdb",
+                     {QString("user_name=") + branchdb::kDesktopUser,
+                      QString("password=") + branchdb::kDesktopPassword});
+    runEveryCase(desktop);
+
+    const char* const refused[] = {
+        "select count(*) from pas_absen",
+        "select count(*) from gl_param",
+        "update anggota_saldo set salskr = 0",
+        "update tra_mast set flotor = 'Y'",
+        "insert into tra_detl (notran, nourut, idanggota) values ('010126032000001', 9, '0101000001')",
+        "delete from tra_detl",
+        "delete from gl_hstrn",
+        "execute procedure ppyd_cair '0101000001', '', '2026-03-20'",
+        "select onotran from pgen_notran",
+    };
+    for (const char* sql : refused) {
+        SCOPED_TRACE(sql);
+        Transaction tr(desktop);
+        EXPECT_THROW(tr.execute(sql), DbError);
         tr.rollback();
     }
 }

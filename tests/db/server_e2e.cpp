@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "branch_fixture.h"
+#include "db/desktop_user.h"
 #include "module_texts.h"
 
 using namespace core::db;
@@ -19,14 +20,21 @@ QStringList serverLogin(const QString& password = qEnvironmentVariable("WIVSAR_F
     return {"user_name=SYSDBA", "password=" + password};
 }
 
-TEST(ServerE2E, BranchDatabaseOverTheNetwork)
+// The test fixture as a database `name` on the server.
+std::unique_ptr<Database> serverFixture(const QString& name)
 {
     useEmbeddedEngine();
+    auto db = branchdb::createBranchDatabase(name, serverLogin());
+    branchdb::runScript(*db, testdb::kFixture);
+    return db;
+}
+
+TEST(ServerE2E, BranchDatabaseOverTheNetwork)
+{
     QTemporaryDir dir;
     const QString name = serverName(dir.path() + "/branch.fdb");
     {
-        auto db = branchdb::createBranchDatabase(name, serverLogin());
-        branchdb::runScript(*db, testdb::kFixture);
+        auto db = serverFixture(name);
         Transaction tr(*db);
         const auto remote = tr.select("select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection");
         EXPECT_EQ(remote[0][0].toText(), "TCPv4");
@@ -49,6 +57,31 @@ TEST(ServerE2E, BranchDatabaseOverTheNetwork)
     EXPECT_EQ(pending[0][0].toText(), "010126032000002");
     tr.commit();
     db.drop();
+}
+
+// The desktops' user, created on the server and granted on the branch, signs in with its
+// password, runs the modules' texts and is refused the rest.
+TEST(ServerE2E, DesktopUserOverTheNetwork)
+{
+    QTemporaryDir dir;
+    const QString name = serverName(dir.path() + "/branch.fdb");
+    {
+        auto db = serverFixture(name);
+        branchdb::createDesktopUser(*db, branchdb::kDesktopUser, branchdb::kDesktopPassword);
+        branchdb::grantDesktopUser(*db, branchdb::kDesktopUser);
+    }
+    const QString user = QString("user_name=") + branchdb::kDesktopUser;
+    {
+        Database desktop(name, {user, QString("password=") + branchdb::kDesktopPassword});
+        Transaction tr(desktop);
+        EXPECT_EQ(tr.select(moduletexts::qry_set_mast.join("\n"), {{"idinpt", "ANDI"}}).size(), 2u);
+        tr.execute(moduletexts::qry_otor.join("\n"), {{"inotran", "010126032000001"}, {"iidotor", "TOLVEK"}});
+        EXPECT_THROW(tr.select("select count(*) from pas_absen"), DbError);
+        tr.rollback();
+    }
+    Database wrong(name, {user, "password=salah"});
+    EXPECT_THROW(wrong.connect(), DbError);
+    Database(name, serverLogin()).drop();
 }
 
 TEST(ServerE2E, WrongPasswordIsRefused)

@@ -23,6 +23,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/direct_print.h"
 #include "core/ui/number_edit.h"
+#include "core/web_client.h"
 #include "cups_queue.h"
 #include "db/branch_schema.h"
 #include "lib/demo_setup.h"
@@ -224,6 +225,15 @@ class PrintE2eTest : public QObject {
                       .arg(kDpi)
                       .toUtf8());
         ini.close();
+        // Signed in as the shell signs in: the session then goes with every request.
+        const QString nokant =
+            core::fetchJson("/login/lis_kantor.php", {}, false).child(0).field("NOKANT").text();
+        core::fetchJson("/login/cek_user.php",
+                        {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", nokant}}, false);
+        QVERIFY(!core::sessionSecret().isEmpty());
+        core::fetchText(
+            "/login/upd_signos.php",
+            {{"userid", "DEMO"}, {"paswrd", "demo"}, {"signos", "Y"}, {"nokant", nokant}}, false);
         ui::setResponder([](const ui::MessageRequest& r) {
             if (r.icon == ui::Icon::Error) qWarning("%s", qPrintable(r.text));
             return r.buttons & ui::Yes ? int(ui::Yes) : int(ui::Ok);

@@ -377,6 +377,7 @@ class TabunganTest : public QObject {
         QTest::newRow("1: every row") << 1.0 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8} << 1;
         QTest::newRow("5: rows 5 on") << 5.0 << QList<int>{5, 6, 7, 8} << 1;
         QTest::newRow("above the row count: an empty job") << 9.0 << QList<int>{} << 1;
+        QTest::newRow("far above any int: an empty job") << 1e10 << QList<int>{} << 1;
         QTest::newRow("2.7 counts as 2") << 2.7 << QList<int>{2, 3, 4, 5, 6, 7, 8} << 1;
         QTest::newRow("0.5 counts as 0: refused") << 0.5 << QList<int>{} << 0;
         QTest::newRow("-1: refused like 0") << -1.0 << QList<int>{} << 0;

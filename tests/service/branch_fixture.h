@@ -119,9 +119,16 @@ inline void fillBranch(core::db::Database& db) {
     tr.commit();
 }
 
-// The service over the known branch (running year and closed year 2023).
+// A second office (0002) whose database is a copy of the first; TERBATAS has no
+// access to it.
+inline const char* kSecondBranch = "Cabang/DB0002.FDB";
+
+// The service over the known branch (running year and closed year 2023); with
+// `twoOffices` also over a second office. Users: the demo users and BUDI (active).
 class BranchTest : public ServiceTest {
   protected:
+    bool twoOffices = false;
+
     void SetUp() override {
         ServiceTest::SetUp();
         QDir().mkpath(dir.path() + "/Cabang");
@@ -132,15 +139,30 @@ class BranchTest : public ServiceTest {
             fillBranch(*db);
         }
         ASSERT_TRUE(QFile::copy(dir.path() + "/" + kBranch, dir.path() + "/" + kClosedBranch));
-        service::Central::create(config.central, config.databaseParams(),
-                                 {{"0001", "KANTOR CABANG SATU", "DB0001.FDB"}}, {"2023"},
-                                 service::Central::demoUsers());
+        std::vector<service::Office> offices{{"0001", "KANTOR CABANG SATU", "DB0001.FDB"}};
+        if (twoOffices) {
+            ASSERT_TRUE(QFile::copy(dir.path() + "/" + kBranch, dir.path() + "/" + kSecondBranch));
+            offices.push_back({"0002", "KANTOR CABANG DUA", "DB0002.FDB"});
+        }
+        auto users = service::Central::demoUsers();
+        users.push_back({"BUDI", "Budi Uji", "demo", "1", true});
+        service::Central::create(config.central, config.databaseParams(), offices, {"2023"}, users);
         start();
+        ASSERT_TRUE(client->signIn("DEMO"));
     }
 
     Reply branchGet(const std::string& path, Pairs pairs = {}, const char* namadb = kBranch) {
         pairs.insert(pairs.begin(), {"namadb", namadb});
         return client->get(path, pairs);
+    }
+
+    // Runs one statement on the central database outside the service.
+    void central(const QString& text,
+                 const std::vector<std::pair<QString, core::db::Value>>& params = {}) {
+        core::db::Database db(config.central, sysdba());
+        core::db::Transaction tr(db);
+        tr.execute(text, params);
+        tr.commit();
     }
 
     // Runs one statement on the branch database outside the service.

@@ -39,9 +39,9 @@ TEST_F(BranchTest, UserBranchIsRecordedAndKnownToTheBranch) {
     auto rows = sql("select trim(nmuser) from sec_user where userid = 'DEMO'");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].toText(), "Pengguna Demo");
-    EXPECT_EQ(
-        branchGet("/login/upd_usercabang.php", {{"userid", "NOSUCH"}, {"nmuser", "X"}}).status,
-        400);
+    // only the signed-in user registers, and only itself
+    EXPECT_EQ(branchGet("/login/upd_usercabang.php", {{"userid", "KASIR"}, {"nmuser", "X"}}).status,
+              403);
 }
 
 TEST_F(BranchTest, Lookups) {

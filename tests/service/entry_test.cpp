@@ -7,6 +7,7 @@
 
 #include "branch_fixture.h"
 #include "core/web_client.h"
+#include "save_steps.h"
 
 using namespace servicetest;
 using nlohmann::json;
@@ -15,43 +16,28 @@ namespace {
 
 using Line = LineValues;
 
+// As many saves as one session may start at once.
+constexpr int IssuedNumbersBurst = service::IssuedNumbers::kBurst;
+
 class EntryTest : public BranchTest {
   protected:
     Reply post(const std::string& path, Pairs pairs) { return branchGet(path, std::move(pairs)); }
 
-    std::string newNumber() {
-        Reply r = post("/notran.php", {});
-        EXPECT_EQ(r.status, 200);
-        return r.body.value("ONOTRAN", "");
-    }
+    Saver saver() { return Saver(*client, kBranch); }
+    std::string newNumber() { return saver().number(); }
     int postHeader(const std::string& notran, const std::string& user,
-                   const std::string& norefs = "REF-1", const std::string& tglbyr = "03/26/2024") {
-        return post("/inp_trans/post_mast.php", {{"notran", notran},
-                                                 {"norefs", norefs},
-                                                 {"tglbyr", tglbyr},
-                                                 {"iddesa", "D00001"},
-                                                 {"idmajelis", "M0000001"},
-                                                 {"kdtelr", "T0000001"},
-                                                 {"idinpt", user}})
-            .status;
+                   const std::string& norefs = "REF-1") {
+        return saver().header(notran, user, norefs);
     }
-    int postLine(const std::string& notran, const Line& l) {
-        return post("/inp_trans/post_detl.php", linePairs(notran, l)).status;
-    }
-    // notran (given or drawn), post_mast, del_detl and every line, as the entry window saves.
+    int postLine(const std::string& notran, const Line& l) { return saver().line(notran, l); }
+    // As the entry window saves; every request must pass.
     std::string save(const std::string& user, const std::vector<Line>& lines,
                      std::string notran = "", const std::string& norefs = "REF-1") {
-        if (notran.empty()) notran = newNumber();
-        EXPECT_EQ(postHeader(notran, user, norefs), 200);
-        EXPECT_EQ(post("/inp_trans/del_detl.php", {{"notran", notran}}).status, 200);
-        for (const Line& l : lines)
-            EXPECT_EQ(postLine(notran, l), 200) << l.idanggota;
+        EXPECT_EQ(saver().save(user, lines, notran, norefs), 200);
         return notran;
     }
     json list(const std::string& user, const std::string& iddesa = "%") {
-        Reply r = post("/inp_trans/set_mast.php", {{"idinpt", user}, {"iddesa", iddesa}});
-        EXPECT_EQ(r.status, 200);
-        return r.body;
+        return saver().list(user, iddesa);
     }
     json rows(const std::string& notran) {
         Reply r = post("/inp_trans/set_inptran.php", {{"iddesa", "D00001"},
@@ -104,7 +90,12 @@ TEST_F(EntryTest, WholeEntryRoad) {
                                {"KREDIT", 5000.0}}));
     EXPECT_EQ(list("DEMO", "D00001").size(), 1u);
     EXPECT_EQ(list("DEMO", "D00002"), json::array());
-    EXPECT_EQ(list("KASIR"), json::array());
+    auto kasir = newClient("KASIR");
+    EXPECT_EQ(kasir
+                  ->get("/inp_trans/set_mast.php",
+                        {{"namadb", kBranch}, {"idinpt", "KASIR"}, {"iddesa", "%"}})
+                  .body,
+              json::array());
 
     json lines = rows(notran);
     ASSERT_EQ(lines.size(), 3u);
@@ -229,7 +220,7 @@ TEST_F(EntryTest, LinesThatDoNotFitAreRefused) {
     Line fraction{"1", "0000000001", ""};
     fraction.conbyr = "2.5";
 
-    EXPECT_EQ(postLine(notran, Line{"1", "0000000003", ""}), 400); // header first
+    EXPECT_EQ(postLine(notran, Line{"1", "0000000003", ""}), 409); // header first
     ASSERT_EQ(postHeader(notran, "DEMO"), 200);
     for (const Line& l : {waitingWithoutFinancing, installmentsWithoutFinancing, othersFinancing,
                           unknownMember, negative, fraction})
@@ -241,6 +232,7 @@ TEST_F(EntryTest, LinesThatDoNotFitAreRefused) {
 // web client, read back through the service.
 TEST_F(EntryTest, SpecialCharactersArriveUnchanged) {
     const QString base = QString("http://127.0.0.1:%1").arg(svc->port());
+    core::setSessionSecret(QString::fromStdString(client->session));
     auto fetch = [&](const QString& path, core::QueryPairs pairs) {
         pairs.insert(pairs.begin(), {{"token", kToken}, {"email", kEmail}, {"namadb", kBranch}});
         return json::parse(core::httpGet(core::buildUrl(base, path, pairs)));
@@ -264,6 +256,7 @@ TEST_F(EntryTest, SpecialCharactersArriveUnchanged) {
                           {"deb4pr", "0"},    {"debmgo", "0"},   {"debbrc", "0"},
                           {"debmqs", "0"},    {"absens", " S "}, {"ketera", remark}};
     fetch("/inp_trans/post_detl.php", line);
+    fetch("/inp_trans/post_selesai.php", {{"notran", notran}, {"jumlah", "1"}});
     json listed = fetch("/inp_trans/set_mast.php", {{"idinpt", "DEMO"}, {"iddesa", "%"}});
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["NOREFS"], norefs.toStdString());
@@ -280,12 +273,15 @@ TEST_F(EntryTest, SpecialCharactersArriveUnchanged) {
 // Two users save meetings at the same time, each request on its own connection: every
 // transaction keeps exactly its own lines.
 TEST_F(EntryTest, ConcurrentSavesByTwoUsers) {
-    constexpr int kSaves = 6;
+    constexpr int kSaves = IssuedNumbersBurst;
     std::atomic<int> failures{0};
     std::vector<std::string> numbers[2];
+    auto kasir = newClient("KASIR");
     auto worker = [&](int who) {
         const std::string user = who == 0 ? "DEMO" : "KASIR";
+        // each on a connection of its own
         Client own(svc->port());
+        own.session = who == 0 ? client->session : kasir->session;
         for (int i = 0; i < kSaves; ++i) {
             auto call = [&](const std::string& path, Pairs pairs) {
                 pairs.insert(pairs.begin(), {"namadb", kBranch});
@@ -308,6 +304,7 @@ TEST_F(EntryTest, ConcurrentSavesByTwoUsers) {
                 l.ketera = user + " " + std::to_string(i);
                 call("/inp_trans/post_detl.php", linePairs(notran, l));
             }
+            call("/inp_trans/post_selesai.php", {{"notran", notran}, {"jumlah", "3"}});
             numbers[who].push_back(notran);
         }
     };
@@ -320,7 +317,11 @@ TEST_F(EntryTest, ConcurrentSavesByTwoUsers) {
     distinct.insert(numbers[1].begin(), numbers[1].end());
     EXPECT_EQ(distinct.size(), size_t(2 * kSaves));
     EXPECT_EQ(list("DEMO").size(), size_t(kSaves));
-    EXPECT_EQ(list("KASIR").size(), size_t(kSaves));
+    EXPECT_EQ(kasir
+                  ->get("/inp_trans/set_mast.php",
+                        {{"namadb", kBranch}, {"idinpt", "KASIR"}, {"iddesa", "%"}})
+                  .body.size(),
+              size_t(kSaves));
     for (int who = 0; who < 2; ++who)
         for (int i = 0; i < kSaves; ++i) {
             json lines = rows(numbers[who][size_t(i)]);

@@ -38,6 +38,26 @@ class LoginTest : public ServiceTest {
     }
 };
 
+// A central database of an earlier release, without the tables and columns of sessions,
+// issued numbers and wrong passwords, gains them when the service starts.
+TEST_F(LoginTest, CentralOfAnEarlierReleaseIsCompleted) {
+    svc->stop();
+    svc.reset();
+    {
+        core::db::Database db(config.central, sysdba());
+        for (const char* ddl :
+             {"drop table sesi", "drop table notran_terbit", "alter table pengguna drop gagal",
+              "alter table pengguna drop kunci"}) {
+            core::db::Transaction tr(db);
+            tr.execute(ddl);
+            tr.commit();
+        }
+    }
+    start();
+    EXPECT_TRUE(client->signIn("DEMO", "demo", "0001"));
+    EXPECT_EQ(client->checkUser("KASIR", "salah").body["ada"], false);
+}
+
 TEST_F(LoginTest, OfficesAndClosedYears) {
     Reply offices = client->get("/login/lis_kantor.php");
     ASSERT_EQ(offices.status, 200);

@@ -45,17 +45,13 @@ TEST(ServiceProgram, CreatesCentralDatabaseServesAndStops) {
         json::array(
             {{{"NOKANT", "0001"}, {"NMKANT", "KANTOR CABANG SATU"}, {"NAMADB", "DB0001.FDB"}}}));
     EXPECT_EQ(client.get("/login/lis_tahun.php").body, json::array({{{"TAHUN", "2023"}}}));
-    EXPECT_EQ(client
-                  .get("/login/cek_user.php",
-                       {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0001"}})
-                  .body["ada"],
-              true);
     json ani =
         client
             .get("/login/cek_user.php", {{"userid", "ANI"}, {"paswrd", "demo"}, {"nokant", "0001"}})
             .body;
     EXPECT_EQ(ani["ada"], true);
     EXPECT_EQ(ani["nmuser"], "ANI PETUGAS");
+    EXPECT_TRUE(client.signIn("DEMO"));
     EXPECT_EQ(client.get("/login/set_tanggal.php", {{"namadb", kClosedBranch}}).body["TGLSEK"],
               "27/03/2024");
     EXPECT_EQ(client.get("/login/lis_kantor.php", {}, "SALAH").status, 403);

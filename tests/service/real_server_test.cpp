@@ -89,11 +89,7 @@ class RealServerTest : public ::testing::Test {
 };
 
 TEST_F(RealServerTest, SignInRowsAndSave) {
-    EXPECT_EQ(client
-                  ->get("/login/cek_user.php",
-                        {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0001"}})
-                  .body["ada"],
-              true);
+    ASSERT_TRUE(client->signIn("DEMO"));
     Reply rows = client->get("/inp_trans/set_inptran.php", {{"namadb", kBranch},
                                                             {"iddesa", "D00001"},
                                                             {"idmajelis", "M0000001"},
@@ -115,6 +111,11 @@ TEST_F(RealServerTest, SignInRowsAndSave) {
                                                      {"idinpt", "DEMO"}})
                   .status,
               200);
+    EXPECT_EQ(client
+                  ->get("/inp_trans/post_selesai.php",
+                        {{"namadb", kBranch}, {"notran", notran}, {"jumlah", "0"}})
+                  .status,
+              200);
     Reply listed = client->get("/inp_trans/set_mast.php",
                                {{"namadb", kBranch}, {"idinpt", "DEMO"}, {"iddesa", "%"}});
     ASSERT_EQ(listed.body.size(), 1u);
@@ -124,6 +125,7 @@ TEST_F(RealServerTest, SignInRowsAndSave) {
 // Attachments kept between requests do not outlive a restart of the server: the next
 // requests work on new ones.
 TEST_F(RealServerTest, RequestsAfterAServerRestart) {
+    ASSERT_TRUE(client->signIn("DEMO"));
     const Pairs branch{{"namadb", kBranch}};
     ASSERT_EQ(client->get("/inp_trans/set_desa.php", branch).status, 200);
     ASSERT_EQ(client->get("/login/lis_kantor.php").status, 200);

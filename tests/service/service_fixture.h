@@ -1,7 +1,8 @@
 #pragma once
 // A running web service for one test: its own data folder, its own central database,
 // its own free port on 127.0.0.1, and an HTTP client that sends every value
-// percent-encoded as the system's clients do.
+// percent-encoded as the system's clients do and, once a sign-in gave it one, its
+// session in the session header.
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,24 +43,53 @@ class Client {
     }
     // GET of a path and query exactly as given.
     Reply raw(const std::string& target) {
-        auto res = http_.Get(target.c_str());
+        auto res = http_.Get(target.c_str(), headers());
         return toReply(res);
     }
     Reply postForm(const std::string& path, const Pairs& fields) {
         std::string body;
         for (const auto& [key, value] : fields)
             body += key + "=" + percentEncode(value) + "&";
-        auto res = http_.Post(path.c_str(), body, "application/x-www-form-urlencoded");
+        auto res = http_.Post(path.c_str(), headers(), body, "application/x-www-form-urlencoded");
         return toReply(res);
+    }
+    // The user check of the sign-in form (it opens a session when every check passes).
+    Reply checkUser(const std::string& user, const std::string& password = "demo",
+                    const std::string& nokant = "0001") {
+        return get("/login/cek_user.php",
+                   {{"userid", user}, {"paswrd", password}, {"nokant", nokant}});
+    }
+    // The sign-on flag: "Y" signs on at `nokant`, "T" signs out (no office).
+    Reply signOn(const std::string& user, const std::string& flag,
+                 const std::string& password = "demo", const std::string& nokant = "0001") {
+        return get("/login/upd_signos.php", {{"userid", user},
+                                             {"paswrd", password},
+                                             {"signos", flag},
+                                             {"nokant", flag == "Y" ? nokant : ""}});
+    }
+    // The sign-in of the shell: the user check and the sign-on. True when a session was
+    // opened and signed on.
+    bool signIn(const std::string& user, const std::string& password = "demo",
+                const std::string& nokant = "0001") {
+        if (checkUser(user, password, nokant).status != 200 || session.empty()) return false;
+        return signOn(user, "Y", password, nokant).status == 200;
     }
     httplib::Client& http() { return http_; }
 
+    std::string session; // the secret of the last session header received
+
   private:
-    static Reply toReply(const httplib::Result& res) {
+    httplib::Headers headers() const {
+        if (session.empty()) return {};
+        return {{"X-Wivsar-Session", session}};
+    }
+    Reply toReply(const httplib::Result& res) {
         Reply r;
         if (!res) return r;
         r.status = res->status;
         r.body = nlohmann::json::parse(res->body, nullptr, false);
+        if (res->has_header("X-Wivsar-Session"))
+            session = res->get_header_value("X-Wivsar-Session");
         return r;
     }
     httplib::Client http_;
@@ -87,6 +117,7 @@ class ServiceTest : public ::testing::Test {
         config.dbPassword = "masterkey";
         config.logFile = dir.path() + "/service.log";
         config.access = {{kToken, kEmail}};
+        config.signInDelayMs = 20;
         config.finish();
     }
     void TearDown() override {
@@ -98,6 +129,13 @@ class ServiceTest : public ::testing::Test {
         svc = std::make_unique<service::Service>(config);
         svc->start();
         client = std::make_unique<Client>(svc->port());
+    }
+    // Another client of the running service, signed in as `user` when one is given.
+    std::unique_ptr<Client> newClient(const std::string& user = "",
+                                      const std::string& nokant = "0001") {
+        auto c = std::make_unique<Client>(svc->port());
+        if (!user.empty()) EXPECT_TRUE(c->signIn(user, "demo", nokant)) << user;
+        return c;
     }
 };
 

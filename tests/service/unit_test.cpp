@@ -58,6 +58,32 @@ TEST(ServiceValues, AmountsWithPointOrComma) {
     }
 }
 
+TEST(ServiceValues, CleanTextIsValidUtf8WithoutControlCharacters) {
+    struct Case {
+        std::string bytes;
+        bool clean;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"SITI AMINAH 100% & co", true},
+        {"Jos\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true}, // 2-, 3- and 4-byte forms
+        {std::string("a\0b", 3), false},
+        {"tab\there", false},
+        {"line\nbreak", false},
+        {"del\x7F", false},
+        {"\xC2\x85", false},         // C1 control (NEL)
+        {"\xC3\x28", false},         // broken continuation
+        {"\xC3", false},             // cut off
+        {"\xC0\xAF", false},         // overlong "/"
+        {"\xE0\x80\xAF", false},     // overlong "/"
+        {"\xED\xA0\x80", false},     // surrogate
+        {"\xF4\x90\x80\x80", false}, // beyond U+10FFFF
+        {"\xFF", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isCleanText(c.bytes), c.clean) << c.bytes;
+}
+
 TEST(ServicePassword, Pbkdf2KnownVectors) {
     // PBKDF2-HMAC-SHA256 vectors (RFC 7914 section 11).
     EXPECT_EQ(pbkdf2Sha256("passwd", "salt", 1, 64).toHex(),
@@ -98,6 +124,18 @@ TEST(ServiceConfig, OptionsOverrideAndCheck) {
     EXPECT_THROW(parseCommandLine({"wivsar-service", "--what"}), core::Error);
     Command noAccess = parseCommandLine({"wivsar-service", "--data", "/tmp/x"});
     EXPECT_THROW(noAccess.config.finish(), core::Error);
+
+    // Unlocking a user needs no accepted token: it serves nothing.
+    Command unlock = parseCommandLine({"wivsar-service", "--data", "/tmp/x", "--unlock", "kasir"});
+    EXPECT_EQ(unlock.unlock, "KASIR");
+    EXPECT_NO_THROW(unlock.config.finish(false));
+
+    Command limits = parseCommandLine(
+        {"wivsar-service", "--session-idle", "30", "--save-idle", "5", "--signin-delay", "250"});
+    EXPECT_EQ(limits.config.sessionIdleMinutes, 30);
+    EXPECT_EQ(limits.config.saveIdleMinutes, 5);
+    EXPECT_EQ(limits.config.signInDelayMs, 250);
+    EXPECT_THROW(parseCommandLine({"wivsar-service", "--session-idle", "0"}), core::Error);
 }
 
 TEST(ServiceConfig, FileReadFirstOptionsOverride) {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include "core/db/database.h"
+#include "core/instalment.h"
 #include "db/branch_schema.h"
 #include "tools/demodata/names.h"
 #include "tools/demodata/posting.h"
@@ -506,9 +507,12 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
                 conbyr = running->salcnt;   // settles early and gets a margin discount
                 ketera = "PELUNASAN";
             }
-            crepkk = std::min(conbyr * running->angpkk, running->salpkk);
-            cremgn = std::min(conbyr * running->angmgn, running->salmgn);
-            cremgo = conbyr * running->angmgo;
+            const core::Instalment paid =
+                core::instalmentOf(conbyr, {running->salcnt, running->salpkk, running->salmgn,
+                                            running->angpkk, running->angmgn, running->angmgo});
+            crepkk = paid.principal;
+            cremgn = paid.margin;
+            cremgo = paid.savings;
             if (ketera == "PELUNASAN")
                 debmqs = std::floor((running->salmgn - running->angmgn) * 0.5 / 100) * 100;
         }

@@ -1,0 +1,151 @@
+#pragma once
+// The member rows of the entry window: 24 cells per member, built at run time inside the
+// scroll box, named by a prefix and the row's index text, and kept in a table indexed by
+// row and column so that a handler reaches its row's cells directly.
+#include <array>
+#include <vector>
+
+#include <QColor>
+#include <QLabel>
+#include <QObject>
+
+#include "core/answer.h"
+
+class QCheckBox;
+class QFrame;
+class QProgressBar;
+
+namespace ui {
+class AmountEdit;
+class LookupCombo;
+class MemTable;
+} // namespace ui
+
+namespace ent {
+
+// The cells of a row, in the order of their names below (and of the highlight).
+enum Col {
+    nomor,
+    idangg,
+    nama,
+    spdroping,
+    ckdroping,
+    crepkk,
+    conang,
+    totang,
+    creskr,
+    cre4pr,
+    crekbj,
+    credpp,
+    crebuk,
+    crebrc,
+    debskr,
+    debmgo,
+    deb4pr,
+    debpkk,
+    debbrc,
+    debmqs,
+    totset,
+    absens,
+    sbkete,
+    lissbkete,
+    ColCount
+};
+
+// The name prefix of each column ("crepkk").
+const char* colName(Col col);
+
+// The columns in keyboard order (down each column through every row before the next);
+// the two Tab.BRC columns, which the order leaves out, follow row by row.
+const std::vector<Col>& tabColumns();
+
+// Index text of a row: at least two digits ("00", "07", "100").
+QString indexText(int row);
+
+// Where a row stands: its baseline and whether its name is right-aligned. The baseline
+// is 19 x row + the number of sub-group changes met so far (the running sub-group starts
+// at 1, so a first row of another sub-group already counts); the alignment flips at each
+// change, starting left.
+struct RowPlace {
+    int baseline = 0;
+    bool rightAligned = false;
+};
+std::vector<RowPlace> layoutRows(const std::vector<double>& subGroups);
+
+// Colours of the grid.
+QColor faceColour();
+QColor windowColour();
+inline const QColor highlightColour{193, 193, 255};
+inline const QColor totalColour{4, 255, 4};
+
+// A panel cell: a bordered label that reports a click.
+class CellPanel : public QLabel {
+    Q_OBJECT
+  public:
+    using QLabel::QLabel;
+  signals:
+    void clicked();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+struct RowCells {
+    std::array<QWidget*, ColCount> cell{};
+
+    ui::AmountEdit* amount(Col col) const;
+    QCheckBox* droping() const;
+    ui::LookupCombo* attendance() const;
+    QLabel* label(Col col) const;
+};
+
+class EntryGrid : public QObject {
+    Q_OBJECT
+  public:
+    // `content` is the scroll box's content; `window` owns every cell (named children of
+    // the content widget, which the window owns).
+    EntryGrid(QWidget* content, ui::MemTable* attendanceCodes, QObject* parent = nullptr);
+    ~EntryGrid() override;
+
+    // Builds one row per element of `rows` with every value set before any signal is
+    // connected, so building runs no rule. The progress bar's maximum is the row count and
+    // it advances once per row. A value that cannot be read stops the build with an error;
+    // the rows built so far stay until clear().
+    void build(const core::Answer& rows, QProgressBar* progress);
+    // Frees every cell, from the last row to the first, stepping the progress bar down.
+    void clear(QProgressBar* progress);
+
+    int rowCount() const { return int(rows_.size()); }
+    const RowCells& row(int index) const { return rows_.at(size_t(index)); }
+    QWidget* cell(int row, Col col) const { return rows_.at(size_t(row)).cell[col]; }
+
+    // The colour a cell rests in when its row is not highlighted.
+    QColor restingColour(int row, Col col) const;
+    void paintRow(int row, bool highlighted);
+    // Highlights `row` and returns every other row to its resting colours.
+    void highlight(int row);
+    int highlightedRow() const { return highlighted_; }
+
+    // Makes an enabled-state change visible: window colour when enabled, face otherwise.
+    void setCellEnabled(int row, Col col, bool enabled);
+
+  signals:
+    void amountChanged(int row, ent::Col col);
+    void dropingClicked(int row);
+    void cellEntered(int row, QWidget* cell);
+    void remarkClicked(int row);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildRow(int index, const core::Answer& member, const RowPlace& place);
+    void buildCells(int index, const core::Answer& member, const RowPlace& place);
+    void connectRow(int index);
+    QWidget* content_;
+    ui::MemTable* attendanceCodes_;
+    std::vector<RowCells> rows_;
+    int highlighted_ = -1;
+};
+
+} // namespace ent

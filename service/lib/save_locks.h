@@ -1,0 +1,49 @@
+#pragma once
+// Which session is saving which transaction. A save is held from its header until its
+// completing request, its deletion, the end of its session or a long pause; while it
+// is held, any other session's request about that transaction is refused with 409
+// naming the user, so two saves never mix their lines.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include <QString>
+
+#include "sessions.h"
+
+namespace service {
+
+class SaveLocks {
+  public:
+    // `alive(key)`: whether the session with that key is still open.
+    SaveLocks(int idleMinutes, std::function<bool(const QString&)> alive)
+        : idle_(std::chrono::minutes(idleMinutes)), alive_(std::move(alive)) {}
+
+    // Takes (or keeps) the save of `notran` in `database` for the session.
+    void take(const QString& database, const QString& notran, const SessionUser& session);
+    // Refreshes the session's save; 409 when the session holds none.
+    void require(const QString& database, const QString& notran, const SessionUser& session);
+    // 409 when another session's save holds the transaction.
+    void refuseOthers(const QString& database, const QString& notran, const SessionUser& session);
+    void release(const QString& database, const QString& notran, const SessionUser& session);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    struct Holder {
+        QString key, userid;
+        Clock::time_point touched;
+    };
+    using Key = std::pair<QString, QString>;
+
+    // The holder of another session whose save still counts; throws 409 for it.
+    void refuseOtherLocked(const Key& key, const SessionUser& session);
+
+    std::chrono::minutes idle_;
+    std::function<bool(const QString&)> alive_;
+    std::mutex mutex_;
+    std::map<Key, Holder> holders_;
+};
+
+} // namespace service

@@ -1,0 +1,141 @@
+#include "sessions.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include "http_error.h"
+
+namespace service {
+
+using core::db::Transaction;
+
+namespace {
+
+// The last use is written at most this often, so that reads do not all write.
+constexpr int kTouchSeconds = 30;
+
+HttpError forbidden(const QString& message) {
+    return HttpError(403, message);
+}
+
+} // namespace
+
+QString Sessions::keyOf(const QString& secret) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(secret.toLatin1(), QCryptographicHash::Sha256).toHex());
+}
+
+QString Sessions::open(const QString& userid) {
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    const QString secret =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+    inTransaction(pool_, [&](Transaction& tr) {
+        // Sessions left idle by anyone go now, with the numbers they held.
+        tr.execute("delete from notran_terbit where idsesi in (select idsesi from sesi"
+                   " where datediff(second from terakhir to current_timestamp) > :idle)",
+                   {{"idle", idleSeconds_}});
+        tr.execute("delete from sesi where datediff(second from terakhir to current_timestamp) > "
+                   ":idle",
+                   {{"idle", idleSeconds_}});
+        tr.execute("insert into sesi (idsesi, userid, dibuka, terakhir)"
+                   " values (:key, :userid, current_timestamp, current_timestamp)",
+                   {{"key", keyOf(secret)}, {"userid", userid}});
+    });
+    return secret;
+}
+
+void Sessions::end(Transaction& tr, const QString& key) {
+    tr.execute("delete from notran_terbit where idsesi = :key", {{"key", key}});
+    tr.execute("delete from sesi where idsesi = :key", {{"key", key}});
+}
+
+SessionUser Sessions::require(const QString& secret, const QString& nokant) {
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{64}$"));
+    if (secret.isEmpty()) throw forbidden(QStringLiteral("no session: sign in first"));
+    if (!form.match(secret).hasMatch())
+        throw forbidden(QStringLiteral("the session has ended: sign in again"));
+    const QString key = keyOf(secret);
+    const auto now = Clock::now();
+    {
+        std::lock_guard lock(mutex_);
+        auto it = allowed_.find({key, nokant});
+        if (it != allowed_.end() && now - it->second.checked < kRecheck)
+            return {key, it->second.userid};
+    }
+    SessionUser user = check(key, nokant);
+    std::lock_guard lock(mutex_);
+    for (auto it = allowed_.begin(); it != allowed_.end();)
+        it = now - it->second.checked >= kRecheck ? allowed_.erase(it) : std::next(it);
+    allowed_[{key, nokant}] = {user.userid, now};
+    return user;
+}
+
+SessionUser Sessions::check(const QString& key, const QString& nokant) {
+    const QString ended = QStringLiteral("the session has ended: sign in again");
+    SessionUser user{key, {}};
+    QString refusal;
+    inTransaction(pool_, [&](Transaction& tr) {
+        refusal.clear();
+        auto rows = tr.select(
+            "select s.userid, datediff(second from s.terakhir to current_timestamp),"
+            " u.stuser, u.signos, u.kunci,"
+            " (select count(*) from akses_kantor k where k.userid = s.userid and k.nokant = "
+            ":nokant)"
+            " from sesi s join pengguna u on u.userid = s.userid where s.idsesi = :key",
+            {{"key", key}, {"nokant", nokant}});
+        if (rows.empty()) {
+            refusal = ended;
+            return;
+        }
+        const auto& r = rows.front();
+        user.userid = r[0].toText().trimmed();
+        const qint64 idle = r[1].toInt();
+        if (idle > idleSeconds_) {
+            end(tr, key);
+            refusal = ended;
+        } else if (r[2].toText().trimmed() != QLatin1String("1") ||
+                   r[4].toText().trimmed() == QLatin1String("Y")) {
+            end(tr, key);
+            refusal = QStringLiteral("user %1 is not active").arg(user.userid);
+        } else if (r[3].toText().trimmed() != QLatin1String("Y")) {
+            refusal = QStringLiteral("user %1 is not signed on").arg(user.userid);
+        } else if (r[5].toInt() == 0) {
+            refusal = QStringLiteral("user %1 has no access to office %2").arg(user.userid, nokant);
+        } else if (idle > kTouchSeconds) {
+            tr.execute("update sesi set terakhir = current_timestamp where idsesi = :key",
+                       {{"key", key}});
+        }
+    });
+    if (!refusal.isEmpty()) throw forbidden(refusal);
+    return user;
+}
+
+bool Sessions::alive(const QString& key) {
+    bool open = false;
+    inTransaction(pool_, [&](Transaction& tr) {
+        open = !tr.select("select 1 from sesi s join pengguna u on u.userid = s.userid"
+                          " where s.idsesi = :key and u.stuser = '1' and u.kunci = 'T'"
+                          " and u.signos = 'Y'"
+                          " and datediff(second from s.terakhir to current_timestamp) <= :idle",
+                          {{"key", key}, {"idle", idleSeconds_}})
+                    .empty();
+    });
+    return open;
+}
+
+void Sessions::endAll(const QString& userid) {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = allowed_.begin(); it != allowed_.end();)
+            it = it->second.userid == userid ? allowed_.erase(it) : std::next(it);
+    }
+    inTransaction(pool_, [&](Transaction& tr) {
+        for (const auto& row :
+             tr.select("select idsesi from sesi where userid = :userid", {{"userid", userid}}))
+            end(tr, row[0].toText().trimmed());
+    });
+}
+
+} // namespace service

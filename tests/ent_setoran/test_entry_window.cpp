@@ -1,0 +1,477 @@
+// The entry window: its header checks and states, the member rows it builds, the rules
+// wired to the cells, the keyboard, remarks and the save as it goes over the wire.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include "common/test_classes.h"
+#include "core/ui/amount_edit.h"
+#include "core/ui/date_edit.h"
+#include "core/ui/lookup_combo.h"
+#include "entry_fixture.h"
+#include "test_classes.h"
+#include "u_daftar_set_mast.h"
+#include "u_inp_trans.h"
+#include "u_ketera.h"
+
+using namespace enttest;
+
+class EntryWindowTest : public EntryTest {
+    Q_OBJECT
+
+    std::unique_ptr<Tfrm_inp_trans> entry;
+
+    void open() {
+        entry = std::make_unique<Tfrm_inp_trans>();
+        entry->show();
+        QVERIFY(QTest::qWaitForWindowExposed(entry.get()));
+    }
+    void fillHeader() {
+        entry->lk_desa->setKeyValue("D00001");
+        entry->lk_majelis->setKeyValue("M0000001");
+        entry->lk_Petugas->setKeyValue("T0000001");
+        entry->ed_tglbyr->setText("27/03/2024");
+    }
+    void load(const QString& rows) {
+        server.reply("/inp_trans/set_inptran.php", rows.toStdString());
+        open();
+        fillHeader();
+        entry->btnAdd->click();
+    }
+    ui::AmountEdit* amount(int row, ent::Col col) { return entry->grid()->row(row).amount(col); }
+    QString cellText(int row, ent::Col col) { return entry->grid()->row(row).label(col)->text(); }
+
+  private slots:
+    void init() {
+        initFixture();
+        inputUser = "ADI";
+    }
+    void cleanup() {
+        entry.reset();
+        cleanupFixture();
+    }
+
+    void creationLoadsListsInHeaderState() {
+        open();
+        QCOMPARE(sent(),
+                 QStringList({line("/inp_trans/set_desa.php"), line("/inp_trans/set_kas.php"),
+                              line("/inp_trans/set_absen.php")}));
+        QVERIFY(entry->btnAdd->isEnabled());
+        QVERIFY(!entry->btnSave->isEnabled());
+        QVERIFY(!entry->btnCancel->isEnabled());
+        QVERIFY(!entry->ckDropAll->isEnabled());
+        QVERIFY(!entry->lk_absens->isEnabled());
+        QVERIFY(entry->ScrollBox->isHidden());
+        QVERIFY(entry->ed_tglbyr->text().isEmpty());
+    }
+
+    void designTabOrderWithoutRows() {
+        open();
+        QStringList walk;
+        QWidget* w = entry->lk_desa;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->window() == entry.get())
+                walk << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != entry->lk_desa && walk.size() < 40);
+        QCOMPARE(walk, QStringList({"lk_desa", "lk_majelis", "btnAdd", "btnSave", "btnCancel",
+                                    "btnClose", "ckDropAll", "lk_absens", "lk_Petugas", "ed_notran",
+                                    "ed_norefs", "ed_tglbyr"}));
+    }
+
+    void headerChecksInOrder_data() {
+        QTest::addColumn<int>("filled");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("nothing") << 0 << ""
+                                 << "Tentukan Desa !!!"
+                                 << "lk_desa";
+        QTest::newRow("village") << 1 << ""
+                                 << "Tentukan Rumpun !!!"
+                                 << "lk_majelis";
+        QTest::newRow("group") << 2 << ""
+                               << "Tentukan Nama Petugas !!!"
+                               << "lk_Petugas";
+        QTest::newRow("no such day") << 3 << "31/02/2024"
+                                     << "Tentukan Tanggal Dgn Format dd/mm/yyyy !!!"
+                                     << "ed_tglbyr";
+    }
+    void headerChecksInOrder() {
+        QFETCH(int, filled);
+        QFETCH(QString, date);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        open();
+        if (filled > 0) entry->lk_desa->setKeyValue("D00001");
+        if (filled > 1) entry->lk_majelis->setKeyValue("M0000001");
+        if (filled > 2) entry->lk_Petugas->setKeyValue("T0000001");
+        entry->ed_tglbyr->setText(date);
+        server.clearTargets();
+        entry->btnAdd->click();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, message);
+        QCOMPARE(boxes[0].caption, QString("Perhatian"));
+        QCOMPARE(boxes[0].icon, ui::Icon::Exclamation);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QVERIFY(sent().isEmpty());
+    }
+
+    void villageChangeRefillsGroupsAndKeepsTheGroup() {
+        open();
+        entry->lk_desa->setKeyValue("D00001");
+        entry->lk_majelis->setKeyValue("M0000002");
+        server.clearTargets();
+        entry->lk_desa->setKeyValue("D00002");
+        QCOMPARE(sent(), QStringList({line("/inp_trans/set_rumpun.php", "&iddesa=D00002")}));
+        QCOMPARE(entry->lk_majelis->keyValue(), QString("M0000002"));
+    }
+
+    void transaksiThenBatal() {
+        open();
+        fillHeader();
+        entry->ed_norefs->setText("ref 1");
+        ui::DateEdit* date = entry->ed_tglbyr;
+        server.clearTargets();
+        entry->btnAdd->click();
+        QCOMPARE(sent(), QStringList({line("/inp_trans/set_inptran.php",
+                                           "&iddesa=D00001&idmajelis=M0000001&notran=&tgltra="
+                                           "03%2F27%2F2024")}));
+        QCOMPARE(entry->Mode, QString("I"));
+        QVERIFY(!entry->btnAdd->isEnabled() && entry->btnSave->isEnabled() &&
+                entry->btnCancel->isEnabled() && entry->ckDropAll->isEnabled() &&
+                entry->lk_absens->isEnabled() && !entry->pnl_mast->isEnabled());
+        QVERIFY(entry->lk_Petugas->isEnabled() && entry->ed_norefs->isEnabled());
+        QVERIFY(entry->ScrollBox->isVisible());
+        QCOMPARE(entry->grid()->rowCount(), 3);
+        QCOMPARE(entry->ed_norefs->text(), QString("REF 1"));
+        entry->btnCancel->click();
+        QCOMPARE(entry->grid()->rowCount(), 0);
+        QVERIFY(entry->btnAdd->isEnabled() && !entry->btnSave->isEnabled());
+        QVERIFY(entry->lk_majelis->keyValue().isEmpty());
+        QVERIFY(entry->ed_norefs->text().isEmpty() && entry->ed_notran->text().isEmpty());
+        QCOMPARE(entry->lk_desa->keyValue(), QString("D00001"));
+        QCOMPARE(entry->lk_Petugas->keyValue(), QString("T0000001"));
+        QCOMPARE(date->text(), QString("27/03/2024"));
+        QCOMPARE(entry->pnl_totaltran->text(), QString("0 "));
+        QVERIFY(entry->findChildren<QWidget*>(QRegularExpression("^crepkk")).isEmpty());
+    }
+
+    void failedLoadStaysInHeaderState_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("http error") << "" << 500;
+        QTest::newRow("not json") << "<html>" << 200;
+        QTest::newRow("object") << R"({"a":1})" << 200;
+        QTest::newRow("null amount") << QString("[%1]").arg(member(1, "CRESKR=null")) << 200;
+        QTest::newRow("second row bad")
+            << QString("[%1,%2]").arg(member(1), member(2, "PLAFON=\"x\"")) << 200;
+    }
+    void failedLoadStaysInHeaderState() {
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        open();
+        fillHeader();
+        server.reply("/inp_trans/set_inptran.php", body.toStdString(), status);
+        entry->btnAdd->click();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].icon, ui::Icon::Error);
+        QVERIFY(entry->btnAdd->isEnabled());
+        QVERIFY(!entry->btnSave->isEnabled());
+        QVERIFY(entry->ScrollBox->isHidden());
+        QVERIFY(entry->Mode.isEmpty());
+        QCOMPARE(entry->grid()->rowCount(), 0);
+        QVERIFY(entry->findChildren<QWidget*>(QRegularExpression("^crepkk")).isEmpty());
+    }
+
+    void emptyGroupEntersEditState() {
+        load("[]");
+        QVERIFY(entry->btnSave->isEnabled());
+        QVERIFY(entry->ScrollBox->isVisible());
+        entry->pnl_sumClick();
+        QCOMPARE(entry->pnl_totaltran->text(), QString("0 "));
+    }
+
+    void moreThanAHundredRowsKeepTheirOwnCells() {
+        load(members(101));
+        QCOMPARE(entry->grid()->cell(100, ent::crepkk)->objectName(), QString("crepkk100"));
+        QCOMPARE(cellText(100, ent::nomor), QString("100"));
+        amount(100, ent::creskr)->setValue(700);
+        QCOMPARE(cellText(100, ent::totset), QString("700 "));
+        QCOMPARE(cellText(0, ent::totset), QString("0 "));
+        amount(100, ent::creskr)->setFocus();
+        QTRY_COMPARE(entry->grid()->highlightedRow(), 100);
+        QCOMPARE(entry->grid()->cell(0, ent::nomor)->palette().color(QPalette::Window),
+                 ent::faceColour());
+    }
+
+    void totalDoesNothingWithoutRows() {
+        load(QString("[%1]").arg(member(1, "CRESKR=900")));
+        QCOMPARE(entry->pnl_totaltran->text(), QString("900 "));
+        entry->btnCancel->click();
+        entry->pnl_sumClick();
+        QCOMPARE(entry->pnl_totaltran->text(), QString("0 "));
+        QCOMPARE(entry->pnl_totcre->text(), QString("0 "));
+    }
+
+    void rowLayout() {
+        QStringList rows;
+        const int groups[] = {1, 1, 2, 2, 3};
+        for (int i = 0; i < 5; ++i)
+            rows << member(i + 1, QString("KELOMP=%1").arg(groups[i]));
+        load('[' + rows.join(',') + ']');
+        const int tops[] = {-1, 18, 38, 57, 77};
+        const bool right[] = {false, false, true, true, false};
+        for (int i = 0; i < 5; ++i) {
+            QWidget* name = entry->grid()->cell(i, ent::nama);
+            QCOMPARE(name->objectName(), QString("nama0%1").arg(i));
+            QCOMPARE(name->y(), tops[i]);
+            QCOMPARE(bool(static_cast<QLabel*>(name)->alignment() & Qt::AlignRight), right[i]);
+        }
+        QCOMPARE(cellText(0, ent::nomor), QString("00"));
+        QCOMPARE(cellText(0, ent::nama), QString(" ANGGOTA 1 "));
+        QCOMPARE(cellText(0, ent::lissbkete), QString("V1"));
+        QVERIFY(entry->grid()->cell(0, ent::lissbkete)->x() >=
+                entry->ScrollBox->viewport()->width());
+    }
+
+    void layoutCases_data() {
+        QTest::addColumn<QList<double>>("groups");
+        QTest::addColumn<QList<int>>("baselines");
+        QTest::addColumn<QList<bool>>("right");
+        QTest::newRow("blocks") << QList<double>{1, 1, 2, 2, 3} << QList<int>{0, 19, 39, 58, 78}
+                                << QList<bool>{false, false, true, true, false};
+        QTest::newRow("first of two") << QList<double>{2} << QList<int>{1} << QList<bool>{true};
+        QTest::newRow("back to one")
+            << QList<double>{1, 2, 1} << QList<int>{0, 20, 40} << QList<bool>{false, true, false};
+    }
+    void layoutCases() {
+        QFETCH(QList<double>, groups);
+        QFETCH(QList<int>, baselines);
+        QFETCH(QList<bool>, right);
+        const auto places = ent::layoutRows({groups.begin(), groups.end()});
+        for (int i = 0; i < groups.size(); ++i) {
+            QCOMPARE(places[size_t(i)].baseline, baselines[i]);
+            QCOMPARE(places[size_t(i)].rightAligned, right[i]);
+        }
+    }
+
+    void flagsExactAndTrimmed() {
+        load(QString("[%1,%2,%3,%4]")
+                 .arg(member(1, R"(FLVISB="Y";FLDROP="Y";PLAFON=2000000;STSANGGOTA="0")"),
+                      member(2, R"(FLVISB="Y";FLDROP="T";FLTABRC=" Y ")"),
+                      member(3, R"(FLVISB="y";FLDROP="Y";STSPYD="1";CONBYR=3;SALCNT=3)"),
+                      member(4, R"(STSPYD=" 1";CONBYR=3;SALCNT=3)")));
+        const ent::RowCells& r0 = entry->grid()->row(0);
+        QVERIFY(!r0.droping()->isHidden() && r0.droping()->isChecked());
+        QCOMPARE(r0.droping()->text(), QString("2,000,000"));
+        QVERIFY(r0.cell[ent::crepkk]->isEnabled());
+        const ent::RowCells& r1 = entry->grid()->row(1);
+        QVERIFY(!r1.droping()->isHidden() && !r1.droping()->isChecked());
+        QVERIFY(r1.cell[ent::crebrc]->isEnabled() && r1.cell[ent::debbrc]->isEnabled());
+        QVERIFY(!r1.cell[ent::crepkk]->isEnabled());
+        const ent::RowCells& r2 = entry->grid()->row(2);
+        QVERIFY(r2.droping()->isHidden() && !r2.droping()->isChecked());
+        QVERIFY(r2.cell[ent::conang]->isEnabled() && r2.cell[ent::debmqs]->isEnabled());
+        const ent::RowCells& r3 = entry->grid()->row(3);
+        QVERIFY(!r3.cell[ent::conang]->isEnabled() && !r3.cell[ent::debmqs]->isEnabled());
+        QCOMPARE(r3.cell[ent::conang]->palette().color(QPalette::Base), ent::faceColour());
+    }
+
+    void loadingRunsNoRule() {
+        load(QString("[%1]").arg(member(1, "DEBSKR=500;SALSKR=100;CRESKR=1000")));
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(amount(0, ent::debskr)->value(), 500.0);
+        QCOMPARE(cellText(0, ent::totset), QString("500 "));
+        QCOMPARE(entry->pnl_totaltran->text(), QString("500 "));
+    }
+
+    void tabOrderRunsDownEachColumn() {
+        load(QString("[%1,%2,%3]").arg(member(1), member(2, R"(STSPYD="1")"), member(3)));
+        const QList<QWidget*> chain = entry->tabChain();
+        const int first = chain.indexOf(entry->grid()->cell(0, ent::ckdroping));
+        QCOMPARE(chain.indexOf(entry->grid()->cell(2, ent::ckdroping)) - first, 2);
+        QCOMPARE(chain.indexOf(entry->grid()->cell(0, ent::crepkk)) - first, 3);
+        QCOMPARE(chain.indexOf(entry->grid()->cell(2, ent::absens)) - first, 44);
+        QCOMPARE(chain.indexOf(entry->grid()->cell(0, ent::debmgo)) + 3,
+                 chain.indexOf(entry->grid()->cell(0, ent::deb4pr)));
+        // Enter in the S.Pkk deposit of the last row goes on to the first enabled count.
+        amount(2, ent::crepkk)->setEnabled(true);
+        amount(2, ent::crepkk)->setFocus();
+        QTest::keyClick(amount(2, ent::crepkk), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(1, ent::conang));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(2, ent::crepkk));
+    }
+
+    void upAndDownLeaveTheAttendanceCode() {
+        load(members(2));
+        ui::LookupCombo* code = entry->grid()->row(0).attendance();
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_Down);
+        QCOMPARE(code->keyValue(), QString("H"));
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(1, ent::absens));
+    }
+
+    void highlightFollowsTheFocus() {
+        load(members(3));
+        amount(1, ent::creskr)->setFocus();
+        QTRY_COMPARE(entry->grid()->highlightedRow(), 1);
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < ent::ColCount; ++c) {
+                const QColor expected = row == 1 ? ent::highlightColour
+                                                 : entry->grid()->restingColour(row, ent::Col(c));
+                QCOMPARE(entry->grid()->cell(row, ent::Col(c))->palette().color(QPalette::Window),
+                         expected);
+            }
+        QTest::mouseClick(entry->grid()->cell(2, ent::nama), Qt::LeftButton);
+        QCOMPARE(entry->grid()->highlightedRow(), 2);
+        QCOMPARE(QApplication::focusWidget(), entry->grid()->cell(2, ent::nama));
+        QCOMPARE(entry->grid()->cell(1, ent::totset)->palette().color(QPalette::Window),
+                 ent::totalColour);
+    }
+
+    void withdrawalLimitAndFooter() {
+        load(QString("[%1,%2]").arg(member(1, "CRESKR=1000;CREBUK=500;SALSKR=150000"),
+                                    member(2, "CRESKR=300")));
+        amount(0, ent::debskr)->setValue(200);
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(cellText(0, ent::totset), QString("1,300 "));
+        QCOMPARE(cellText(1, ent::totset), QString("300 "));
+        QCOMPARE(entry->pnl_totcre->text(), QString("1,800 "));
+        QCOMPARE(entry->pnl_totdeb->text(), QString("200 "));
+        QCOMPARE(entry->pnl_totaltran->text(), QString("1,600 "));
+        QCOMPARE(entry->pnl_totaltran->toolTip(), QString("1,600 "));
+        amount(0, ent::debskr)->setValue(150001);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QString("Maksimal Penarikan Rp.150,000"));
+        QCOMPARE(boxes[0].caption, QString("Perhatian !!!"));
+        QCOMPARE(amount(0, ent::debskr)->value(), 150000.0);
+        QCOMPARE(QApplication::focusWidget(), amount(0, ent::debskr));
+        QCOMPARE(entry->pnl_totdskr->text(), QString("150,000 "));
+    }
+
+    void instalmentCountAndDropAll() {
+        load(QString("[%1,%2]").arg(
+            member(1, R"(STSPYD="1";SALCNT=3;ANGPKK=100;SALPKK=250;ANGMGN=20;SALMGN=50;)"
+                      R"(ANGMGO=10;DEBMQS=0;TOTMGN=70)"),
+            member(2, R"(FLVISB="Y";PLAFON=1000;BAY4PR=40;BAYKBJ=10;BAYDPP=20)")));
+        amount(0, ent::conang)->setValue(5);
+        QCOMPARE(boxes.last().text, QString("Sisa Angsuran 3"));
+        QCOMPARE(amount(0, ent::conang)->value(), 3.0);
+        QCOMPARE(amount(0, ent::totang)->value(), 330.0);
+        QVERIFY(amount(0, ent::debmqs)->isEnabled());
+        amount(0, ent::debmqs)->setValue(50);
+        amount(0, ent::conang)->setValue(2);
+        QVERIFY(!amount(0, ent::debmqs)->isEnabled());
+        QCOMPARE(amount(0, ent::debmqs)->value(), 0.0);
+        QCOMPARE(entry->pnl_totdmqs->text(), QString("0 "));
+        entry->ckDropAll->click();
+        QVERIFY(entry->grid()->row(1).droping()->isChecked());
+        QVERIFY(!entry->grid()->row(0).droping()->isChecked());
+        QCOMPARE(amount(1, ent::cre4pr)->value(), 40.0);
+        QCOMPARE(entry->pnl_totdrp->text(), QString("1,000 "));
+        entry->ckDropAll->click();
+        QCOMPARE(amount(1, ent::credpp)->value(), 0.0);
+        entry->lk_absens->setKeyValue("S");
+        QCOMPARE(entry->grid()->row(0).attendance()->keyValue(), QString("S"));
+        QCOMPARE(entry->grid()->row(1).attendance()->keyValue(), QString("S"));
+    }
+
+    void remarkStoredOnlyOnOk() {
+        load(QString("[%1]").arg(member(1, R"(KETERA="LAMA")")));
+        QString seen;
+        whenShown<Tfrm_ketera>([&](Tfrm_ketera& dialog) {
+            seen = dialog.ed_ketera->text();
+            dialog.ed_ketera->setText("baru sekali");
+            dialog.BitBtn1->click();
+        });
+        QTest::mouseClick(entry->grid()->cell(0, ent::sbkete), Qt::LeftButton);
+        QCOMPARE(seen, QString("LAMA"));
+        QCOMPARE(entry->remarks().at(0), QString("BARU SEKALI"));
+        QCOMPARE(entry->grid()->highlightedRow(), 0);
+        whenShown<Tfrm_ketera>([&](Tfrm_ketera& dialog) { dialog.ed_ketera->setText("X"); });
+        QTest::mouseClick(entry->grid()->cell(0, ent::sbkete), Qt::LeftButton);
+        QCOMPARE(entry->remarks().at(0), QString("BARU SEKALI"));
+    }
+
+    void saveNewTransaction() {
+        load(QString("[%1,%2]").arg(
+            member(1, R"(NOMPYD="000000000001";CRESKR=12.5;CONBYR=2;STSPYD="1";SALCNT=5)"),
+            member(2, "FLVISB=\"T\";FLDROP=\"Y\";ABSENS=\" \";KETERA=\"A&B \x23"
+                      "1 %2 +3\"")));
+        entry->ckDropAll->click(); // the hidden box stays unticked
+        entry->ed_norefs->setText("R&1");
+        server.clearTargets();
+        entry->btnSave->click();
+        const QString notran = "000124032700009";
+        const QStringList expected = {
+            line("/notran.php"),
+            line("/inp_trans/post_mast.php",
+                 "&notran=" + notran +
+                     "&norefs=R%261&tglbyr=03%2F27%2F2024&iddesa=D00001&idmajelis=M0000001"
+                     "&kdtelr=T0000001&idinpt=ADI"),
+            line("/inp_trans/del_detl.php", "&notran=" + notran),
+            line("/inp_trans/post_detl.php",
+                 "&notran=" + notran +
+                     "&nourut=1&idanggota=0000000001&crelwk=0&nompyd=000000000001&fldrop=T"
+                     "&creskr=12.5&cre4pr=0&crekbj=0&credpp=0&conbyr=2&crebuk=0&crebrc=0&deblwk=0"
+                     "&debskr=0&deb4pr=0&debmgo=0&debbrc=0&debmqs=0&absens=H&ketera="),
+            line("/inp_trans/post_detl.php",
+                 "&notran=" + notran +
+                     "&nourut=2&idanggota=0000000002&crelwk=0&nompyd=&fldrop=T"
+                     "&creskr=0&cre4pr=0&crekbj=0&credpp=0&conbyr=0&crebuk=0&crebrc=0&deblwk=0"
+                     "&debskr=0&deb4pr=0&debmgo=0&debbrc=0&debmqs=0&absens="
+                     "&ketera=A%26B%20%231%20%252%20%2B3"),
+            line("/inp_trans/post_selesai.php", "&notran=" + notran + "&jumlah=2")};
+        QCOMPARE(sent(), expected);
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(entry->grid()->rowCount(), 0);
+        QVERIFY(entry->ed_notran->text().isEmpty());
+        QVERIFY(entry->btnAdd->isEnabled());
+    }
+
+    void failedSaveRetriesUnderTheSameNumber() {
+        load(members(3));
+        server.reply("/inp_trans/post_detl.php", R"({"error":"x"})", 400);
+        server.clearTargets();
+        entry->btnSave->click();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(sent().size(), 4); // number, header, del_detl, the first line
+        QCOMPARE(entry->ed_notran->text(), QString("000124032700009"));
+        QVERIFY(entry->btnSave->isEnabled());
+        QCOMPARE(entry->grid()->rowCount(), 3);
+        QCOMPARE(entry->ProgressBar->value(), 0);
+        QCOMPARE(entry->Mode, QString("I"));
+        server.reply("/inp_trans/post_detl.php", "{}");
+        server.reply("/notran.php", R"({"ONOTRAN":"000124032700010"})");
+        server.clearTargets();
+        entry->btnSave->click();
+        QCOMPARE(sent().size(), 6);
+        QVERIFY(!sent().join(' ').contains("/notran.php"));
+        for (const QString& target : sent())
+            QVERIFY(target.contains("notran=000124032700009"));
+    }
+
+    void saveChangeSendsNoNumber() {
+        server.reply("/inp_trans/set_inptran.php", members(1).toStdString());
+        open();
+        fillHeader();
+        entry->ed_notran->setText("000124032700001");
+        entry->btnAdd->click();
+        QCOMPARE(entry->Mode, QString("E"));
+        server.clearTargets();
+        entry->btnSave->click();
+        QCOMPARE(sent().first(),
+                 line("/inp_trans/post_mast.php",
+                      "&notran=000124032700001&norefs=&tglbyr=03%2F27%2F2024"
+                      "&iddesa=D00001&idmajelis=M0000001&kdtelr=T0000001&idinpt=ADI"));
+        QCOMPARE(sent().size(), 4);
+    }
+};
+REGISTER_TEST(EntryWindowTest);
+
+#include "test_entry_window.moc"

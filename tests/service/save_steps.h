@@ -1,0 +1,62 @@
+#pragma once
+// The requests of a save as the entry window sends them, over one client (and so one
+// session): number, header, removal of the old lines, the lines, the completing request.
+#include <string>
+#include <vector>
+
+#include "service_fixture.h"
+
+namespace servicetest {
+
+class Saver {
+  public:
+    Saver(Client& client, std::string namadb) : client_(client), namadb_(std::move(namadb)) {}
+
+    Reply call(const std::string& path, Pairs pairs) {
+        pairs.insert(pairs.begin(), {"namadb", namadb_});
+        return client_.get(path, pairs);
+    }
+    std::string number() { return call("/notran.php", {}).body.value("ONOTRAN", ""); }
+    int header(const std::string& notran, const std::string& user,
+               const std::string& norefs = "REF-1", const std::string& tglbyr = "03/26/2024",
+               const std::string& idmajelis = "M0000001") {
+        return call("/inp_trans/post_mast.php", {{"notran", notran},
+                                                 {"norefs", norefs},
+                                                 {"tglbyr", tglbyr},
+                                                 {"iddesa", "D00001"},
+                                                 {"idmajelis", idmajelis},
+                                                 {"kdtelr", "T0000001"},
+                                                 {"idinpt", user}})
+            .status;
+    }
+    int clearLines(const std::string& notran) {
+        return call("/inp_trans/del_detl.php", {{"notran", notran}}).status;
+    }
+    int line(const std::string& notran, const LineValues& l) {
+        return call("/inp_trans/post_detl.php", linePairs(notran, l)).status;
+    }
+    int complete(const std::string& notran, size_t lines) {
+        return call("/inp_trans/post_selesai.php",
+                    {{"notran", notran}, {"jumlah", std::to_string(lines)}})
+            .status;
+    }
+    // The whole save; the status of the first request that failed, or 200.
+    int save(const std::string& user, const std::vector<LineValues>& lines, std::string& notran,
+             const std::string& norefs = "REF-1") {
+        if (notran.empty()) notran = number();
+        if (int s = header(notran, user, norefs); s != 200) return s;
+        if (int s = clearLines(notran); s != 200) return s;
+        for (const LineValues& l : lines)
+            if (int s = line(notran, l); s != 200) return s;
+        return complete(notran, lines.size());
+    }
+    nlohmann::json list(const std::string& user, const std::string& iddesa = "%") {
+        return call("/inp_trans/set_mast.php", {{"idinpt", user}, {"iddesa", iddesa}}).body;
+    }
+
+  private:
+    Client& client_;
+    std::string namadb_;
+};
+
+} // namespace servicetest

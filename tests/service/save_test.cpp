@@ -1,0 +1,336 @@
+// Saves that are whole or nothing: the draft a cut-off save leaves (the service
+// program killed half-way), two sessions saving one transaction at once, numbers that
+// were never issued, and the input a save must refuse with the key named.
+#include <atomic>
+#include <thread>
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "branch_fixture.h"
+#include "save_steps.h"
+
+using namespace servicetest;
+using nlohmann::json;
+
+namespace {
+
+using Line = LineValues;
+
+// The authorisation window's pending list of one inputter, as it reads it.
+const char* const kPendingForAuthorisation =
+    "select notran from tra_mast a where a.flotor='T' and idinpt=:idinpt order by 1";
+
+std::vector<Line> threeMembers(const std::string& tag) {
+    std::vector<Line> lines{
+        {"1", "0000000001", ""}, {"2", "0000000002", ""}, {"3", "0000000003", ""}};
+    for (Line& l : lines)
+        l.ketera = tag;
+    return lines;
+}
+
+class SaveTest : public BranchTest {
+  protected:
+    Saver demo() { return Saver(*client, kBranch); }
+    size_t pendingForAuthorisation() {
+        return sql(kPendingForAuthorisation, {{"idinpt", "DEMO"}}).size();
+    }
+};
+
+// The service program on the test's data folder; its port.
+class Program {
+  public:
+    explicit Program(const QString& data) {
+        process_.start(QStringLiteral(WIVSAR_BIN_DIR "/wivsar-service"),
+                       {"--data", data, "--port", "0", "--access",
+                        QString("%1,%2").arg(kToken, kEmail), "--db-password", "masterkey", "--log",
+                        data + "/program.log"});
+        if (!process_.waitForStarted(10000) || !process_.waitForReadyRead(60000)) return;
+        const auto m = QRegularExpression("http://127\\.0\\.0\\.1:(\\d+)")
+                           .match(QString::fromUtf8(process_.readLine()));
+        if (m.hasMatch()) port_ = m.captured(1).toInt();
+    }
+    ~Program() { kill(); }
+    int port() const { return port_; }
+    void kill() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill(); // SIGKILL: nothing is finished or cleaned up
+        process_.waitForFinished(20000);
+    }
+
+  private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+TEST_F(SaveTest, CutOffSaveStaysADraftUntilSavedAgain) {
+    const std::string session = client->session;
+    svc->stop();
+    svc.reset();
+
+    std::string notran;
+    for (size_t k : {size_t(0), size_t(2)}) {
+        SCOPED_TRACE(k);
+        auto program = std::make_unique<Program>(dir.path());
+        ASSERT_GT(program->port(), 0);
+        Client c(program->port());
+        c.session = session; // the session lives in the central database
+        Saver s(c, kBranch);
+        notran = s.number();
+        ASSERT_EQ(s.header(notran, "DEMO"), 200);
+        ASSERT_EQ(s.clearLines(notran), 200);
+        auto lines = threeMembers("first");
+        for (size_t i = 0; i < k; ++i)
+            ASSERT_EQ(s.line(notran, lines[i]), 200);
+        program->kill();
+
+        // A draft: not for the authorisation, which could not authorise it either...
+        EXPECT_EQ(pendingForAuthorisation(), 0u);
+        EXPECT_EQ(sql("select flotor from tra_mast where notran = :n",
+                      {{"n", QString::fromStdString(notran)}})[0][0]
+                      .toText(),
+                  "D");
+        EXPECT_THROW(exec("execute procedure otrtra_mast (:inotran, 'DEMO')",
+                          {{"inotran", QString::fromStdString(notran)}}),
+                     core::db::DbError);
+
+        // ...but in the entry list after a restart, and saved whole under its number.
+        program = std::make_unique<Program>(dir.path());
+        Client again(program->port());
+        again.session = session;
+        Saver t(again, kBranch);
+        json listed = t.list("DEMO");
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0]["NOTRAN"], notran);
+        std::string same = notran;
+        EXPECT_EQ(t.save("DEMO", threeMembers("second"), same), 200);
+        EXPECT_EQ(same, notran);
+        EXPECT_EQ(pendingForAuthorisation(), 1u);
+        auto stored = sql("select ketera from tra_detl where notran = :n order by nourut",
+                          {{"n", QString::fromStdString(notran)}});
+        ASSERT_EQ(stored.size(), 3u);
+        for (const auto& row : stored)
+            EXPECT_EQ(row[0].toText(), "second");
+        exec("delete from tra_mast");
+    }
+}
+
+// A change of a pending transaction is a draft again until its completing request.
+TEST_F(SaveTest, ChangedTransactionLeavesTheAuthorisationListWhileSaved) {
+    Saver s = demo();
+    std::string notran;
+    ASSERT_EQ(s.save("DEMO", threeMembers("a"), notran), 200);
+    EXPECT_EQ(pendingForAuthorisation(), 1u);
+    ASSERT_EQ(s.header(notran, "DEMO"), 200);
+    EXPECT_EQ(pendingForAuthorisation(), 0u);
+    ASSERT_EQ(s.clearLines(notran), 200);
+    ASSERT_EQ(s.line(notran, {"1", "0000000001", ""}), 200);
+    EXPECT_EQ(s.complete(notran, 3), 400); // two lines are missing
+    EXPECT_EQ(pendingForAuthorisation(), 0u);
+    EXPECT_EQ(s.complete(notran, 1), 200);
+    EXPECT_EQ(pendingForAuthorisation(), 1u);
+    EXPECT_EQ(s.complete(notran, 1), 409); // nothing left to complete
+}
+
+// Two sessions of one user (two desktops) save the same transaction at once: each save
+// is whole or refused, and the stored lines are always those of one save.
+TEST_F(SaveTest, ConcurrentSavesOfOneTransactionNeverMix) {
+    // both pass the user check before either signs on
+    auto second = newClient();
+    ASSERT_EQ(client->signOn("DEMO", "T").status, 200);
+    auto first = newClient();
+    first->checkUser("DEMO");
+    second->checkUser("DEMO");
+    ASSERT_EQ(first->signOn("DEMO", "Y").status, 200);
+    ASSERT_FALSE(first->session.empty());
+    ASSERT_FALSE(second->session.empty());
+    ASSERT_NE(first->session, second->session);
+
+    std::string notran;
+    ASSERT_EQ(Saver(*first, kBranch).save("DEMO", threeMembers("start"), notran), 200);
+
+    // Step by step: the second session is refused while the first one saves, with the
+    // user named, and may save once the first one has finished.
+    Saver a(*first, kBranch), b(*second, kBranch);
+    ASSERT_EQ(a.header(notran, "DEMO"), 200);
+    ASSERT_EQ(a.clearLines(notran), 200);
+    Reply refused = b.call("/inp_trans/post_mast.php", {{"notran", notran},
+                                                        {"norefs", ""},
+                                                        {"tglbyr", "03/26/2024"},
+                                                        {"iddesa", "D00001"},
+                                                        {"idmajelis", "M0000001"},
+                                                        {"kdtelr", "T0000001"},
+                                                        {"idinpt", "DEMO"}});
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body["error"], "transaction " + notran + " is being saved by DEMO");
+    EXPECT_EQ(b.clearLines(notran), 409);
+    EXPECT_EQ(b.line(notran, {"1", "0000000001", ""}), 409);
+    EXPECT_EQ(b.complete(notran, 0), 409);
+    EXPECT_EQ(b.call("/inp_trans/del_mast.php", {{"notran", notran}}).status, 409);
+    for (const Line& l : threeMembers("a"))
+        ASSERT_EQ(a.line(notran, l), 200);
+    ASSERT_EQ(a.complete(notran, 3), 200);
+    std::string same = notran;
+    EXPECT_EQ(b.save("DEMO", threeMembers("b"), same), 200);
+
+    // At once, many times over, each on its own connection.
+    std::atomic<int> completed[2] = {0, 0};
+    auto worker = [&](int who) {
+        Client own(svc->port());
+        own.session = (who == 0 ? first : second)->session;
+        Saver s(own, kBranch);
+        for (int i = 0; i < 8; ++i) {
+            std::string n = notran;
+            auto lines = threeMembers(std::to_string(who) + "-" + std::to_string(i));
+            if (i % 2) lines.pop_back();
+            const int status = s.save("DEMO", lines, n);
+            if (status == 200)
+                ++completed[who];
+            else
+                EXPECT_EQ(status, 409);
+        }
+    };
+    std::thread ta(worker, 0), tb(worker, 1);
+    ta.join();
+    tb.join();
+    EXPECT_GT(completed[0] + completed[1], 0);
+    auto stored = sql("select ketera, count(*) from tra_detl group by ketera");
+    ASSERT_EQ(stored.size(), 1u) << "lines of more than one save";
+    const QString tag = stored[0][0].toText();
+    const int index = tag.section('-', 1).toInt();
+    EXPECT_EQ(stored[0][1].toInt(), index % 2 ? 2 : 3);
+}
+
+TEST_F(SaveTest, OnlyNumbersIssuedToTheSessionStartATransaction) {
+    Saver s = demo();
+    auto kasirClient = newClient("KASIR");
+    Saver kasir(*kasirClient, kBranch);
+    const std::string kasirs = kasir.number();
+    const std::string mine = s.number();
+    for (const std::string& notran :
+         {std::string("abc"), std::string("' OR 1=1 --"), kasirs, std::string("000124032799999")})
+        EXPECT_EQ(s.header(notran, "DEMO"), 400) << notran;
+    EXPECT_TRUE(sql("select 1 from tra_mast").empty());
+    // an issued number serves one transaction only
+    ASSERT_EQ(s.header(mine, "DEMO"), 200);
+    ASSERT_EQ(s.complete(mine, 0), 200);
+    ASSERT_EQ(s.call("/inp_trans/del_mast.php", {{"notran", mine}}).status, 200);
+    EXPECT_EQ(s.header(mine, "DEMO"), 400);
+}
+
+TEST_F(SaveTest, NumbersAreLimitedPerSession) {
+    Saver s = demo();
+    int issued = 1; // drawn by the test before
+    s.number();
+    while (issued < service::IssuedNumbers::kBurst) {
+        EXPECT_EQ(s.call("/notran.php", {}).status, 200);
+        ++issued;
+    }
+    Reply refused = s.call("/notran.php", {});
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_TRUE(refused.body.contains("error"));
+    // another session is not held back by this one
+    auto kasirClient = newClient("KASIR");
+    EXPECT_EQ(Saver(*kasirClient, kBranch).call("/notran.php", {}).status, 200);
+
+    // Numbers issued and never used are limited too, so no loop uses up the sequence.
+    auto buClient = newClient("BUDI");
+    for (int i = 0; i < service::IssuedNumbers::kUnused; ++i)
+        central("insert into notran_terbit (namadb, notran, idsesi, dipakai)"
+                " values (:namadb, :notran, :key, 'T')",
+                {{"namadb", kBranch},
+                 {"notran", QString("X%1").arg(i)},
+                 {"key", service::Sessions::keyOf(QString::fromStdString(buClient->session))}});
+    EXPECT_EQ(Saver(*buClient, kBranch).call("/notran.php", {}).status, 429);
+}
+
+// Every value a save must refuse answers 400 naming its key; nothing is stored.
+TEST_F(SaveTest, InputThatDoesNotFitIsRefusedWithTheKeyNamed) {
+    Saver s = demo();
+    const std::string notran = s.number();
+    ASSERT_EQ(s.header(notran, "DEMO"), 200);
+    ASSERT_EQ(s.line(notran, {"1", "0000000001", ""}), 200);
+
+    Line badCode{"2", "0000000002", ""};
+    badCode.absens = "X";
+    Line nul{"2", "0000000002", ""};
+    nul.ketera = std::string("a\0b", 3);
+    Line invalidUtf8{"2", "0000000002", ""};
+    invalidUtf8.ketera = "\xC3\x28";
+    Line control{"2", "0000000002", ""};
+    control.ketera = "baris\x01";
+    Line tooLong{"2", "0000000002", ""};
+    tooLong.ketera = std::string(51, 'a');
+    Line twice{"2", "0000000001", ""};
+    Line otherGroup{"2", "0000000005", ""};
+    Line takenLine{"1", "0000000002", ""};
+
+    struct Case {
+        const char* what;
+        std::function<Reply()> send;
+        const char* key;
+    };
+    auto header = [&](const std::string& tglbyr, const std::string& norefs = "") {
+        return s.call("/inp_trans/post_mast.php", {{"notran", notran},
+                                                   {"norefs", norefs},
+                                                   {"tglbyr", tglbyr},
+                                                   {"iddesa", "D00001"},
+                                                   {"idmajelis", "M0000001"},
+                                                   {"kdtelr", "T0000001"},
+                                                   {"idinpt", "DEMO"}});
+    };
+    auto line = [&](const Line& l) {
+        return s.call("/inp_trans/post_detl.php", linePairs(notran, l));
+    };
+    const std::vector<Case> cases = {
+        {"attendance code", [&] { return line(badCode); }, "absens"},
+        {"NUL byte", [&] { return line(nul); }, "ketera"},
+        {"invalid UTF-8", [&] { return line(invalidUtf8); }, "ketera"},
+        {"control character", [&] { return line(control); }, "ketera"},
+        {"remark too long", [&] { return line(tooLong); }, "ketera"},
+        {"member twice", [&] { return line(twice); }, "idanggota"},
+        {"member of another group", [&] { return line(otherGroup); }, "idanggota"},
+        {"line number of another member", [&] { return line(takenLine); }, "nourut"},
+        {"year 1", [&] { return header("01/01/0001"); }, "tglbyr"},
+        {"year 9999", [&] { return header("12/31/9999"); }, "tglbyr"},
+        {"not a day", [&] { return header("02/30/2024"); }, "tglbyr"},
+        {"another book year", [&] { return header("12/31/2023"); }, "tglbyr"},
+        {"reference too long", [&] { return header("03/26/2024", std::string(16, 'R')); },
+         "norefs"},
+        {"office code of five", [&] { return client->checkUser("DEMO", "demo", "00011"); },
+         "nokant"},
+        {"unknown office", [&] { return client->signOn("DEMO", "Y", "demo", "9999"); }, "nokant"},
+        {"name pattern too long",
+         [&] {
+             return s.call("/prn_kartupby/cari_nompyd.php",
+                           {{"nama", std::string(61, 'A')}, {"rumpun", "%"}});
+         },
+         "nama"},
+        {"inputter too long",
+         [&] {
+             return s.call("/inp_trans/set_mast.php",
+                           {{"idinpt", "DEMO-DEMO-DEMO"}, {"iddesa", "%"}});
+         },
+         "idinpt"},
+    };
+    for (const Case& c : cases) {
+        Reply r = c.send();
+        EXPECT_EQ(r.status, 400) << c.what << " " << r.body.dump();
+        EXPECT_NE(r.body.value("error", "").find(c.key), std::string::npos)
+            << c.what << " " << r.body.dump();
+    }
+    auto lines = sql("select nourut, idanggota from tra_detl");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0][1].toText(), "0000000001");
+
+    // A name or group pattern longer than the column is a search, not a failure.
+    for (int length : {31, 45, 60})
+        EXPECT_EQ(
+            s.call("/prn_kartupby/cari_nompyd.php",
+                   {{"nama", "%" + std::string(size_t(length - 2), '_') + "%"}, {"rumpun", "%"}})
+                .status,
+            200)
+            << length;
+}
+
+} // namespace

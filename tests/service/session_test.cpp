@@ -1,0 +1,262 @@
+// Sessions over HTTP: who may use which branch endpoint on which office, how a session
+// ends, the inputter being the session's user, and the slowing down and locking of
+// password guessing.
+#include <thread>
+
+#include "branch_fixture.h"
+#include "core/error.h"
+#include "core/ini_file.h"
+#include "core/web_client.h"
+#include "lib/sessions.h"
+#include "save_steps.h"
+
+using namespace servicetest;
+using nlohmann::json;
+
+namespace {
+
+class SessionTest : public BranchTest {
+  protected:
+    SessionTest() { twoOffices = true; }
+};
+
+// One request of every branch endpoint, written for the user who sends it.
+struct Endpoint {
+    const char* path;
+    Pairs pairs; // "USER" stands for the sender's user id
+};
+
+std::vector<Endpoint> everyBranchEndpoint() {
+    return {
+        {"/login/datakantorcabang.php", {}},
+        {"/login/set_tanggal.php", {}},
+        {"/login/upd_usercabang.php", {{"userid", "USER"}, {"nmuser", "X"}}},
+        {"/inp_trans/set_desa.php", {}},
+        {"/inp_trans/set_rumpun.php", {{"iddesa", "D00001"}}},
+        {"/inp_trans/set_kas.php", {}},
+        {"/inp_trans/set_absen.php", {}},
+        {"/inp_trans/set_inptran.php",
+         {{"iddesa", "D00001"},
+          {"idmajelis", "M0000001"},
+          {"notran", ""},
+          {"tgltra", "03/26/2024"}}},
+        {"/inp_trans/set_mast.php", {{"idinpt", "USER"}, {"iddesa", "%"}}},
+        {"/cek_closing.php", {}},
+        {"/notran.php", {}},
+        {"/inp_trans/post_mast.php",
+         {{"notran", "000124032799999"},
+          {"norefs", ""},
+          {"tglbyr", "03/26/2024"},
+          {"iddesa", "D00001"},
+          {"idmajelis", "M0000001"},
+          {"kdtelr", "T0000001"},
+          {"idinpt", "USER"}}},
+        {"/inp_trans/del_detl.php", {{"notran", "000124032799999"}}},
+        {"/inp_trans/post_detl.php",
+         linePairs("000124032799999", LineValues{"1", "0000000003", ""})},
+        {"/inp_trans/post_selesai.php", {{"notran", "000124032799999"}, {"jumlah", "1"}}},
+        {"/inp_trans/del_mast.php", {{"notran", "000124032799999"}}},
+        {"/prn_kartupby/cari_nompyd.php", {{"nama", "%"}, {"rumpun", "%"}}},
+        {"/prn_kartupby/prn_kartupby.php", {{"nompyd", "000000000001"}}},
+        {"/rpt_umurtgk/agingreport.php", {}},
+    };
+}
+
+Reply send(Client& client, const Endpoint& e, const std::string& user, const char* namadb) {
+    Pairs pairs{{"namadb", namadb}};
+    for (auto [key, value] : e.pairs)
+        pairs.emplace_back(key, value == "USER" ? user : value);
+    if (std::string(e.path) == "/rpt_umurtgk/agingreport.php") {
+        pairs.insert(pairs.begin(), {{"token", kToken}, {"email", kEmail}});
+        return client.postForm(e.path, pairs);
+    }
+    return client.get(e.path, pairs);
+}
+
+TEST_F(SessionTest, EveryBranchEndpointNeedsASessionAllowedOnTheOffice) {
+    auto terbatas = newClient("TERBATAS");
+    auto signedOut = newClient("KASIR");
+    ASSERT_EQ(signedOut->signOn("KASIR", "T").status, 200);
+    auto inactive = newClient("BUDI");
+    central("update pengguna set stuser = '0' where userid = 'BUDI'");
+    // the user check passed and opened a session, but the sign-on never came
+    auto notSignedOn = newClient();
+    notSignedOn->checkUser("KASIR");
+    ASSERT_FALSE(notSignedOn->session.empty());
+    auto none = newClient();
+    auto forged = newClient();
+    forged->session = std::string(64, 'a');
+    auto wrongPassword = newClient();
+    wrongPassword->checkUser("DEMO", "salah");
+    ASSERT_TRUE(wrongPassword->session.empty());
+    auto inactiveAtSignIn = newClient();
+    inactiveAtSignIn->checkUser("NONAKTIF");
+    ASSERT_TRUE(inactiveAtSignIn->session.empty());
+
+    struct Case {
+        const char* who;
+        Client* client;
+        const char* user;
+        const char* namadb;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"DEMO on 0001", client.get(), "DEMO", kBranch, true},
+        {"DEMO on 0002", client.get(), "DEMO", kSecondBranch, true},
+        {"DEMO on the closed year", client.get(), "DEMO", kClosedBranch, true},
+        {"TERBATAS on 0001", terbatas.get(), "TERBATAS", kBranch, true},
+        {"TERBATAS on 0002", terbatas.get(), "TERBATAS", kSecondBranch, false},
+        {"signed out", signedOut.get(), "KASIR", kBranch, false},
+        {"made inactive", inactive.get(), "BUDI", kBranch, false},
+        {"no session", none.get(), "DEMO", kBranch, false},
+        {"forged session", forged.get(), "DEMO", kBranch, false},
+        {"inactive at sign-in", inactiveAtSignIn.get(), "NONAKTIF", kBranch, false},
+        {"wrong password", wrongPassword.get(), "DEMO", kBranch, false},
+        {"never signed on", notSignedOn.get(), "KASIR", kBranch, false},
+    };
+    for (const Case& c : cases)
+        for (const Endpoint& e : everyBranchEndpoint()) {
+            Reply r = send(*c.client, e, c.user, c.namadb);
+            if (c.allowed) {
+                EXPECT_NE(r.status, 403) << c.who << " " << e.path << " " << r.body.dump();
+                EXPECT_LT(r.status, 500) << c.who << " " << e.path << " " << r.body.dump();
+            } else {
+                EXPECT_EQ(r.status, 403) << c.who << " " << e.path;
+                EXPECT_TRUE(r.body.contains("error")) << c.who << " " << e.path;
+            }
+        }
+    // The sign-in paths stay open.
+    EXPECT_EQ(none->get("/login/lis_kantor.php").status, 200);
+    EXPECT_EQ(none->get("/login/lis_menu.php", {{"userid", "DEMO"}}).status, 200);
+}
+
+TEST_F(SessionTest, SessionEndsWithResetAndIdleTime) {
+    Saver demo(*client, kBranch);
+    EXPECT_EQ(demo.call("/inp_trans/set_desa.php", {}).status, 200);
+    // Reset Sign In from another desktop ends the session everywhere.
+    auto other = newClient();
+    other->signOn("DEMO", "T");
+    Reply ended = demo.call("/inp_trans/set_desa.php", {});
+    EXPECT_EQ(ended.status, 403);
+    EXPECT_EQ(ended.body["error"], "the session has ended: sign in again");
+
+    ASSERT_TRUE(client->signIn("DEMO"));
+    EXPECT_EQ(demo.call("/inp_trans/set_desa.php", {}).status, 200);
+    // A day without a request (the service restarted meanwhile, so that it asks the
+    // central database rather than what it saw a moment ago).
+    central("update sesi set terakhir = terakhir - 1");
+    const std::string session = client->session;
+    svc->stop();
+    start();
+    client->session = session;
+    EXPECT_EQ(Saver(*client, kBranch).call("/inp_trans/set_desa.php", {}).status, 403);
+}
+
+// The system's own web client, as the shell and the modules use it: the sign-in's
+// session is kept and carried by every later request, GET and form post.
+TEST_F(SessionTest, TheSystemsClientCarriesTheSessionOfItsSignIn) {
+    core::setProgramFolder(dir.path());
+    core::setSessionSecret({});
+    QFile ini(dir.path() + "/wivsar.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QString("[serverjson]\nhosts=http://127.0.0.1:%1\nnotoken=%2\nemail=%3\nnamadb=%4\n")
+                  .arg(svc->port())
+                  .arg(kToken, kEmail, kBranch)
+                  .toUtf8());
+    ini.close();
+    EXPECT_THROW(core::fetchJson("/inp_trans/set_desa.php", {}, true), core::WebError);
+    const core::QueryPairs kasir{{"userid", "KASIR"}, {"paswrd", "demo"}};
+    core::QueryPairs check = kasir;
+    check.emplace_back("nokant", "0001");
+    EXPECT_TRUE(core::fetchJson("/login/cek_user.php", check, false).field("ada").boolean());
+    EXPECT_FALSE(core::sessionSecret().isEmpty());
+    core::QueryPairs signOn = kasir;
+    signOn.insert(signOn.end(), {{"signos", "Y"}, {"nokant", "0001"}});
+    core::fetchText("/login/upd_signos.php", signOn, false);
+    EXPECT_EQ(core::fetchJson("/inp_trans/set_desa.php", {}, true).count(), 2);
+    EXPECT_EQ(core::postJson("/rpt_umurtgk/agingreport.php").field("tglsek").text(), "27/03/2024");
+    // a refusal tells why
+    try {
+        core::fetchJson("/inp_trans/set_mast.php", {{"idinpt", "DEMO"}, {"iddesa", "%"}}, true);
+        ADD_FAILURE() << "no refusal";
+    } catch (const core::WebError& e) {
+        EXPECT_TRUE(e.message().endsWith("idinpt DEMO is not the signed-in user KASIR"))
+            << e.message().toStdString();
+    }
+    core::setSessionSecret({});
+    core::setProgramFolder({});
+}
+
+// The inputter is the session's user: another id is refused, and another user's
+// transaction cannot be taken over, changed or deleted.
+TEST_F(SessionTest, OnlyTheInputterChangesATransaction) {
+    Saver demo(*client, kBranch);
+    std::string notran;
+    ASSERT_EQ(demo.save("DEMO", {{"1", "0000000003", ""}}, notran), 200);
+
+    auto kasirClient = newClient("KASIR");
+    Saver kasir(*kasirClient, kBranch);
+    std::string own = kasir.number();
+    EXPECT_EQ(kasir.header(own, "DEMO"), 403); // as another inputter
+    EXPECT_EQ(kasir.call("/inp_trans/set_mast.php", {{"idinpt", "DEMO"}, {"iddesa", "%"}}).status,
+              403);
+    EXPECT_EQ(kasir.header(notran, "KASIR"), 403); // taking over DEMO's transaction
+    EXPECT_EQ(kasir.call("/inp_trans/del_mast.php", {{"notran", notran}}).status, 403);
+    EXPECT_EQ(kasir.line(notran, {"1", "0000000001", ""}), 409);
+    EXPECT_EQ(demo.list("DEMO").size(), 1u);
+    EXPECT_EQ(sql("select count(*) from tra_detl")[0][0].toInt(), 1);
+}
+
+// Wrong passwords slow the answers for that user id down, a second attempt while one
+// waits is refused, ten lock the user until an administrator unlocks it; the right
+// password of a locked user gets the answer of a wrong one.
+TEST_F(SessionTest, PasswordGuessingIsSlowedDownAndLocked) {
+    auto check = [&](Client& c, const char* password, const char* user = "KASIR") {
+        return c.checkUser(user, password);
+    };
+    auto guesser = newClient();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(check(*guesser, "salah").body["ada"], false);
+    // the right password clears the count
+    EXPECT_EQ(check(*guesser, "demo").body["ada"], true);
+    for (int i = 0; i < service::SignInGuard::kSlowAfter; ++i)
+        EXPECT_EQ(check(*guesser, "salah").status, 200);
+
+    // Now every answer about KASIR waits; one more attempt meanwhile is refused at once.
+    svc->stop();
+    config.signInDelayMs = 3000;
+    start();
+    guesser = newClient();
+    Reply waited;
+    std::thread slow([&] {
+        Client own(svc->port());
+        waited = check(own, "salah");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Reply refused = check(*guesser, "salah");
+    slow.join();
+    EXPECT_EQ(waited.status, 200);
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_NE(refused.body.value("error", "").find("KASIR"), std::string::npos);
+    // DEMO is not slowed down by KASIR's wrong passwords
+    EXPECT_EQ(check(*guesser, "x", "DEMO").status, 200);
+
+    svc->stop();
+    config.signInDelayMs = 1;
+    start();
+    guesser = newClient();
+    for (int i = 6; i < service::SignInGuard::kLockAfter; ++i)
+        EXPECT_EQ(check(*guesser, "salah").body["ada"], false);
+    Reply locked = check(*guesser, "demo");
+    EXPECT_EQ(locked.body["ada"], false);
+    EXPECT_EQ(locked.body["stuser"], "");
+    EXPECT_EQ(guesser->signOn("KASIR", "Y").status, 403);
+    EXPECT_TRUE(guesser->session.empty());
+
+    // The administrator's unlock (wivsar-service --unlock KASIR does the same).
+    service::DbPool pool(config.central, config.databaseParams(), 1);
+    EXPECT_TRUE(service::Central(pool).unlock("KASIR"));
+    EXPECT_TRUE(newClient()->signIn("KASIR"));
+}
+
+} // namespace
