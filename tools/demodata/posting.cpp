@@ -13,6 +13,19 @@ namespace {
 Value day(const QDate& date) {
     return date.isValid() ? Value::dateTime(core::toDateValue(date)) : Value();
 }
+
+void setInstallment(Query& q, const Financing& f, int angke) {
+    const Installment& i = f.schedule[std::size_t(angke - 1)];
+    q.setParam("n", f.nompyd);
+    q.setParam("k", angke);
+    q.setParam("d", day(i.due));
+    q.setParam("p", i.pkk);
+    q.setParam("m", i.mgn);
+    q.setParam("o", i.mgo);
+    q.setParam("f", i.paidOn.isValid() ? "Y" : "T");
+    q.setParam("b", day(i.paidOn));
+    q.setParam("t", i.notran.isEmpty() ? Value() : Value(i.notran));
+}
 } // namespace
 
 const char* const kInsertFinancing = "insert into pyd_mast (nompyd, idanggota, kdprod, kdtuju, "
@@ -53,19 +66,6 @@ void setBalance(Query& q, const Financing& f) {
     q.setParam("c", f.salcnt);
     q.setParam("t", day(f.tgbyat));
     q.setParam("h", f.hartgk);
-}
-
-void setInstallment(Query& q, const Financing& f, int angke) {
-    const Installment& i = f.schedule[std::size_t(angke - 1)];
-    q.setParam("n", f.nompyd);
-    q.setParam("k", angke);
-    q.setParam("d", day(i.due));
-    q.setParam("p", i.pkk);
-    q.setParam("m", i.mgn);
-    q.setParam("o", i.mgo);
-    q.setParam("f", i.paidOn.isValid() ? "Y" : "T");
-    q.setParam("b", day(i.paidOn));
-    q.setParam("t", i.notran.isEmpty() ? Value() : Value(i.notran));
 }
 
 void postSavings(Member& m, const Line& l) {

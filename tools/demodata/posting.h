@@ -18,7 +18,6 @@ extern const char* const kInsertSchedule;
 
 void insertFinancing(core::db::Query& q, const Member& m, const Financing& f, char status);
 void setBalance(core::db::Query& q, const Financing& f);
-void setInstallment(core::db::Query& q, const Financing& f, int angke);
 
 // The line's savings movements and the activation by the principal savings.
 void postSavings(Member& m, const Line& line);
