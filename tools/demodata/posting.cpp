@@ -228,7 +228,8 @@ void store(Transaction& tr, std::vector<Member>& members,
         tr, "update pyd_saldo set salpkk = :p, salmgn = :m, salcnt = :c, tgbyat = :t, hartgk = :h "
             "where nompyd = :n");
     Query schedule(tr, kInsertSchedule);
-    Query unpaid(tr, "delete from pyd_tabang where nompyd = :n and angke > :a and angke <= :b");
+    Query payment(tr, "update pyd_tabang set flbyr = 'Y', tglbyr = :b, notran = :t "
+                      "where nompyd = :n and angke = :k");
     Query savings(
         tr,
         "update anggota_saldo set salpkk = :p, salmgo = :m, sal4pr = :f, salskr = :s, salbrc = :b "
@@ -258,20 +259,21 @@ void store(Transaction& tr, std::vector<Member>& members,
             f.balanceChanged = false;
         }
         if (f.schedule.empty() || f.storedPaid == f.paid) return;
-        int from = 1;
-        if (f.storedPaid >= 0) {
-            // rows paid since they were written
-            unpaid.setParam("n", f.nompyd);
-            unpaid.setParam("a", f.storedPaid);
-            unpaid.setParam("b", f.paid);
-            unpaid.execute();
-            from = f.storedPaid + 1;
-        }
-        const int to = f.storedPaid >= 0 ? f.paid : int(f.schedule.size());
-        for (int k = from; k <= to; ++k) {
-            setInstallment(schedule, f, k);
-            schedule.execute();
-        }
+        if (f.storedPaid < 0)
+            for (int k = 1; k <= int(f.schedule.size()); ++k) {
+                setInstallment(schedule, f, k);
+                schedule.execute();
+            }
+        else
+            // rows paid since they were written; no key changes, so no index work
+            for (int k = f.storedPaid + 1; k <= f.paid; ++k) {
+                const Installment& i = f.schedule[std::size_t(k - 1)];
+                payment.setParam("b", day(i.paidOn));
+                payment.setParam("t", i.notran.isEmpty() ? Value() : Value(i.notran));
+                payment.setParam("n", f.nompyd);
+                payment.setParam("k", k);
+                payment.execute();
+            }
         f.storedPaid = f.paid;
     };
     for (Member& m : members) {
