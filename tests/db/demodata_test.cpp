@@ -6,13 +6,20 @@
 #include <QDir>
 
 #include "forced_writes.h"
-#include "module_texts.h"
+#include "modules/apv_setoran/sql.h"
 #include "modules/prn_tabungan/sql.h"
+#include "modules/rpt_mutasigl/sql.h"
+#include "modules/rpt_pbyguna/sql.h"
+#include "modules/rpt_sisapby/sql.h"
+#include "recap_oracle.h"
 #include "temp_database.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
-using namespace moduletexts;
+using namespace apv_setoran;
+namespace ledger = rpt_mutasigl::sql;
+namespace outstanding = rpt_sisapby::sql;
+namespace recap = rpt_pbyguna::sql;
 using namespace tabungansql;
 
 namespace {
@@ -65,7 +72,7 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances)
     const Value today = Value::dateTime(testdb::days(2026, 12, 10));
 
     // every running financing is listed, each in a collectibility class
-    const auto outstanding = tr.select(qry_outstanding.join("\n"));
+    const auto outstanding = tr.select(outstanding::qry_outstanding.join("\n"));
     EXPECT_GT(outstanding.size(), 0u);
     EXPECT_EQ(double(outstanding.size()), number(tr, "select count(*) from pyd_mast where stspyd = '1'"));
     for (const Row& row : outstanding)
@@ -94,21 +101,22 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances)
     // the ledger balances, and an account's history adds up to its balance
     EXPECT_NEAR(number(tr, "select sum(salawl) from gl_chart") + number(tr, "select sum(jumtra) from gl_hstrn"), 0, 1e-4);
     const QString busiest = tr.select("select first 1 noacct from gl_hstrn group by noacct order by count(*) desc")[0][0].toText();
-    const auto salawl = tr.select(qrl_salawl_ledger.join("\n"), {{"inoacct", busiest}, {"itgl", yearStart}});
+    const auto salawl = tr.select(ledger::qrl_salawl.join("\n"), {{"inoacct", busiest}, {"itgl", yearStart}});
     double balance = salawl[0][0].toDouble() - salawl[0][1].toDouble();
-    for (const Row& line : tr.select(qry_neraca.join("\n"), {{"noacct", busiest}, {"tgl1", yearStart}, {"tgl2", today}}))
+    for (const Row& line : tr.select(ledger::qry_neraca.join("\n"), {{"noacct", busiest}, {"tgl1", yearStart}, {"tgl2", today}}))
         balance += line[3].toDouble();
     EXPECT_NEAR(balance, salawl[0][0].toDouble(), 1e-4);
 
     // the purpose recap counts every running account of a current member once
     double counted = 0;
-    for (const Row& row : tr.select(qry_rektuju.join("\n")))
+    for (const Row& row : tr.select(oracle::qry_rektuju.join("\n")))
         if (row[2].toText() != "999")
             counted += row[4].toDouble();
     EXPECT_EQ(counted, number(tr, "select count(*) from pyd_mast p join anggota a on a.idanggota = p.idanggota "
                                   "where p.stspyd = '1' and a.stsanggota in ('0', '1')"));
-    for (const QStringList& text : {qrl_nmlemb_recap, qrl_nmlemb_outstanding, qrl_nmlemb_ledger, qrl_noacct,
-                                    qry_kecamatan, qry_desa, qry_majelis, qry_produk})
+    for (const QStringList& text : {recap::qrl_nmlemb, outstanding::qrl_nmlemb, ledger::qrl_nmlemb, ledger::qrl_noacct,
+                                    outstanding::qry_kecamatan, outstanding::qry_desa, outstanding::qry_majelis,
+                                    outstanding::qry_produk})
         EXPECT_FALSE(tr.select(text.join("\n")).empty());
 }
 

@@ -174,7 +174,7 @@ TEST_F(SessionTest, TheSystemsClientCarriesTheSessionOfItsSignIn) {
     signOn.insert(signOn.end(), {{"signos", "Y"}, {"nokant", "0001"}});
     core::fetchText("/login/upd_signos.php", signOn, false);
     EXPECT_EQ(core::fetchJson("/inp_trans/set_desa.php", {}, true).count(), 2);
-    EXPECT_EQ(core::postJson("/rpt_umurtgk/agingreport.php").field("tglsek").text(), "27/03/2024");
+    EXPECT_EQ(core::postJson("/rpt_umurtgk/agingreport.php", {}, true).field("tglsek").text(), "27/03/2024");
     // a refusal tells why
     try {
         core::fetchJson("/inp_trans/set_mast.php", {{"idinpt", "DEMO"}, {"iddesa", "%"}}, true);
