@@ -625,7 +625,7 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
     // The lookup indexes of the histories are built once at the end instead of row by
     // row: nothing reads the histories while the meetings are written.
     static const char* const lookups[] = {"anggota_htrn_member", "anggota_htrn_notran", "gl_hstrn_account",
-                                          "tra_mast_inputter", "pyd_tabang_unpaid"};
+                                          "tra_mast_inputter", "pyd_tabang_unpaid", "pyd_tabang_due"};
     Transaction tr(db);
     for (const char* index : lookups)
         tr.execute(QString("alter index %1 inactive").arg(index));
