@@ -7,11 +7,16 @@
 
 #include "core/web_client.h"
 
-inline bool signInToService(const QString& userid, const QString& password, const QString& nokant) {
-    // "Reset Sign In" first: a user still signed on from an earlier run gets no session.
+// "Reset Sign In": the user is marked signed off.
+inline void signOffFromService(const QString& userid, const QString& password) {
     core::fetchJson("/login/upd_signos.php",
                     {{"userid", userid}, {"paswrd", password}, {"signos", "T"}, {"nokant", ""}},
                     false);
+}
+
+inline bool signInToService(const QString& userid, const QString& password, const QString& nokant) {
+    // A user still signed on from an earlier run gets no session: reset first.
+    signOffFromService(userid, password);
     core::QueryPairs user = {{"userid", userid}, {"paswrd", password}, {"nokant", nokant}};
     if (!core::fetchJson("/login/cek_user.php", user, false).field("ada").boolean()) return false;
     user.insert(user.begin() + 2, {"signos", "Y"});

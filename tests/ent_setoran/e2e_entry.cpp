@@ -23,6 +23,7 @@
 #include "lib/config.h"
 #include "lib/demo_setup.h"
 #include "lib/service.h"
+#include "tests/common/sign_in.h"
 #include "tools/demodata/generator.h"
 #include "u_daftar_set_mast.h"
 #include "u_inp_trans.h"
@@ -96,12 +97,7 @@ class EntryEndToEnd : public QObject {
         ini.writeString("serverjson", "notoken", kToken);
         ini.writeString("serverjson", "email", kEmail);
         ini.writeString("serverjson", "namadb", kBranch);
-        // The shell's sign-in: the user check opens the session, the sign-on marks it.
-        const core::QueryPairs user = {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0101"}};
-        QVERIFY(core::fetchJson("/login/cek_user.php", user, false).field("ada").boolean());
-        core::QueryPairs signOn = user;
-        signOn.insert(signOn.begin() + 2, {"signos", "Y"});
-        core::fetchJson("/login/upd_signos.php", signOn, false);
+        QVERIFY(signInToService("DEMO", "demo", "0101"));
     }
 
     void cleanupTestCase() {
