@@ -537,6 +537,7 @@ struct Query::Impl {
     Sqlda out;
     std::vector<int> describedInType;        // input type as Firebird described it
     std::vector<Value> values;               // per distinct name
+    qsizetype nextParam = 0;                 // where setParam() looks first
     QStringList columns;
     bool open = false;
     bool pendingRow = false;                 // execute procedure: one row waiting for fetch()
@@ -623,10 +624,21 @@ bool Query::hasParam(const QString& name) const { return d_->parsed.names.contai
 
 void Query::setParam(const QString& name, const Value& value)
 {
-    const qsizetype index = d_->parsed.names.indexOf(name.toUpper());
-    if (index < 0)
-        throw DbError(QString("Parameter \"%1\" not found").arg(name), firstLine(d_->sql));
-    d_->values[index] = value;
+    // Names are kept in upper case; compared without a copy, as this runs for every
+    // value of every row a program writes.
+    // Callers mostly set them in the order of the text: the search starts after the
+    // name set last.
+    const QStringList& names = d_->parsed.names;
+    const qsizetype count = names.size();
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype i = (d_->nextParam + k) % count;
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
+            d_->values[std::size_t(i)] = value;
+            d_->nextParam = (i + 1) % count;
+            return;
+        }
+    }
+    throw DbError(QString("Parameter \"%1\" not found").arg(name), firstLine(d_->sql));
 }
 
 void Query::clearParams() { std::fill(d_->values.begin(), d_->values.end(), Value()); }

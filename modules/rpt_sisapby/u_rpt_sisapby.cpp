@@ -21,6 +21,7 @@ Tfrm_rpt_sisapby::Tfrm_rpt_sisapby(QWidget* parent)
     sbFilter = new QToolButton;
     sbFilter->setObjectName("sbFilter");
     sbFilter->setAutoRaise(true);
+    sbFilter->setFocusPolicy(Qt::NoFocus);
     sbFilter->setFixedSize(24, 24);
     sbFilter->setToolTip("Preview");
     sbFilter->setAccessibleName("Filter");

@@ -159,8 +159,11 @@ QByteArray digest(const QString& path)
         const auto rows = tr.select(QString("select * from %1 order by %2").arg(table, order.join(',')));
         hash.addData(QByteArray(table) + ":" + QByteArray::number(qsizetype(rows.size())));
         for (const Row& row : rows)
-            for (const Value& value : row)
-                hash.addData(value.toText().toUtf8() + '|');
+            for (const Value& value : row)   // every bit of a double
+                hash.addData((value.type() == Value::Type::Double ? QString::number(value.toDouble(), 'g', 17)
+                                                                  : value.toText())
+                                 .toUtf8()
+                             + '|');
     }
     return hash.result();
 }
@@ -180,6 +183,37 @@ TEST_F(DemoDataTest, SameSeedSameDataOtherSeedOther)
     EXPECT_EQ(digest(offices[0].runningPath), digest(same[0].runningPath));
     EXPECT_EQ(digest(offices[0].closedPath), digest(same[0].closedPath));
     EXPECT_NE(digest(offices[0].runningPath), digest(other[0].runningPath));
+}
+
+// A seed's data stay what they were: the files of these seeds as the generator wrote
+// them when the meetings were still authorised through the database's procedure. A
+// deliberate change of the data changes these values (and docs/database.md says why).
+TEST(DemoDataSeeds, SameDataAsBefore)
+{
+    const struct {
+        std::uint64_t seed;
+        const char* running;
+        const char* closed;
+    } cases[] = {
+        {1, "7168ed0efe1a7ec9725f251ab0cefe598225e0e48f280506248b4c5d74e04c83",
+         "687674b949d5b1e26709daa3c16089335ddb24b285e672f47973cda3bae65ed0"},
+        {2, "93abd76f7f0cf6e1e356d08140c45733b34b8ed32ac3492a8f1d5d70f2b25616",
+         "de7bfd367f7479e4f09ae4c77ff14fb2f26f42a318fdcbdba7a628a7e86d58d8"},
+        {3, "126285817596ca626d69eeb4a7535a5f9250a16f31e820a69cd78039bd845e69",
+         "859dbbb002fde3aef5342f2ae264fcff8ac8842b988a247fc0f07ad03f57df4d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seed);
+        QTemporaryDir dir;
+        demodata::Options options;
+        options.size = demodata::Size::Tiny;
+        options.seed = c.seed;
+        options.outDir = dir.path();
+        const auto offices = demodata::generate(options);
+        ASSERT_EQ(offices.size(), 1u);
+        EXPECT_EQ(digest(offices[0].runningPath).toHex(), QByteArray(c.running));
+        EXPECT_EQ(digest(offices[0].closedPath).toHex(), QByteArray(c.closed));
+    }
 }
 
 } // namespace

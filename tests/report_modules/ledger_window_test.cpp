@@ -59,6 +59,9 @@ class LedgerWindowTest : public QObject {
         QTRY_COMPARE(QApplication::focusWidget(), window->ed_tgltra1);
         QTest::keyClick(window->ed_tgltra1, Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), window->ed_tgltra2);
+        // the last control hands the focus back to the first
+        QTest::keyClick(window->ed_tgltra2, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), window->lk_noacct);
     }
 
     void firstAccountChosenWhenShown() {

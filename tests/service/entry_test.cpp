@@ -192,6 +192,18 @@ TEST_F(EntryTest, ClosedDayAndClosedYearRefuseChanges) {
     EXPECT_EQ(post("/inp_trans/del_mast.php", {{"notran", notran}}).status,
               200); // deleting stays possible
     EXPECT_EQ(branchGet("/notran.php", {}, kClosedBranch).status, 409);
+
+    // A transaction left pending in a closed book year stays as the year closed it.
+    {
+        core::db::Database db(dir.path() + "/" + kClosedBranch, sysdba());
+        core::db::Transaction tr(db);
+        tr.execute("insert into tra_mast (notran, idinpt, flotor)"
+                   " values ('000123123100001', 'DEMO', 'T')");
+        tr.commit();
+    }
+    EXPECT_EQ(
+        branchGet("/inp_trans/del_mast.php", {{"notran", "000123123100001"}}, kClosedBranch).status,
+        409);
 }
 
 TEST_F(EntryTest, LinesThatDoNotFitAreRefused) {
