@@ -256,6 +256,21 @@ void WindowTest::failureAtTheThirdRollsBackTheWholeBatch() {
     QCOMPARE(w.totals(), QStringList({"0 ", "0 ", "0   "}));
     QCOMPARE(w.workList(), QStringList({numbers[4], numbers[3], numbers[2]}));
     QVERIFY(w->isVisible());
+
+    // The user ticks the four others again: the rolled-back transaction is started anew
+    // and the retry posts them.
+    for (int row : {0, 1, 3, 4})
+        w.clickTick(row);
+    w->btnSave->click();
+    QCOMPARE(boxes.texts().mid(2),
+             QStringList({"Lanjutkan Proses ?", "Posting Data Selesai ...."}));
+    for (int i : {0, 1, 3, 4})
+        QCOMPARE(branch.count("select count(*) from tra_mast where notran = :n and flotor <> 'T' "
+                              "and idotor = 'TOLVEK'",
+                              {{"n", numbers[i]}}),
+                 1);
+    QVERIFY(w.listed().isEmpty());
+    QVERIFY(w.workList().isEmpty());
 }
 
 void WindowTest::secondAuthoriserFailsWhole() {
