@@ -198,10 +198,12 @@ RowValues rowValuesOf(const Answer& item) {
     RowValues v;
     for (const auto& [cell, key] : keys)
         v[cell] = numberOf(item, key);
-    v.count = wholeOf(item, "CONBYR");
+    // As the grid shows them: the count without its fraction, the muqasah open when
+    // CONBYR is at least SALCNT as sent (both plain numbers).
+    v.count = std::trunc(numberOf(item, "CONBYR"));
     v.shown = textOf(item, "FLVISB") == QLatin1String("Y");
     v.ticked = v.shown && textOf(item, "FLDROP") == QLatin1String("Y");
-    v.muqasahEnabled = numberOf(item, "CONBYR") >= wholeOf(item, "SALCNT") &&
+    v.muqasahEnabled = numberOf(item, "CONBYR") >= numberOf(item, "SALCNT") &&
                        textOf(item, "STSPYD") == QLatin1String("1");
     v.absens = textOf(item, "ABSENS").trimmed();
     return v;

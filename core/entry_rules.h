@@ -90,7 +90,7 @@ struct Row {
 };
 
 // A member object of the entry rows as the rules read it and as a load shows it:
-// amounts, CONBYR rounded to a whole count, FLVISB "Y" shows the box, FLDROP "Y" ticks
+// amounts, CONBYR without its fraction, FLVISB "Y" shows the box, FLDROP "Y" ticks
 // a shown one, debmqs enabled when CONBYR is at least SALCNT and STSPYD is "1", the
 // trimmed ABSENS. Throws AnswerError for a missing key or a value that is no number.
 Member memberOf(const Answer& item);

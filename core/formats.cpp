@@ -307,6 +307,10 @@ double textToFloat(const QString& text) {
     return value;
 }
 
+std::optional<DateTimeValue> shortTextToDate(const QString& text) {
+    return shortDate(text.trimmed());
+}
+
 DateTimeValue textToDate(const QString& text) {
     const QString trimmed = text.trimmed();
     if (auto value = isoDate(trimmed)) return *value;

@@ -4,6 +4,8 @@
 // A date-time value is a double: days since 30 December 1899, the fraction being the
 // time of day (the representation shared with the database layer and the module
 // contract).
+#include <optional>
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -39,6 +41,10 @@ QString floatToText(double value);
 
 // Text to number: accepts the regional decimal separator or "."; throws ConvertError.
 double textToFloat(const QString& text);
+
+// Only the second stage of textToDate: "dd/mm/yyyy" (day first, the regional date separator
+// or "/", an optional "hh:nn[:ss]"); nothing for any other text or a day that does not exist.
+std::optional<DateTimeValue> shortTextToDate(const QString& text);
 
 // Text to date, in three stages: ISO 8601 ("yyyy-mm-dd", optionally with a time), then
 // "dd/mm/yyyy" with the regional date separator or "/" (an optional "hh:nn[:ss]" may follow),

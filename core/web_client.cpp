@@ -215,13 +215,6 @@ QueryPairs sessionPairs(const ServiceSettings& s, bool withNamadb) {
     return pairs;
 }
 
-QByteArray formText(const QueryPairs& fields) {
-    QStringList parts;
-    for (const auto& [key, value] : fields)
-        parts << percentEncode(key) + '=' + percentEncode(value);
-    return parts.join('&').toLatin1();
-}
-
 } // namespace
 
 QString sessionSecret() {
@@ -252,6 +245,32 @@ QString percentEncode(const QString& value) {
     return out;
 }
 
+QString formEncode(const QString& value) {
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    for (const char ch : value.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= '0' && byte <= '9')) {
+            out += QLatin1Char(ch);
+        } else if (byte == ' ') {
+            out += QLatin1Char('+');
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(hex[byte >> 4]);
+            out += QLatin1Char(hex[byte & 0xF]);
+        }
+    }
+    return out;
+}
+
+QByteArray formBody(const QueryPairs& fields) {
+    QString body;
+    for (const auto& [name, value] : fields)
+        body += name + '=' + formEncode(value) + '&';
+    return body.toUtf8();
+}
+
 QString buildUrl(const QString& base, const QString& path, const QueryPairs& pairs) {
     QString url = base + path;
     QChar joint = url.contains('?') ? '&' : '?';
@@ -272,7 +291,7 @@ std::string httpGet(const QString& url) {
 
 std::string httpPostForm(const QString& url, const QueryPairs& fields) {
     Request request(url);
-    request.postForm(formText(fields));
+    request.postForm(formBody(fields));
     return request.perform();
 }
 
@@ -291,9 +310,11 @@ Answer fetchJson(const QString& path, const QueryPairs& pairs, bool withNamadb) 
     return Answer::parse(fetchText(path, pairs, withNamadb), pathOnly(path));
 }
 
-Answer postJson(const QString& path) {
+Answer postJson(const QString& path, const QueryPairs& fields, bool withNamadb) {
     const ServiceSettings s = serviceSettings();
-    return Answer::parse(httpPostForm(s.hosts + path, sessionPairs(s, true)), pathOnly(path));
+    QueryPairs all = sessionPairs(s, withNamadb);
+    all.insert(all.end(), fields.begin(), fields.end());
+    return Answer::parse(httpPostForm(s.hosts + path, all), pathOnly(path));
 }
 
 } // namespace core

@@ -26,6 +26,13 @@ inline constexpr long kStallTimeoutSeconds = 60;
 // UTF-8 bytes; A-Z a-z 0-9 - . _ ~ stay, every other byte becomes %XX (a blank %20).
 QString percentEncode(const QString& value);
 
+// A form field's value: ASCII letters and digits stay, a blank becomes "+", every other
+// UTF-8 byte becomes %XX (upper-case hexadecimal).
+QString formEncode(const QString& value);
+// name=value& for every field in order: the values form-encoded, the names as they are,
+// and an "&" after the last field too.
+QByteArray formBody(const QueryPairs& fields);
+
 // base + path + "?" + key=value pairs joined by "&", values percent-encoded ("&" instead
 // of "?" when the path carries a query already).
 QString buildUrl(const QString& base, const QString& path, const QueryPairs& pairs);
@@ -33,6 +40,7 @@ QString buildUrl(const QString& base, const QString& path, const QueryPairs& pai
 // The body of the answer, byte for byte. Throws WebError naming the URL path and what
 // went wrong.
 std::string httpGet(const QString& url);
+// A POST of `fields` as an application/x-www-form-urlencoded body (formBody).
 std::string httpPostForm(const QString& url, const QueryPairs& fields);
 // The requests of a thread share one kept-alive connection; this closes it (a server
 // that waits for its clients before it stops need not wait for this one).
@@ -58,7 +66,9 @@ QString serviceUrl(const QString& path, const QueryPairs& pairs, bool withNamadb
 std::string fetchText(const QString& path, const QueryPairs& pairs, bool withNamadb);
 Answer fetchJson(const QString& path, const QueryPairs& pairs, bool withNamadb);
 
-// The aging report's form post: token, email and namadb as form fields, no query.
-Answer postJson(const QString& path);
+// The form-post counterpart of fetchJson: hosts (read afresh) + path with no query; the
+// body holds token, email, (namadb when `withNamadb`), then `fields`, as formBody writes
+// them.
+Answer postJson(const QString& path, const QueryPairs& fields, bool withNamadb);
 
 } // namespace core

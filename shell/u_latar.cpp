@@ -269,15 +269,15 @@ void Tfrm_latar::buildOfficeHeader() {
                   {&lb_alamt1, "lb_alamt1", 89, 18},
                   {&lb_alamt2, "lb_alamt2", 107, 19},
                   {&lb_notelp, "lb_notelp", 126, 19}};
-    for (const auto& spec : labels) {
+    for (const auto& place : labels) {
         auto* label = new QLabel(this);
-        label->setObjectName(spec.name);
+        label->setObjectName(place.name);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setStyleSheet(QStringLiteral("QLabel { color: white; background: transparent; }"));
-        label->setGeometry(0, spec.top, kOfficeLabelWidth, spec.height);
+        label->setGeometry(0, place.top, kOfficeLabelWidth, place.height);
         label->hide();
-        *spec.label = label;
+        *place.label = label;
         officeLabels_ << label;
     }
     QFont bold = lb_nmkant->font();

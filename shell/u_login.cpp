@@ -19,6 +19,7 @@
 #include "core/ui/keyboard.h"
 #include "core/ui/lookup_combo.h"
 #include "core/ui/mem_table.h"
+#include "core/ui/upper_case.h"
 #include "core/web_client.h"
 #include "shell_clock.h"
 #include "u_latar.h"
@@ -137,14 +138,7 @@ void Tfrm_login::buildControls() {
     ed_login->setGeometry(375, 186, 240, 26);
     Label1->setBuddy(ed_login);
     ed_login->setAccessibleName(Label1->text());
-    // What is typed (or set) is kept in upper case.
-    connect(ed_login, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text) return;
-        const int at = ed_login->cursorPosition();
-        ed_login->setText(upper);
-        ed_login->setCursorPosition(at);
-    });
+    ui::keepUpperCase(ed_login);
 
     Label4 = boldLabel(this, "Label4", QStringLiteral("Password"), QRect(375, 220, 240, 18));
     ed_passwrd = new QLineEdit(this);

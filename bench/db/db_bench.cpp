@@ -15,7 +15,9 @@
 #include <QFileInfo>
 
 #include "core/db/database.h"
-#include "tests/db/module_texts.h"
+#include "modules/apv_setoran/sql.h"
+#include "modules/rpt_mutasigl/sql.h"
+#include "modules/rpt_sisapby/sql.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
@@ -150,7 +152,7 @@ int main(int argc, char** argv)
             Transaction tr(db);
             QElapsedTimer t;
             t.start();
-            const auto rows = tr.select(moduletexts::qry_outstanding.join("\n"));
+            const auto rows = tr.select(rpt_sisapby::sql::qry_outstanding.join("\n"));
             figure("outstanding financing, all accounts", seconds(t), QString("%1 rows").arg(rows.size()));
         }
         {
@@ -160,9 +162,9 @@ int main(int argc, char** argv)
             const int year = core::dateOf(tr.select("select tglsek from pas_hprs")[0][0].toDateTime()).year();
             QElapsedTimer t;
             t.start();
-            const auto rows = tr.select(moduletexts::qry_neraca.join("\n"),
+            const auto rows = tr.select(rpt_mutasigl::sql::qry_neraca.join("\n"),
                                         {{"noacct", account}, {"tgl1", day(year, 1, 1)}, {"tgl2", day(year, 12, 31)}});
-            const auto opening = tr.select(moduletexts::qrl_salawl_ledger.join("\n"),
+            const auto opening = tr.select(rpt_mutasigl::sql::qrl_salawl.join("\n"),
                                            {{"inoacct", account}, {"itgl", day(year, 1, 1)}});
             figure("ledger history of the busiest account, a year", seconds(t),
                    QString("account %1, %2 rows").arg(account).arg(rows.size()));
@@ -181,7 +183,7 @@ int main(int argc, char** argv)
                 QElapsedTimer each;
                 each.start();
                 for (int n = 0; n < 20; ++n)
-                    tr.select(i == 0 ? moduletexts::qrl_salawl_ledger.join("\n") : twoSums, params);
+                    tr.select(i == 0 ? rpt_mutasigl::sql::qrl_salawl.join("\n") : twoSums, params);
                 secs[i] = seconds(each) / 20;
             }
             figure("ledger opening balance, one pass", secs[0], QString("busiest account, mean of 20"));
@@ -192,7 +194,7 @@ int main(int argc, char** argv)
             Transaction tr(db);
             int lines = 0;
             const QStringList numbers = enterPending(tr, {}, &lines);
-            Query otor(tr, moduletexts::qry_otor.join("\n"));
+            Query otor(tr, apv_setoran::qry_otor.join("\n"));
             QElapsedTimer t;
             t.start();
             for (const QString& notran : numbers) {

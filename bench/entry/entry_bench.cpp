@@ -32,6 +32,7 @@
 #include "core/web_client.h"
 #include "entry_fixture.h"
 #include "requests.h"
+#include "tests/common/sign_in.h"
 #include "u_daftar_set_mast.h"
 #include "u_inp_trans.h"
 
@@ -72,30 +73,14 @@ int main(int argc, char** argv) {
     QString date = QStringLiteral("27/03/2024");
     if (!serviceUrl.isEmpty()) {
         try {
-            // The shell's sign-in opens the session every later request carries; a user
-            // left signed on by an earlier run is signed off first ("Reset Sign In").
+            // The shell's sign-in opens the session every later request carries.
             const QString user = option("user", "DEMO");
             const QString password = option("password", "demo");
-            const QString nokant = option("nokant");
-            auto signOn = [user, password, nokant](const QString& flag) {
-                core::fetchJson("/login/upd_signos.php",
-                                {{"userid", user},
-                                 {"paswrd", password},
-                                 {"signos", flag},
-                                 {"nokant", flag == "Y" ? nokant : QString()}},
-                                false);
-            };
-            signOn("T");
-            if (!core::fetchJson(
-                     "/login/cek_user.php",
-                     {{"userid", user}, {"paswrd", password}, {"nokant", option("nokant")}}, false)
-                     .field("ada")
-                     .boolean()) {
+            if (!signInToService(user, password, option("nokant"))) {
                 std::fprintf(stderr, "sign-in refused\n");
                 return 1;
             }
-            signOn("Y");
-            signOff = [signOn] { signOn("T"); };
+            signOff = [user, password] { signOffFromService(user, password); };
             inputUser = user;
             group = option("group", "BENCH100");
             date = option("date", QDate::currentDate().toString("dd/MM/yyyy"));

@@ -248,6 +248,7 @@ QString Database::Impl::param(const QString& key) const
 
 struct Transaction::Impl {
     Database* db;
+    TransactionOptions options;
     isc_tr_handle handle = 0;
 
     // The handle is spent: the database no longer needs to roll it back.
@@ -427,9 +428,10 @@ void Database::disconnect()
 
 // ---------------------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Database& db) : d_(std::make_unique<Impl>())
+Transaction::Transaction(Database& db, const TransactionOptions& options) : d_(std::make_unique<Impl>())
 {
     d_->db = &db;
+    d_->options = options;
 }
 
 Transaction::~Transaction()
@@ -442,7 +444,28 @@ Transaction::~Transaction()
 }
 
 Database& Transaction::database() const { return *d_->db; }
+const TransactionOptions& Transaction::options() const { return d_->options; }
+void Transaction::setOptions(const TransactionOptions& options) { d_->options = options; }
 bool Transaction::isActive() const { return d_->handle != 0; }
+
+namespace {
+// The default options give no parameter block: the server's own default.
+std::string transactionParameters(const TransactionOptions& options)
+{
+    if (options == TransactionOptions{})
+        return {};
+    std::string tpb(1, char(isc_tpb_version3));
+    if (options.isolation == TransactionOptions::Isolation::ReadCommitted) {
+        tpb += char(isc_tpb_read_committed);
+        tpb += char(isc_tpb_rec_version); // the last committed version: no waiting for writers
+    } else {
+        tpb += char(isc_tpb_concurrency);
+    }
+    tpb += char(options.readOnly ? isc_tpb_read : isc_tpb_write);
+    tpb += char(options.wait ? isc_tpb_wait : isc_tpb_nowait);
+    return tpb;
+}
+} // namespace
 
 void Transaction::start()
 {
@@ -450,8 +473,9 @@ void Transaction::start()
         throw DbError("Transaction is already active");
     d_->db->connect();
     ISC_STATUS_ARRAY status;
-    // No parameter block: the server's default (concurrency, wait, read-write).
-    isc_start_transaction(status, &d_->handle, 1, &d_->db->impl().handle, 0, nullptr);
+    const std::string tpb = transactionParameters(d_->options);
+    isc_start_transaction(status, &d_->handle, 1, &d_->db->impl().handle, short(tpb.size()),
+                          tpb.empty() ? nullptr : tpb.data());
     if (failed(status)) {
         d_->handle = 0;
         raise(status);
@@ -513,6 +537,7 @@ struct Query::Impl {
     Sqlda out;
     std::vector<int> describedInType;        // input type as Firebird described it
     std::vector<Value> values;               // per distinct name
+    qsizetype nextParam = 0;                 // where setParam() looks first
     QStringList columns;
     bool open = false;
     bool pendingRow = false;                 // execute procedure: one row waiting for fetch()
@@ -599,10 +624,21 @@ bool Query::hasParam(const QString& name) const { return d_->parsed.names.contai
 
 void Query::setParam(const QString& name, const Value& value)
 {
-    const qsizetype index = d_->parsed.names.indexOf(name.toUpper());
-    if (index < 0)
-        throw DbError(QString("Parameter \"%1\" not found").arg(name), firstLine(d_->sql));
-    d_->values[index] = value;
+    // Names are kept in upper case; compared without a copy, as this runs for every
+    // value of every row a program writes.
+    // Callers mostly set them in the order of the text: the search starts after the
+    // name set last.
+    const QStringList& names = d_->parsed.names;
+    const qsizetype count = names.size();
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype i = (d_->nextParam + k) % count;
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
+            d_->values[std::size_t(i)] = value;
+            d_->nextParam = (i + 1) % count;
+            return;
+        }
+    }
+    throw DbError(QString("Parameter \"%1\" not found").arg(name), firstLine(d_->sql));
 }
 
 void Query::clearParams() { std::fill(d_->values.begin(), d_->values.end(), Value()); }

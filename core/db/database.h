@@ -129,16 +129,39 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// A transaction on one Database, started with the server's default parameters
-// (concurrency/snapshot, wait, read-write). Rolled back when destroyed while active.
+// How a transaction sees and touches the data. The default is the server's own
+// (snapshot, read-write, wait for conflicting locks).
+struct TransactionOptions {
+    enum class Isolation {
+        Snapshot,      // one view of the data from the start to the end
+        ReadCommitted, // each statement sees what is committed when it runs; never
+                       // waits for another transaction's uncommitted rows
+    };
+    Isolation isolation = Isolation::Snapshot;
+    bool readOnly = false; // a write fails; Firebird keeps no snapshot for a read-only
+                           // read-committed transaction, so it holds up no clean-up
+    bool wait = true;      // on a lock conflict: wait for the other transaction, else fail
+
+    bool operator==(const TransactionOptions&) const = default;
+
+    // Long reads beside entry and authorisation: neither blocks nor is blocked by them.
+    static TransactionOptions readOnlyReadCommitted() { return {Isolation::ReadCommitted, true, true}; }
+};
+
+// A transaction on one Database, started with its options (by default the server's
+// parameters: concurrency/snapshot, wait, read-write). Rolled back when destroyed
+// while active.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    explicit Transaction(Database& db, const TransactionOptions& options = {});
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     Database& database() const;
+    // The options of the next start(); a running transaction keeps those it started with.
+    const TransactionOptions& options() const;
+    void setOptions(const TransactionOptions& options);
     bool isActive() const;
     void start();                                       // connects the database when needed
     void commit();

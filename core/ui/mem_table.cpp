@@ -77,6 +77,25 @@ void MemTable::clear() {
     emit currentRowChanged(current_);
 }
 
+void MemTable::requireActive() const {
+    if (!active_)
+        throw core::Error(
+            QString("%1Cannot perform this operation on a closed dataset").arg(describe()));
+}
+
+void MemTable::assign(std::vector<std::vector<QVariant>> rows) {
+    for (auto& row : rows) {
+        row.resize(fields_.size());
+        for (int col = 0; col < fields_.size(); ++col)
+            row[col] = coerce(col, row[col]);
+    }
+    rows_ = std::move(rows);
+    active_ = true;
+    current_ = rows_.empty() ? -1 : 0;
+    emit reset();
+    emit currentRowChanged(current_);
+}
+
 void MemTable::append() {
     open();
     rows_.emplace_back(fields_.size());

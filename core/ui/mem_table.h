@@ -34,6 +34,12 @@ class MemTable : public QObject {
     void close();
     bool isActive() const { return active_; }
     void clear(); // drops every row, stays open
+    // Throws the data layer's closed-data-set error unless the table is open.
+    void requireActive() const;
+    // Replaces every row at once (values in field order, converted as setValueAt does),
+    // opens the table and makes the first row current. One reset instead of a signal per
+    // value, for fillers of whole lists.
+    void assign(std::vector<std::vector<QVariant>> rows);
 
     // Appends an empty row (null values) and makes it current. Opens the table if needed.
     void append();

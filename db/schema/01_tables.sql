@@ -203,6 +203,8 @@ create table pyd_tabang (
 );
 -- the first unpaid installment of an account, looked up on every payment
 create index pyd_tabang_unpaid on pyd_tabang (nompyd, flbyr, angke);
+-- the installments that fell due between two dates (arrears counts of the reports)
+create index pyd_tabang_due on pyd_tabang (nompyd, tglang);
 
 -- Ledger history; jumtra positive for debit.
 create table gl_hstrn (

@@ -11,12 +11,14 @@
 
 namespace modbase {
 
-QLabel* titlePanel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+QLabel* titlePanel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
+                   const QColor& background) {
     auto* panel = new QLabel(text, parent);
     panel->setObjectName(name);
     panel->setAutoFillBackground(true);
     panel->setStyleSheet(
-        QStringLiteral("QLabel { background: black; color: white; font-weight: bold; }"));
+        QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; }")
+            .arg(background.name()));
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     panel->setGeometry(geometry);
     ui::installDragHandle(panel);

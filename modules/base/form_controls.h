@@ -2,6 +2,7 @@
 // Controls the module windows build again and again: the black title panel that drags
 // its window, read-only display panels, labels that name their control, buttons with
 // hints, and the printer list.
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -13,8 +14,10 @@ class QWidget;
 
 namespace modbase {
 
-// Black panel with white bold text; dragging it with the left button moves its window.
-QLabel* titlePanel(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+// Black (or `background`) panel with white bold text; dragging it with the left button
+// moves its window.
+QLabel* titlePanel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
+                   const QColor& background = Qt::black);
 
 // A sunken read-only panel that shows a value.
 QLabel* displayPanel(QWidget* parent, const char* name, const QRect& geometry,

@@ -39,6 +39,21 @@ double number(const core::Answer& member, const char* key) {
     return value.number();
 }
 
+// The financing amount shows whole: where the system's font is wider than the one the
+// column was laid out for, the caption takes a smaller size until it fits beside the box.
+void fitCaption(QCheckBox* box) {
+    if (box->sizeHint().width() <= box->width()) return;
+    QFont font = box->font();
+    font.setStretch(QFont::SemiCondensed);
+    box->setFont(font);
+    if (box->sizeHint().width() <= box->width()) return;
+    while (font.pointSizeF() > 5) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        box->setFont(font);
+        if (box->sizeHint().width() <= box->width()) return;
+    }
+}
+
 } // namespace
 
 const char* colName(Col col) {
@@ -200,6 +215,7 @@ void EntryGrid::buildCells(int index, const core::Answer& member, const RowPlace
     box->setGeometry(243, y + 1, 66, 16);
     box->setChecked(shown && text(member, "FLDROP") == QStringLiteral("Y"));
     box->setVisible(shown);
+    if (shown) fitCaption(box);
     box->setAccessibleName(QLatin1String(kNames[ckdroping]) + nn);
     ent::parts::setFill(box, face);
     box->setAutoFillBackground(true);
@@ -239,6 +255,7 @@ void EntryGrid::buildCells(int index, const core::Answer& member, const RowPlace
     code->setDropDownWidth(80);
     code->setGeometry(1095, y - 1, 40, 20);
     code->setKeyValue(text(member, "ABSENS").trimmed());
+    code->setFocusPolicy(Qt::StrongFocus); // the wheel scrolls past it, never into it
     code->setAccessibleName(QLatin1String(kNames[absens]) + nn);
     ent::parts::setFill(code, window);
 
@@ -277,6 +294,12 @@ void EntryGrid::connectRow(int index) {
 }
 
 bool EntryGrid::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel scrolls the grid, also over an attendance box: the box would otherwise
+    // step the code of every member the pointer passes.
+    if (event->type() == QEvent::Wheel && watched->property(kColProperty) == int(absens)) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         const QVariant row = watched->property(kRowProperty);
         if (row.isValid()) emit cellEntered(row.toInt(), static_cast<QWidget*>(watched));

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 
@@ -147,7 +148,10 @@ void Tfrm_daftar_set_mast::buildControls() {
     QPalette palette = grid->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
     grid->setPalette(palette);
-    connect(grid, &QTableView::doubleClicked, this, &Tfrm_daftar_set_mast::gridDblClick);
+    // A double-click anywhere in the grid, blank area and empty list included, acts as
+    // "Ubah" (which an empty list turns into "Tambah").
+    grid->viewport()->installEventFilter(this);
+    grid->verticalHeader()->viewport()->installEventFilter(this);
 
     auto button = [this](const char* name, const QString& caption, int left) {
         auto* b = new QPushButton(caption, this);
@@ -267,6 +271,16 @@ void Tfrm_daftar_set_mast::btnMDeleteClick() {
         deleteMaster(RxMem_setMast->text(QStringLiteral("notran")));
         refresh();
     });
+}
+
+bool Tfrm_daftar_set_mast::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        (watched == grid->viewport() || watched == grid->verticalHeader()->viewport())) {
+        gridDblClick();
+        return true;
+    }
+    return Tfrm_master::eventFilter(watched, event);
 }
 
 void Tfrm_daftar_set_mast::gridDblClick() {

@@ -46,6 +46,7 @@ class Tfrm_daftar_set_mast : public Tfrm_master {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildControls();

@@ -21,6 +21,7 @@
 #include "core/ui/keyboard.h"
 #include "core/ui/lookup_combo.h"
 #include "core/ui/mem_table.h"
+#include "core/ui/typing_limit.h"
 #include "core/ui/upper_case.h"
 #include "form_controls.h"
 #include "requests.h"
@@ -71,6 +72,29 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
     return b;
 }
 
+// The grid's scroll box takes no key of its own: an arrow that a cell passes on moves
+// the focus (the window's key handler), and the focus carries the view with it.
+class NoKeyScrolling : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace
 
 Tfrm_inp_trans::Tfrm_inp_trans(QWidget* parent) : Tfrm_master(parent) {
@@ -78,7 +102,19 @@ Tfrm_inp_trans::Tfrm_inp_trans(QWidget* parent) : Tfrm_master(parent) {
     setWindowTitle(QStringLiteral("Input Transaksi"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(1185, 569);
+    // Every control lies on one panel that fills the window. The builders place them in
+    // window coordinates; the panel takes them over once they are built.
+    Panel15 = new QFrame(this);
+    Panel15->setObjectName("Panel15");
+    Panel15->setGeometry(rect());
     buildControls();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == Panel15 || child->isWindow()) continue;
+        const bool hidden =
+            child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        child->setParent(Panel15);
+        if (!hidden) child->show();
+    }
     FormCreate();
 }
 
@@ -99,7 +135,8 @@ void Tfrm_inp_trans::buildControls() {
                                    this);
     RxMem_absen->setObjectName("RxMem_absen");
 
-    Panel11 = modbase::titlePanel(this, "Panel11",
+    // Built on its panel at once: its style sheet takes the font of the parent it has.
+    Panel11 = modbase::titlePanel(Panel15, "Panel11",
                                   QStringLiteral("  Input Transaksi Setoran Anggota Kelompok"),
                                   QRect(0, 0, 1176, 22));
 
@@ -141,9 +178,9 @@ void Tfrm_inp_trans::buildControls() {
     Label3->setBuddy(ed_notran);
     ed_notran->setAccessibleName(Label3->text());
     Label11 = caption(this, "Label11", QStringLiteral("No.Ref"), QRect(490, 53, 75, 21));
-    ed_norefs = new QLineEdit(this);
+    // Ten characters typed; a longer reference preset from the list stays whole.
+    ed_norefs = new ui::LimitedEdit(10, this);
     ed_norefs->setObjectName("ed_norefs");
-    ed_norefs->setMaxLength(10);
     ed_norefs->setGeometry(568, 53, 120, 21);
     Label11->setBuddy(ed_norefs);
     ed_norefs->setAccessibleName(Label11->text());
@@ -196,6 +233,13 @@ void Tfrm_inp_trans::buildControls() {
         ent::parts::setFill(area, ent::faceColour());
         area->setAutoFillBackground(true);
     }
+    ScrollBox->installEventFilter(new NoKeyScrolling(ScrollBox));
+    // Never sideways: the columns stay under their heads (the vertical bar narrows the
+    // view below the rows' width, and bringing a cell into view would shift them).
+    QScrollBar* across = ScrollBox->horizontalScrollBar();
+    connect(across, &QScrollBar::valueChanged, across, [across](int value) {
+        if (value != 0) across->setValue(0);
+    });
     ScrollBox->hide();
     Shape1 = new QFrame(this);
     Shape1->setObjectName("Shape1");
@@ -478,6 +522,17 @@ QList<QWidget*> Tfrm_inp_trans::tabChain() const {
     return chain;
 }
 
+namespace {
+
+// A click on the number, member id or name highlights the row and gives that panel the
+// focus, as one on the remark button does; the row total, the instalment amount and the
+// hidden panel never take it.
+bool takesClick(ent::Col col) {
+    return col == ent::nomor || col == ent::idangg || col == ent::nama || col == ent::sbkete;
+}
+
+} // namespace
+
 void Tfrm_inp_trans::setTabOrders() {
     for (int row = 0; row < grid_->rowCount(); ++row) {
         const bool running =
@@ -492,8 +547,7 @@ void Tfrm_inp_trans::setTabOrders() {
     for (int row = 0; row < grid_->rowCount(); ++row)
         for (ent::Col col : {ent::nomor, ent::idangg, ent::nama, ent::totang, ent::totset,
                              ent::sbkete, ent::lissbkete})
-            grid_->cell(row, col)->setFocusPolicy(col == ent::totang ? Qt::NoFocus
-                                                                     : Qt::ClickFocus);
+            grid_->cell(row, col)->setFocusPolicy(takesClick(col) ? Qt::ClickFocus : Qt::NoFocus);
 }
 
 void Tfrm_inp_trans::setEditMode(bool editing) {
@@ -643,6 +697,19 @@ void Tfrm_inp_trans::lk_absensChange() {
 void Tfrm_inp_trans::onKlikComp(int row, QWidget* sender) {
     grid_->highlight(row);
     if (sender && !sender->hasFocus()) sender->setFocus(Qt::MouseFocusReason);
+    keepInView(sender);
+}
+
+void Tfrm_inp_trans::keepInView(QWidget* cell) {
+    if (!cell || cell->parentWidget() != content_) return;
+    QScrollBar* down = ScrollBox->verticalScrollBar();
+    const int top = cell->y();
+    const int bottom = cell->y() + cell->height();
+    const int height = ScrollBox->viewport()->height();
+    if (top < down->value())
+        down->setValue(top);
+    else if (bottom > down->value() + height)
+        down->setValue(bottom - height);
 }
 
 void Tfrm_inp_trans::onChageKetera(int row) {

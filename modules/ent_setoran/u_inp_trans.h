@@ -33,6 +33,8 @@ class Tfrm_inp_trans : public Tfrm_master {
     explicit Tfrm_inp_trans(QWidget* parent = nullptr);
     ~Tfrm_inp_trans() override;
 
+    // The panel that fills the window and holds every control.
+    QFrame* Panel15 = nullptr;
     // Header.
     QLabel* Panel11 = nullptr;
     QLabel* Label16 = nullptr;
@@ -120,6 +122,8 @@ class Tfrm_inp_trans : public Tfrm_master {
     // Handlers of the row cells and heading controls.
     void onCellChanged(int row, ent::Col col);
     void onKlikComp(int row, QWidget* sender);
+    // Scrolls the grid just far enough for a cell of it to be seen whole.
+    void keepInView(QWidget* cell);
     void onChageKetera(int row);
     void ckDropAllClick();
     void lk_absensChange();

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/regional.h"
-#include "query_table.h"
+#include "core/ui/query_table.h"
 #include "sql.h"
 
 namespace tabungan {
@@ -54,7 +54,7 @@ core::DateTimeValue dateOfText(const QString& text) {
 int PassbookData::lookupMember(ui::MemTable& member, const QString& nonasb) {
     Query q(tr_, tabungansql::qrl_idanggota.join('\n'));
     q.setParam("nonasb", nonasb);
-    return modbase::fillTable(member, q);
+    return ui::fillFromQuery(member, q);
 }
 
 Opening PassbookData::openingBalances(const QString& idanggota, core::DateTimeValue tgl1) {
@@ -78,7 +78,7 @@ int PassbookData::loadMovements(ui::MemTable& movements, const QString& nonasb,
     q.setParam("nonasb", nonasb);
     q.setParam("tgl1", Value::dateTime(tgl1));
     q.setParam("tgl2", Value::dateTime(tgl2));
-    const int rows = modbase::fillTable(movements, q);
+    const int rows = ui::fillFromQuery(movements, q);
     runBalances(movements, opening);
     return rows;
 }
@@ -88,7 +88,7 @@ int PassbookData::searchMembers(ui::MemTable& found, const QString& nmnasb,
     Query q(tr_, tabungansql::qry_cariNonasb.join('\n'));
     q.setParam("nmnasb", nmnasb);
     q.setParam("namamajelis", namamajelis);
-    return modbase::fillTable(found, q);
+    return ui::fillFromQuery(found, q);
 }
 
 void runBalances(ui::MemTable& movements, const Opening& opening) {

@@ -231,6 +231,7 @@ Tfrm_report::Tfrm_report(const ReportWindowSetup& setup, QWidget* parent) : Tfrm
     closeButton = new QToolButton(Panel4);
     closeButton->setObjectName(setup.closeButton);
     closeButton->setAutoRaise(true);
+    closeButton->setFocusPolicy(Qt::NoFocus);
     closeButton->setFixedSize(24, 24);
     closeButton->setToolTip("Preview");
     closeButton->setIcon(picture(Close));
@@ -240,6 +241,9 @@ Tfrm_report::Tfrm_report(const ReportWindowSetup& setup, QWidget* parent) : Tfrm
 
     frPreview1 = new report::PreviewWidget(this);
     frPreview1->setObjectName("frPreview1");
+    // Out of the tab order too (a click still gives it the keys for scrolling), so that
+    // Enter in the last choice goes back to the first.
+    frPreview1->setFocusPolicy(Qt::ClickFocus);
     root->addWidget(frPreview1, 1);
 
     frReport.setVariables(
@@ -256,6 +260,8 @@ QToolButton* Tfrm_report::makeButton(const QString& name, const QString& hint, i
     auto* b = new QToolButton(Panel2);
     b->setObjectName(name);
     b->setAutoRaise(true);
+    // Picture buttons never take the focus: Enter and Tab walk only the module's choices.
+    b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(24, 24);
     b->setToolTip(hint);
     b->setAccessibleName(hint);

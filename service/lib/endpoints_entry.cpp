@@ -21,12 +21,38 @@ void requireOpen(Transaction& tr, const Branch& branch) {
         throw HttpError(409, QStringLiteral("the day is closed (Transaksi Sudah Closing)"));
 }
 
+// `work` on the branch, for a request that stores a row of a save. The same request
+// sent again before the first one's answer (a repeated click, a client retrying) stores
+// the same row at the same moment: the one that comes second is refused, not a failure.
+template <typename Work> json storing(Context& c, const QString& notran, Work work) {
+    try {
+        return c.onBranch(work);
+    } catch (const core::db::DbError& e) {
+        constexpr long kDuplicateKey = -803;
+        if (e.sqlCode() != kDuplicateKey) throw;
+        throw HttpError(409, QStringLiteral("transaction %1 is being stored by another request"
+                                            " at the same time; try again")
+                                 .arg(notran));
+    }
+}
+
 // The inputter sent must be the session's user.
 void requireSessionUser(Context& c, const QString& idinpt) {
     if (idinpt != c.user().userid)
         throw HttpError(
             403,
             QStringLiteral("idinpt %1 is not the signed-in user %2").arg(idinpt, c.user().userid));
+}
+
+// The text of the branch database's own exception behind `e`, empty for any other error.
+QString branchException(const core::db::DbError& e) {
+    constexpr long kException = 335544517L; // isc_except
+    if (e.gdsCode() != kException) return {};
+    const QStringList lines = e.status().split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].trimmed().compare(QLatin1String("E_WIVSAR"), Qt::CaseInsensitive) == 0)
+            return lines[i + 1].trimmed();
+    return {};
 }
 
 json pairs(Transaction& tr, const char* sql, const char* key, const char* name,
@@ -122,11 +148,20 @@ json cekClosing(Context& c) {
 json notranEndpoint(Context& c) {
     const Branch b = c.branch();
     c.numbers.admit(c.user(), b.namadb);
-    json answer = c.onBranch([](Transaction& tr, const Branch& branch) {
-        requireOpen(tr, branch);
-        auto rows = tr.select("select onotran from pgen_notran");
-        return json{{"ONOTRAN", text(rows.at(0)[0])}};
-    });
+    json answer;
+    try {
+        answer = c.onBranch([](Transaction& tr, const Branch& branch) {
+            requireOpen(tr, branch);
+            auto rows = tr.select("select onotran from pgen_notran");
+            return json{{"ONOTRAN", text(rows.at(0)[0])}};
+        });
+    } catch (const core::db::DbError& e) {
+        // The branch refuses with a reason of its own (sequence used up, no office or
+        // system date): the user's to read, not a failure of the service.
+        const QString reason = branchException(e);
+        if (reason.isEmpty()) throw;
+        throw HttpError(409, QStringLiteral("no transaction number: %1").arg(reason));
+    }
     c.numbers.record(c.user(), b.namadb,
                      QString::fromStdString(answer["ONOTRAN"].get<std::string>()).trimmed());
     return answer;
@@ -151,7 +186,7 @@ json postMast(Context& c) {
     if (idinpt.isEmpty()) throw badRequest(QStringLiteral("malformed key: idinpt (empty)"));
     requireSessionUser(c, idinpt);
     bool inserted = false;
-    json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
+    json answer = storing(c, notran, [&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         const QDate today = branchDate(tr);
         if (tglbyr.year() != today.year())
@@ -234,7 +269,7 @@ json postDetl(Context& c) {
     line.ketera = c.params.text("ketera", 50);
     const Branch b = c.branch();
     c.saves.require(b.database, line.notran, c.user());
-    return c.onBranch([&](Transaction& tr, const Branch& branch) {
+    return storing(c, line.notran, [&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         checkLine(tr, line, draftHeader(tr, line.notran));
         storeLine(tr, line);
@@ -258,12 +293,15 @@ json postSelesai(Context& c) {
 }
 
 // Removes a draft or pending transaction of the user with its lines; also on a closed
-// day.
+// day, never in a closed book year.
 json delMast(Context& c) {
     const QString notran = requiredNotran(c);
     const Branch b = c.branch();
     c.saves.refuseOthers(b.database, notran, c.user());
-    json answer = c.onBranch([&](Transaction& tr, const Branch&) {
+    json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
+        if (branch.closedYear)
+            throw HttpError(409,
+                            QStringLiteral("the book year of %1 is closed").arg(branch.namadb));
         changeableHeader(tr, notran, c.user().userid);
         tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
         tr.execute("delete from tra_mast where notran = :notran", {{"notran", notran}});

@@ -179,7 +179,15 @@ std::optional<Header> changeableHeader(Transaction& tr, const QString& notran,
 }
 
 Header draftHeader(Transaction& tr, const QString& notran) {
-    auto h = header(tr, notran);
+    // The header row is locked, so that the requests of one save run one after the
+    // other: a line checked against the lines stored, the completion counting them all.
+    auto rows = tr.select("select flotor, idinpt, idmajelis from tra_mast where notran = :notran"
+                          " with lock",
+                          {{"notran", notran}});
+    std::optional<Header> h;
+    if (!rows.empty())
+        h = Header{rows.front()[0].toText().trimmed(), rows.front()[1].toText().trimmed(),
+                   rows.front()[2].toText().trimmed()};
     if (!h || !h->draft())
         throw HttpError(409, QStringLiteral("transaction %1 is not being saved by this session"
                                             " (post the header first)")

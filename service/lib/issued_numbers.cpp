@@ -10,11 +10,11 @@ void IssuedNumbers::admit(const SessionUser& session, const QString& namadb) {
     {
         std::lock_guard lock(mutex_);
         const auto now = Clock::now();
-        // Forget sessions that drew nothing for a while, so the map stays small.
+        // Forget users who drew nothing for a while, so the map stays small.
         for (auto it = recent_.begin(); it != recent_.end();)
             it = !it->second.empty() && now - it->second.back() > kWindow ? recent_.erase(it)
                                                                           : std::next(it);
-        auto& times = recent_[session.key];
+        auto& times = recent_[session.userid];
         while (!times.empty() && now - times.front() > kWindow)
             times.pop_front();
         if (int(times.size()) >= kBurst)
@@ -26,16 +26,18 @@ void IssuedNumbers::admit(const SessionUser& session, const QString& namadb) {
     }
     qint64 unused = 0;
     inTransaction(pool_, [&](Transaction& tr) {
-        unused = tr.select("select count(*) from notran_terbit where idsesi = :key"
-                           " and namadb = :namadb and dipakai = 'T'",
-                           {{"key", session.key}, {"namadb", namadb}})
+        unused = tr.select("select count(*) from notran_terbit where userid = :userid"
+                           " and namadb = :namadb and dipakai = 'T'"
+                           " and waktu > current_timestamp - 1",
+                           {{"userid", session.userid}, {"namadb", namadb}})
                      .front()[0]
                      .toInt();
     });
     if (unused >= kUnused)
         throw HttpError(429, QStringLiteral("too many transaction numbers requested: %1 issued to "
-                                            "this session are not used yet")
-                                 .arg(unused));
+                                            "%2 today are not used yet")
+                                 .arg(unused)
+                                 .arg(session.userid));
 }
 
 void IssuedNumbers::record(const SessionUser& session, const QString& namadb,

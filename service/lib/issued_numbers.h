@@ -1,8 +1,8 @@
 #pragma once
 // Transaction numbers handed out by /notran.php: recorded per session and branch in the
 // central database, so that a new header is accepted only under a number issued to its
-// own session, and limited per session so that no loop of requests can use up a day's
-// sequence.
+// own session, and limited per user (over all the user's sessions, ended ones included)
+// so that no loop of requests or of sign-ins can use up the year's sequence.
 #include <chrono>
 #include <deque>
 #include <map>
@@ -17,10 +17,11 @@ namespace service {
 
 class IssuedNumbers {
   public:
-    // At most kBurst numbers per session in any kWindow...
+    // At most kBurst numbers per user in any kWindow...
     static constexpr int kBurst = 5;
     static constexpr std::chrono::seconds kWindow{10};
-    // ...and at most kUnused issued numbers per session and branch that no header took.
+    // ...and at most kUnused numbers issued to the user for a branch in the last day
+    // that no header took.
     static constexpr int kUnused = 20;
 
     explicit IssuedNumbers(DbPool& central) : pool_(central) {}
@@ -37,7 +38,7 @@ class IssuedNumbers {
     using Clock = std::chrono::steady_clock;
     DbPool& pool_;
     std::mutex mutex_;
-    std::map<QString, std::deque<Clock::time_point>> recent_; // per session key
+    std::map<QString, std::deque<Clock::time_point>> recent_; // per user id
 };
 
 } // namespace service

@@ -67,6 +67,18 @@ bool isCleanText(const std::string& bytes) {
     return true;
 }
 
+namespace {
+
+// Characters as the database counts them: a character outside the BMP is one, not two.
+qsizetype characters(const QString& value) {
+    qsizetype n = value.size();
+    for (QChar c : value)
+        n -= c.isHighSurrogate();
+    return n;
+}
+
+} // namespace
+
 bool Params::has(const char* key) const {
     return request_.has_param(key);
 }
@@ -83,10 +95,10 @@ QString Params::text(const char* key) const {
 QString Params::text(const char* key, int maxLength) const {
     QString value = text(key);
     // Trailing blanks are kept when they fit; a CHAR column would pad anyway.
-    if (value.size() > maxLength)
+    if (characters(value) > maxLength)
         while (value.endsWith(' '))
             value.chop(1);
-    if (value.size() > maxLength)
+    if (characters(value) > maxLength)
         throw badRequest(
             QStringLiteral("malformed key: %1 (at most %2 characters)").arg(key).arg(maxLength));
     return value;
@@ -94,7 +106,7 @@ QString Params::text(const char* key, int maxLength) const {
 
 QString Params::code(const char* key, int maxLength) const {
     QString value = text(key).trimmed();
-    if (value.size() > maxLength)
+    if (characters(value) > maxLength)
         throw badRequest(
             QStringLiteral("malformed key: %1 (at most %2 characters)").arg(key).arg(maxLength));
     return value;

@@ -32,22 +32,26 @@ QString Sessions::open(const QString& userid) {
     const QString secret =
         QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
     inTransaction(pool_, [&](Transaction& tr) {
-        // Sessions left idle by anyone go now, with the numbers they held.
-        tr.execute("delete from notran_terbit where idsesi in (select idsesi from sesi"
-                   " where datediff(second from terakhir to current_timestamp) > :idle)",
-                   {{"idle", idleSeconds_}});
+        // Sessions left idle by anyone go now. The numbers issued to ended sessions stay
+        // for a day: they count against their user's limit, so signing in again does not
+        // lift it.
+        tr.execute("delete from notran_terbit where waktu < current_timestamp - 1"
+                   " and idsesi not in (select idsesi from sesi)");
         tr.execute("delete from sesi where datediff(second from terakhir to current_timestamp) > "
                    ":idle",
                    {{"idle", idleSeconds_}});
         tr.execute("insert into sesi (idsesi, userid, dibuka, terakhir)"
                    " values (:key, :userid, current_timestamp, current_timestamp)",
                    {{"key", keyOf(secret)}, {"userid", userid}});
+        tr.execute("delete from sesi where userid = :userid and idsesi not in"
+                   " (select first (:keep) idsesi from sesi where userid = :userid"
+                   " order by dibuka desc)",
+                   {{"userid", userid}, {"keep", kPerUser}});
     });
     return secret;
 }
 
 void Sessions::end(Transaction& tr, const QString& key) {
-    tr.execute("delete from notran_terbit where idsesi = :key", {{"key", key}});
     tr.execute("delete from sesi where idsesi = :key", {{"key", key}});
 }
 

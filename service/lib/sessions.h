@@ -24,6 +24,9 @@ class Sessions {
     // asking the central database again (sign-out and reset through the service end it
     // at once; a change made in the database directly counts after this time).
     static constexpr std::chrono::seconds kRecheck{5};
+    // A user's newest sessions kept when another one opens; a loop of sign-ins cannot
+    // fill the central database.
+    static constexpr int kPerUser = 10;
 
     Sessions(DbPool& central, int idleMinutes) : pool_(central), idleSeconds_(idleMinutes * 60) {}
 

@@ -23,6 +23,9 @@ void SignInGuard::wait(const QString& userid, int failures) {
     if (failures < kSlowAfter) return;
     {
         std::lock_guard lock(mutex_);
+        if (waiting_.size() >= kMaxWaiting && !waiting_.count(userid))
+            throw HttpError(429, QStringLiteral("too many sign-in attempts waiting: try again in "
+                                                "a moment"));
         if (!waiting_.insert(userid).second)
             throw HttpError(
                 429,

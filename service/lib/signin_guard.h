@@ -18,6 +18,9 @@ class SignInGuard {
     static constexpr int kSlowAfter = 5;
     // ...and from this many the user is locked until an administrator unlocks it.
     static constexpr int kLockAfter = 10;
+    // At most this many such answers wait at once, over all user ids, so that guessing
+    // on many user ids cannot put every worker thread to sleep.
+    static constexpr size_t kMaxWaiting = 4;
 
     // `delayMs`: the wait after kSlowAfter wrong passwords, doubled with each further one.
     SignInGuard(Central& central, int delayMs) : central_(central), delayMs_(delayMs) {}

@@ -368,6 +368,32 @@ TEST_F(EntryRules, RowsFromAnswer) {
     EXPECT_TRUE(missing.contains("/inp_trans/set_inptran.php")) << missing.toStdString();
 }
 
+// A count or balance sent with a fraction reads as the grid shows it: the count cut to
+// its whole part, the muqasah open when CONBYR is at least SALCNT as sent.
+TEST_F(EntryRules, FractionalCountReadsAsShown) {
+    struct Case {
+        double conbyr, salcnt, count;
+        bool open;
+    } cases[] = {{2.6, 5, 2, false}, {2.7, 2.6, 2, true}, {2.4, 2.6, 2, false}, {3, 3, 3, true}};
+    for (const Case& c : cases) {
+        const Answer rows = Answer::parse(
+            QStringLiteral(
+                R"([{"FLVISB": "T", "FLDROP": "T", "CONBYR": %1, "SALCNT": %2, "STSPYD": "1",)"
+                R"( "ABSENS": "", "CRELWK": 0, "TOTANG": 0, "CRESKR": 0, "CRE4PR": 0,)"
+                R"( "CREKBJ": 0, "CREDPP": 0, "CREBUK": 0, "CREBRC": 0, "DEBSKR": 0, "DEB4PR": 0,)"
+                R"( "DEBMGO": 0, "DEBLWK": 0, "DEBBRC": 0, "DEBMQS": 0, "SALSKR": 0, "SAL4PR": 0,)"
+                R"( "SALMGO": 0, "SALLWK": 0, "SALBRC": 0, "TOTMGN": 0, "SALPKK": 0, "SALMGN": 0,)"
+                R"( "ANGPKK": 0, "ANGMGN": 0, "ANGMGO": 0, "BAY4PR": 0, "BAYKBJ": 0, "BAYDPP": 0,)"
+                R"( "PLAFON": 0}])")
+                .arg(c.conbyr)
+                .arg(c.salcnt)
+                .toStdString());
+        const RowValues v = rowsOf(rows).at(0).values;
+        EXPECT_EQ(v.count, c.count) << c.conbyr << " " << c.salcnt;
+        EXPECT_EQ(v.muqasahEnabled, c.open) << c.conbyr << " " << c.salcnt;
+    }
+}
+
 TEST_F(EntryRules, CellNames) {
     EXPECT_EQ(cellName(Cell::Crepkk), "crepkk");
     EXPECT_EQ(cellName(Cell::Debpkk), "debpkk");

@@ -160,6 +160,13 @@ TEST_F(FormatsTest, TextToDateStages) {
     EXPECT_THROW(textToDate("03-04/2026"), ConvertError);
 }
 
+TEST_F(FormatsTest, ShortTextToDateReadsDayFirstOnly) {
+    EXPECT_EQ(shortTextToDate("03/04/2026"), std::optional<DateTimeValue>(46115));
+    EXPECT_EQ(shortTextToDate(" 3/4/2026 "), std::optional<DateTimeValue>(46115));
+    for (const char* text : {"", "2026-04-03", "46115", "31/02/2026", "03/04/26", "03/04"})
+        EXPECT_FALSE(shortTextToDate(text).has_value()) << text;
+}
+
 TEST_F(FormatsTest, FloatToText) {
     struct Case {
         double value;

@@ -148,12 +148,12 @@ TEST_F(WebClientTest, SessionHeaderIsKeptAndSentWithEveryLaterRequest) {
     server_.answer("/login/lis_kantor.php", "[]");
     server_.answer("/login/cek_user.php", R"({"ada": true})", 200, "a1b2c3");
     server_.answer("/inp_trans/set_desa.php", "[]");
-    server_.answer("/rpt_umurtgk/agingreport.php", "[]");
+    server_.answer("/laporan/data.php", "[]");
     fetchJson("/login/lis_kantor.php", {}, false);
     fetchJson("/login/cek_user.php", {{"userid", "ADI"}}, false);
     EXPECT_EQ(sessionSecret(), "a1b2c3");
     fetchJson("/inp_trans/set_desa.php", {}, true);
-    postJson("/rpt_umurtgk/agingreport.php");
+    postJson("/laporan/data.php", {}, true);
     const std::vector<Seen> seen = server_.seen();
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].session, "");
@@ -229,19 +229,39 @@ TEST_F(WebClientTest, AnswerThatIsNotJsonNamesThePath) {
 
 TEST_F(WebClientTest, FormPostSendsTheFileKeysAsFields) {
     pointAt(server_.base());
-    server_.answer("/rpt_umurtgk/agingreport.php", R"([{"NOMPYD": "001"}])");
-    const Answer answer = postJson("/rpt_umurtgk/agingreport.php");
+    server_.answer("/laporan/data.php", R"([{"NOMPYD": "001"}])");
+    const Answer answer = postJson("/laporan/data.php", {{"tgl", "01/02/2026"}}, true);
     EXPECT_EQ(answer.child(0).field("NOMPYD").text(), "001");
-    EXPECT_EQ(answer.source(), "/rpt_umurtgk/agingreport.php");
+    EXPECT_EQ(answer.source(), "/laporan/data.php");
 
     const std::vector<Seen> seen = server_.seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].method, "POST");
-    EXPECT_EQ(seen[0].target, "/rpt_umurtgk/agingreport.php");
+    EXPECT_EQ(seen[0].target, "/laporan/data.php");
     EXPECT_EQ(seen[0].contentType, "application/x-www-form-urlencoded");
-    EXPECT_EQ(seen[0].body,
-              "token=s3cret%20token&email=admin%40koperasi.id&namadb=Cabang%2Fbogor%202026.fdb");
+    EXPECT_EQ(seen[0].body, "token=s3cret+token&email=admin%40koperasi%2Eid&"
+                            "namadb=Cabang%2Fbogor+2026%2Efdb&tgl=01%2F02%2F2026&");
     EXPECT_EQ(seen[0].params.find("namadb")->second, "Cabang/bogor 2026.fdb");
+    EXPECT_EQ(seen[0].params.find("email")->second, "admin@koperasi.id");
+}
+
+TEST(FormEncoding, LettersAndDigitsStayABlankIsAPlus) {
+    const struct {
+        const char* value;
+        const char* encoded;
+    } cases[] = {
+        {"", ""},
+        {"Abc019", "Abc019"},
+        {"a b", "a+b"},
+        {"x&y=z/w", "x%26y%3Dz%2Fw"},
+        {"-._~*+%", "%2D%2E%5F%7E%2A%2B%25"},
+        {"\xc3\xa9", "%C3%A9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formEncode(QString::fromUtf8(c.value)), QString(c.encoded)) << c.value;
+    EXPECT_EQ(formBody({{"token", "a b"}, {"email", ""}, {"namadb", "x&y"}}),
+              QByteArray("token=a+b&email=&namadb=x%26y&"));
+    EXPECT_EQ(formBody({}), QByteArray());
 }
 
 TEST_F(WebClientTest, EditingHostsChangesTheServerOfTheNextRequest) {
@@ -259,7 +279,7 @@ TEST_F(WebClientTest, EditingHostsChangesTheServerOfTheNextRequest) {
 TEST_F(WebClientTest, MissingHostsNamesTheKey) {
     writeIni("[serverjson]\nnotoken=t\n");
     for (auto call : {+[] { fetchText("/login/lis_kantor.php", {}, false); },
-                      +[] { postJson("/rpt_umurtgk/agingreport.php"); }}) {
+                      +[] { postJson("/laporan/data.php", {}, true); }}) {
         EXPECT_EQ(messageOf<WebError>(call),
                   QStringLiteral("The web service address is not set: key hosts of "
                                  "section serverjson in %1 is missing or empty")

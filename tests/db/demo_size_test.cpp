@@ -4,13 +4,20 @@
 
 #include <set>
 
-#include "module_texts.h"
+#include "modules/apv_setoran/sql.h"
 #include "modules/prn_tabungan/sql.h"
+#include "modules/rpt_mutasigl/sql.h"
+#include "modules/rpt_pbyguna/sql.h"
+#include "modules/rpt_sisapby/sql.h"
+#include "outstanding_oracle.h"
 #include "temp_database.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
-using namespace moduletexts;
+using namespace apv_setoran;
+namespace ledger = rpt_mutasigl::sql;
+namespace outstanding = rpt_sisapby::sql;
+namespace recap = rpt_pbyguna::sql;
 using namespace tabungansql;
 
 namespace {
@@ -18,26 +25,6 @@ namespace {
 QString first(Transaction& tr, const QString& sql, const std::vector<std::pair<QString, Value>>& params = {})
 {
     return tr.select(sql, params)[0][0].toText();
-}
-
-// The outstanding text with its filter lines replaced as the filter dialog does.
-QStringList outstandingFiltered(const QString& product, const QString& village, const QString& district,
-                                const QString& group)
-{
-    QStringList text = qry_outstanding;
-    text[23] = "and a.kdprod in(\"" + product + "\")";
-    text[25] = "and a.idanggota=(select idanggota from anggota c where idanggota=a.idanggota and idmajelis=(select "
-               "idmajelis from majelis where idmajelis=c.idmajelis and iddesa in(\"" + village + "\")))";
-    text[26] = "and a.idanggota=(select idanggota from anggota c where idanggota=a.idanggota and idmajelis=(select "
-               "idmajelis from majelis where idmajelis=c.idmajelis and idkecamatan in(\"" + district + "\")))";
-    text[27] = "and a.idanggota=(select idanggota from anggota c where idanggota=a.idanggota and idmajelis in(\"" + group + "\"))";
-    return text;
-}
-
-QStringList withLine3(QStringList text, const QString& line)
-{
-    text[3] = line;
-    return text;
 }
 
 TEST(DemoSize, EveryModuleTextRunsOnTheDemoDatabase)
@@ -75,19 +62,24 @@ TEST(DemoSize, EveryModuleTextRunsOnTheDemoDatabase)
         {"passbook movements", qrl_htrn, {{"nonasb", member}, {"tgl1", yearStart}, {"tgl2", today}}},
         {"passbook opening", qrl_salawl, {{"tgl1", yearStart}, {"idanggota", member}}},
         {"member search", qry_cariNonasb, {{"nmnasb", "%"}, {"namamajelis", "%"}}},
-        {"ledger accounts", qrl_noacct, {}},
-        {"ledger heading", qrl_nmlemb_ledger, {}},
-        {"ledger history", qry_neraca, {{"noacct", cash}, {"tgl1", yearStart}, {"tgl2", today}}},
-        {"ledger opening", qrl_salawl_ledger, {{"inoacct", cash}, {"itgl", yearStart}}},
-        {"outstanding heading", qrl_nmlemb_outstanding, {}},
-        {"outstanding", qry_outstanding, {}},
-        {"outstanding, filtered", outstandingFiltered(product, village, district, group), {}},
-        {"purpose recap", qry_rektuju, {}},
-        {"purpose recap heading", qrl_nmlemb_recap, {}},
-        {"districts", qry_kecamatan, {}},
-        {"villages of a district", withLine3(qry_desa, "where idkecamatan in(\"" + district + "\")"), {}},
-        {"groups of a village", withLine3(qry_majelis, "where iddesa in(\"" + village + "\")"), {}},
-        {"products", qry_produk, {}},
+        {"ledger accounts", ledger::qrl_noacct, {}},
+        {"ledger heading", ledger::qrl_nmlemb, {}},
+        {"ledger history", ledger::qry_neraca, {{"noacct", cash}, {"tgl1", yearStart}, {"tgl2", today}}},
+        {"ledger opening", ledger::qrl_salawl, {{"inoacct", cash}, {"itgl", yearStart}}},
+        {"outstanding heading", outstanding::qrl_nmlemb, {}},
+        {"outstanding", outstanding::qry_outstanding, {}},
+        {"outstanding, filtered", oracle::outstandingFiltered({product}, {village}, {district}, {group}), {}},
+        {"purpose recap: purposes", recap::qry_peruntukan, {}},
+        {"purpose recap: running financings", recap::qry_pembiayaan, {}},
+        {"purpose recap: members", recap::qry_anggota, {}},
+        {"purpose recap: offices", recap::qry_kantor, {}},
+        {"purpose recap heading", recap::qrl_nmlemb, {}},
+        {"districts", outstanding::qry_kecamatan, {}},
+        {"villages", outstanding::qry_desa, {}},
+        {"villages of a district", oracle::villagesOf({district}), {}},
+        {"groups", outstanding::qry_majelis, {}},
+        {"groups of a village", oracle::groupsOf({village}), {}},
+        {"products", outstanding::qry_produk, {}},
     };
     for (const auto& read : reads) {
         SCOPED_TRACE(read.name);
@@ -96,7 +88,7 @@ TEST(DemoSize, EveryModuleTextRunsOnTheDemoDatabase)
 
     // accounts in every collectibility class
     std::set<QString> classes;
-    for (const Row& row : tr.select(qry_outstanding.join("\n")))
+    for (const Row& row : tr.select(outstanding::qry_outstanding.join("\n")))
         classes.insert(row[0].toText());
     EXPECT_EQ(classes, (std::set<QString>{"1", "2", "3", "4", "5"}));
 

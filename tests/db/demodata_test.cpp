@@ -6,13 +6,20 @@
 #include <QDir>
 
 #include "forced_writes.h"
-#include "module_texts.h"
+#include "modules/apv_setoran/sql.h"
 #include "modules/prn_tabungan/sql.h"
+#include "modules/rpt_mutasigl/sql.h"
+#include "modules/rpt_pbyguna/sql.h"
+#include "modules/rpt_sisapby/sql.h"
+#include "recap_oracle.h"
 #include "temp_database.h"
 #include "tools/demodata/generator.h"
 
 using namespace core::db;
-using namespace moduletexts;
+using namespace apv_setoran;
+namespace ledger = rpt_mutasigl::sql;
+namespace outstanding = rpt_sisapby::sql;
+namespace recap = rpt_pbyguna::sql;
 using namespace tabungansql;
 
 namespace {
@@ -65,7 +72,7 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances)
     const Value today = Value::dateTime(testdb::days(2026, 12, 10));
 
     // every running financing is listed, each in a collectibility class
-    const auto outstanding = tr.select(qry_outstanding.join("\n"));
+    const auto outstanding = tr.select(outstanding::qry_outstanding.join("\n"));
     EXPECT_GT(outstanding.size(), 0u);
     EXPECT_EQ(double(outstanding.size()), number(tr, "select count(*) from pyd_mast where stspyd = '1'"));
     for (const Row& row : outstanding)
@@ -94,21 +101,22 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances)
     // the ledger balances, and an account's history adds up to its balance
     EXPECT_NEAR(number(tr, "select sum(salawl) from gl_chart") + number(tr, "select sum(jumtra) from gl_hstrn"), 0, 1e-4);
     const QString busiest = tr.select("select first 1 noacct from gl_hstrn group by noacct order by count(*) desc")[0][0].toText();
-    const auto salawl = tr.select(qrl_salawl_ledger.join("\n"), {{"inoacct", busiest}, {"itgl", yearStart}});
+    const auto salawl = tr.select(ledger::qrl_salawl.join("\n"), {{"inoacct", busiest}, {"itgl", yearStart}});
     double balance = salawl[0][0].toDouble() - salawl[0][1].toDouble();
-    for (const Row& line : tr.select(qry_neraca.join("\n"), {{"noacct", busiest}, {"tgl1", yearStart}, {"tgl2", today}}))
+    for (const Row& line : tr.select(ledger::qry_neraca.join("\n"), {{"noacct", busiest}, {"tgl1", yearStart}, {"tgl2", today}}))
         balance += line[3].toDouble();
     EXPECT_NEAR(balance, salawl[0][0].toDouble(), 1e-4);
 
     // the purpose recap counts every running account of a current member once
     double counted = 0;
-    for (const Row& row : tr.select(qry_rektuju.join("\n")))
+    for (const Row& row : tr.select(oracle::qry_rektuju.join("\n")))
         if (row[2].toText() != "999")
             counted += row[4].toDouble();
     EXPECT_EQ(counted, number(tr, "select count(*) from pyd_mast p join anggota a on a.idanggota = p.idanggota "
                                   "where p.stspyd = '1' and a.stsanggota in ('0', '1')"));
-    for (const QStringList& text : {qrl_nmlemb_recap, qrl_nmlemb_outstanding, qrl_nmlemb_ledger, qrl_noacct,
-                                    qry_kecamatan, qry_desa, qry_majelis, qry_produk})
+    for (const QStringList& text : {recap::qrl_nmlemb, outstanding::qrl_nmlemb, ledger::qrl_nmlemb, ledger::qrl_noacct,
+                                    outstanding::qry_kecamatan, outstanding::qry_desa, outstanding::qry_majelis,
+                                    outstanding::qry_produk})
         EXPECT_FALSE(tr.select(text.join("\n")).empty());
 }
 
@@ -151,8 +159,11 @@ QByteArray digest(const QString& path)
         const auto rows = tr.select(QString("select * from %1 order by %2").arg(table, order.join(',')));
         hash.addData(QByteArray(table) + ":" + QByteArray::number(qsizetype(rows.size())));
         for (const Row& row : rows)
-            for (const Value& value : row)
-                hash.addData(value.toText().toUtf8() + '|');
+            for (const Value& value : row)   // every bit of a double
+                hash.addData((value.type() == Value::Type::Double ? QString::number(value.toDouble(), 'g', 17)
+                                                                  : value.toText())
+                                 .toUtf8()
+                             + '|');
     }
     return hash.result();
 }
@@ -172,6 +183,37 @@ TEST_F(DemoDataTest, SameSeedSameDataOtherSeedOther)
     EXPECT_EQ(digest(offices[0].runningPath), digest(same[0].runningPath));
     EXPECT_EQ(digest(offices[0].closedPath), digest(same[0].closedPath));
     EXPECT_NE(digest(offices[0].runningPath), digest(other[0].runningPath));
+}
+
+// A seed's data stay what they were: the files of these seeds as the generator wrote
+// them when the meetings were still authorised through the database's procedure. A
+// deliberate change of the data changes these values (and docs/database.md says why).
+TEST(DemoDataSeeds, SameDataAsBefore)
+{
+    const struct {
+        std::uint64_t seed;
+        const char* running;
+        const char* closed;
+    } cases[] = {
+        {1, "7168ed0efe1a7ec9725f251ab0cefe598225e0e48f280506248b4c5d74e04c83",
+         "687674b949d5b1e26709daa3c16089335ddb24b285e672f47973cda3bae65ed0"},
+        {2, "93abd76f7f0cf6e1e356d08140c45733b34b8ed32ac3492a8f1d5d70f2b25616",
+         "de7bfd367f7479e4f09ae4c77ff14fb2f26f42a318fdcbdba7a628a7e86d58d8"},
+        {3, "126285817596ca626d69eeb4a7535a5f9250a16f31e820a69cd78039bd845e69",
+         "859dbbb002fde3aef5342f2ae264fcff8ac8842b988a247fc0f07ad03f57df4d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seed);
+        QTemporaryDir dir;
+        demodata::Options options;
+        options.size = demodata::Size::Tiny;
+        options.seed = c.seed;
+        options.outDir = dir.path();
+        const auto offices = demodata::generate(options);
+        ASSERT_EQ(offices.size(), 1u);
+        EXPECT_EQ(digest(offices[0].runningPath).toHex(), QByteArray(c.running));
+        EXPECT_EQ(digest(offices[0].closedPath).toHex(), QByteArray(c.closed));
+    }
 }
 
 } // namespace

@@ -194,6 +194,59 @@ TEST_F(LayerTest, DestroyedActiveTransactionRollsBack)
     EXPECT_EQ(tr.select("select count(*) from t")[0][0], Value(0));
 }
 
+// A report's reads beside entry: the writer's uncommitted row neither blocks the reader
+// nor shows in it; each statement sees what was committed before it ran.
+TEST_F(LayerTest, ReadOnlyReadCommittedReadsBesideAWriter)
+{
+    {
+        Transaction setup(db);
+        setup.execute("insert into t (id, name) values (1, 'old')");
+        setup.commit();
+    }
+    Database readerDb(temp.path, testdb::sysdba());
+    Transaction reader(readerDb, TransactionOptions::readOnlyReadCommitted());
+    Transaction snapshot(readerDb);
+    const QString read = "select name from t where id = 1";
+    EXPECT_EQ(reader.select(read)[0][0], Value("old"));
+    EXPECT_EQ(snapshot.select(read)[0][0], Value("old"));
+
+    Transaction writer(db);
+    writer.execute("update t set name = 'new' where id = 1");   // a row the reader has read
+    EXPECT_EQ(reader.select(read)[0][0], Value("old"));          // not waiting for the writer
+    writer.commit();
+    EXPECT_EQ(reader.select(read)[0][0], Value("new"));
+    EXPECT_EQ(snapshot.select(read)[0][0], Value("old"));        // the default keeps its view
+
+    EXPECT_THROW(reader.execute("update t set name = 'x' where id = 1"), DbError);
+    EXPECT_TRUE(reader.isActive());
+
+    const auto modes = reader.select(
+        "select mon$isolation_mode, mon$read_only from mon$transactions "
+        "where mon$transaction_id = current_transaction");
+    EXPECT_EQ(modes[0][0], Value(2));   // read committed, record version
+    EXPECT_EQ(modes[0][1], Value(1));
+}
+
+TEST_F(LayerTest, OptionsTakeEffectAtTheNextStart)
+{
+    const QString mode = "select mon$isolation_mode, mon$read_only, mon$lock_timeout from mon$transactions "
+                         "where mon$transaction_id = current_transaction";
+    Transaction tr(db);
+    EXPECT_EQ(tr.options(), TransactionOptions{});
+    const Row defaults = tr.select(mode)[0];
+    EXPECT_EQ(defaults[0], Value(1));   // snapshot
+    EXPECT_EQ(defaults[1], Value(0));
+    EXPECT_EQ(defaults[2], Value(-1));  // waits
+
+    tr.setOptions({TransactionOptions::Isolation::ReadCommitted, false, false});
+    EXPECT_EQ(tr.select(mode)[0], defaults);   // the running one keeps its own
+    tr.commit();
+    const Row changed = tr.select(mode)[0];
+    EXPECT_EQ(changed[0], Value(2));
+    EXPECT_EQ(changed[1], Value(0));
+    EXPECT_EQ(changed[2], Value(0));    // no wait
+}
+
 // What the engine itself still holds for an attachment: its open statements and
 // transactions, and whether it is attached at all (seen from another attachment).
 struct Held {

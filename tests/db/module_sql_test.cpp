@@ -4,12 +4,18 @@
 
 #include "branch_fixture.h"
 #include "db/desktop_user.h"
-#include "module_texts.h"
+#include "modules/apv_setoran/sql.h"
 #include "modules/prn_tabungan/sql.h"
+#include "modules/rpt_mutasigl/sql.h"
+#include "modules/rpt_sisapby/sql.h"
+#include "outstanding_oracle.h"
+#include "recap_oracle.h"
 
 using namespace core::db;
-using namespace moduletexts;
+using namespace apv_setoran;
 using namespace tabungansql;
+namespace ledger = rpt_mutasigl::sql;
+namespace outstanding = rpt_sisapby::sql;
 
 namespace {
 
@@ -47,28 +53,6 @@ void expectValue(const Value& actual, const Value& expected)
         EXPECT_NEAR(actual.toDouble(), expected.toDouble(), 1e-6);
         break;
     }
-}
-
-// The outstanding report's filter: whole lines 23, 25, 26 and 27 replaced, a line
-// whose list is empty becoming empty.
-QStringList outstandingFiltered(const QString& products, const QString& villages, const QString& districts,
-                                const QString& groups)
-{
-    QStringList text = qry_outstanding;
-    text[23] = products.isEmpty() ? "" : "and a.kdprod in(" + products + ")";
-    text[25] = villages.isEmpty() ? ""
-        : "and a.idanggota=(select idanggota from anggota c where idanggota=a.idanggota and idmajelis=(select idmajelis from majelis where idmajelis=c.idmajelis and iddesa in(" + villages + ")))";
-    text[26] = districts.isEmpty() ? ""
-        : "and a.idanggota=(select idanggota from anggota c where idanggota=a.idanggota and idmajelis=(select idmajelis from majelis where idmajelis=c.idmajelis and idkecamatan in(" + districts + ")))";
-    text[27] = groups.isEmpty() ? ""
-        : "and a.idanggota=(select idanggota from anggota c where idanggota=a.idanggota and idmajelis in(" + groups + "))";
-    return text;
-}
-
-QStringList withLine3(QStringList text, const QString& line)
-{
-    text[3] = line;
-    return text;
 }
 
 std::vector<Case> cases()
@@ -112,55 +96,55 @@ std::vector<Case> cases()
          {{0, "NONASB", "0101000001"}, {0, "REMBUG", "REMBUG MAWAR"}, {3, "NONASB", "0101000005"}}},
         {"member search by name and group", qry_cariNonasb, {{"nmnasb", "NUR%"}, {"namamajelis", "REMBUG MEL%"}}, 1,
          {{0, "NONASB", "0101000002"}, {0, "NMNASB", "NUR HASANAH"}}},
-        {"ledger accounts", qrl_noacct, {}, 13, {{0, "NOACCT", "1101001"}, {0, "NMACCT", "KAS BESAR"}}},
-        {"ledger report heading", qrl_nmlemb_ledger, {}, 1,
+        {"ledger accounts", ledger::qrl_noacct, {}, 13, {{0, "NOACCT", "1101001"}, {0, "NMACCT", "KAS BESAR"}}},
+        {"ledger report heading", ledger::qrl_nmlemb, {}, 1,
          {{0, "NOKANT", "0101"}, {0, "NMKANT", "KANTOR UJI"}, {0, "NMLEMB", "KOPERASI UJI"}}},
-        {"ledger transactions in number order", qry_neraca,
+        {"ledger transactions in number order", ledger::qry_neraca,
          {{"noacct", "1102001"}, {"tgl1", d(2026, 3, 1)}, {"tgl2", d(2026, 3, 15)}}, 3,
          {{0, "JUMTRA", -20000.0}, {0, "TGLTRA", d(2026, 3, 12)}, {1, "JUMTRA", 50000.0},
           {1, "KETERA", "SETORAN REMBUG MAWAR"}, {2, "JUMTRA", 1000.0}, {2, "TGLBYR", d(2026, 3, 1)}}},
-        {"ledger opening balance", qrl_salawl_ledger, {{"inoacct", "1102001"}, {"itgl", d(2026, 3, 1)}}, 1,
+        {"ledger opening balance", ledger::qrl_salawl, {{"inoacct", "1102001"}, {"itgl", d(2026, 3, 1)}}, 1,
          {{0, "OSALSEK", 38000.0}, {0, "OJUMTRA", 31000.0}}},
-        {"outstanding heading", qrl_nmlemb_outstanding, {}, 1,
+        {"outstanding heading", outstanding::qrl_nmlemb, {}, 1,
          {{0, "NMLEMB", "KOPERASI UJI"}, {0, "TGLSEK", d(2026, 3, 20)}, {0, "NMKANT", "KANTOR UJI"}}},
-        {"outstanding, no filter", qry_outstanding, {}, 2,
+        {"outstanding, no filter", oracle::qry_outstanding, {}, 2,
          {{0, "KODE", "3"}, {0, "KOLEK", "KURANG LANCAR"}, {0, "NOMPYD", "010100000102"}, {0, "NAMA", "SITI AMINAH"},
           {0, "NAMAMAJELIS", "REMBUG MAWAR"}, {0, "NAMADESA", "PABUARAN"}, {0, "TGDROP", d(2026, 1, 2)},
           {0, "PLAFON", 1000000.0}, {0, "TOBANP", 400000.0}, {0, "MARGIN", 200000.0}, {0, "TOBANM", 80000.0},
           {0, "JWAKTU", 10}, {0, "CONBYR", 4}, {0, "CONTGK", 6}, {0, "ANGPKK", 100000.0}, {0, "ANGMGN", 20000.0},
           {0, "HARTGK", 42}, {0, "SALWJB", 45000.0},
           {1, "KODE", "1"}, {1, "KOLEK", "LANCAR"}, {1, "NOMPYD", "010100000201"}, {1, "CONTGK", 0}}},
-        {"outstanding, a product", outstandingFiltered("\"MBU\"", "", "", ""), {}, 1, {{0, "NOMPYD", "010100000102"}}},
-        {"outstanding, a product code of two characters", outstandingFiltered("\"IJ \"", "", "", ""), {}, 1,
+        {"outstanding, a product", oracle::outstandingFiltered({"MBU"}, {}, {}, {}), {}, 1, {{0, "NOMPYD", "010100000102"}}},
+        {"outstanding, a product code of two characters", oracle::outstandingFiltered({"IJ "}, {}, {}, {}), {}, 1,
          {{0, "NOMPYD", "010100000201"}}},
-        {"outstanding, a village", outstandingFiltered("", "\"320101\"", "", ""), {}, 1, {{0, "NOMPYD", "010100000102"}}},
-        {"outstanding, a district", outstandingFiltered("", "", "\"3201\"", ""), {}, 2, {}},
-        {"outstanding, another district", outstandingFiltered("", "", "\"3202\"", ""), {}, 0, {}},
-        {"outstanding, a group", outstandingFiltered("", "", "", "\"01010002\""), {}, 1, {{0, "NOMPYD", "010100000201"}}},
-        {"outstanding, two villages and their district", outstandingFiltered("", "\"320101\",\"320102\"", "\"3201\"", ""),
+        {"outstanding, a village", oracle::outstandingFiltered({}, {"320101"}, {}, {}), {}, 1, {{0, "NOMPYD", "010100000102"}}},
+        {"outstanding, a district", oracle::outstandingFiltered({}, {}, {"3201"}, {}), {}, 2, {}},
+        {"outstanding, another district", oracle::outstandingFiltered({}, {}, {"3202"}, {}), {}, 0, {}},
+        {"outstanding, a group", oracle::outstandingFiltered({}, {}, {}, {"01010002"}), {}, 1, {{0, "NOMPYD", "010100000201"}}},
+        {"outstanding, two villages and their district", oracle::outstandingFiltered({}, {"320101", "320102"}, {"3201"}, {}),
          {}, 2, {}},
-        {"outstanding, every list", outstandingFiltered("\"MBU\",\"IJ \"", "\"320102\"", "\"3201\"", "\"01010002\""),
+        {"outstanding, every list", oracle::outstandingFiltered({"MBU", "IJ "}, {"320102"}, {"3201"}, {"01010002"}),
          {}, 1, {{0, "NOMPYD", "010100000201"}}},
-        {"outstanding, filter cleared", outstandingFiltered("", "", "", ""), {}, 2, {}},
-        {"purpose recap", qry_rektuju, {}, 5,
+        {"outstanding, filter cleared", oracle::outstandingFiltered({}, {}, {}, {}), {}, 2, {}},
+        {"purpose recap", oracle::qry_rektuju, {}, 5,
          {{0, "JNUNTUK", "01"}, {0, "JNTUJUAN", "PEMBIAYAAN PRODUKTIF"}, {0, "KODE", "101"}, {0, "KETERA", "DAGANG"},
           {0, "JMLANG", 1}, {0, "NOMPKK", 600000.0},
           {1, "KODE", "102"}, {1, "JMLANG", 0}, {1, "NOMPKK", Value()},
           {2, "KODE", "999"}, {2, "KETERA", "PRA PEMBIAYAAN"}, {2, "JMLANG", 1}, {2, "NOMPKK", 0},
           {3, "JNUNTUK", "02"}, {3, "JNTUJUAN", "PEMBIAYAAN INVESTASI"}, {3, "KODE", "201"}, {3, "JMLANG", 1},
           {3, "NOMPKK", 500000.0}, {4, "KODE", "999"}, {4, "JMLANG", 0}}},
-        {"purpose recap heading", qrl_nmlemb_recap, {}, 1,
+        {"purpose recap heading", oracle::qrl_nmlemb_recap, {}, 1,
          {{0, "NOKANT", "0101"}, {0, "NMLEMB", "KOPERASI UJI"}, {0, "TGLSEK", d(2026, 3, 20)}, {0, "TOTANGPRO", 3},
           {0, "TOTOUTPRO", 600000.0}, {0, "TOTANGINV", 1}, {0, "TOTOUTINV", 500000.0}}},
-        {"filter: districts", qry_kecamatan, {}, 2, {{0, "IDKECAMATAN", "3201"}, {0, "NAMAKECAMATAN", "CIBINONG"}}},
-        {"filter: villages, placeholder line", qry_desa, {}, 3, {}},
-        {"filter: villages of a district", withLine3(qry_desa, "where idkecamatan in(\"3201\")"), {}, 2,
+        {"filter: districts", outstanding::qry_kecamatan, {}, 2, {{0, "IDKECAMATAN", "3201"}, {0, "NAMAKECAMATAN", "CIBINONG"}}},
+        {"filter: villages", outstanding::qry_desa, {}, 3, {{0, "IDKECAMATAN", "3201"}, {2, "IDDESA", "320201"}}},
+        {"filter: villages of a district", oracle::villagesOf({"3201"}), {}, 2,
          {{0, "IDDESA", "320101"}, {1, "NAMADESA", "NANGGEWER"}}},
-        {"filter: villages of no district", withLine3(qry_desa, "where idkecamatan in(\"\")"), {}, 0, {}},
-        {"filter: groups, placeholder line", qry_majelis, {}, 3, {}},
-        {"filter: groups of two villages", withLine3(qry_majelis, "where iddesa in(\"320101\",\"320201\")"), {}, 2,
+        {"filter: villages of no district", oracle::villagesOf({}), {}, 0, {}},
+        {"filter: groups", outstanding::qry_majelis, {}, 3, {{0, "IDDESA", "320101"}, {2, "IDMAJELIS", "01010003"}}},
+        {"filter: groups of two villages", oracle::groupsOf({"320101", "320201"}), {}, 2,
          {{0, "IDMAJELIS", "01010001"}, {1, "NAMAMAJELIS", "REMBUG ANGGREK"}}},
-        {"filter: products", qry_produk, {}, 2, {{0, "KDPROD", "IJ"}, {1, "NMPROD", "MURABAHAH UMUM"}}},
+        {"filter: products", outstanding::qry_produk, {}, 2, {{0, "KDPROD", "IJ"}, {1, "NMPROD", "MURABAHAH UMUM"}}},
     };
 }
 

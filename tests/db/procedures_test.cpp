@@ -5,7 +5,8 @@
 #include <thread>
 
 #include "branch_fixture.h"
-#include "module_texts.h"
+#include "modules/apv_setoran/sql.h"
+#include "modules/rpt_sisapby/sql.h"
 
 using namespace core::db;
 
@@ -23,7 +24,7 @@ struct ProceduresTest : ::testing::Test {
     QString text(Transaction& tr, const QString& sql) { return tr.select(sql)[0][0].toText(); }
     void authorise(Transaction& tr, const QString& notran)
     {
-        Query q(tr, moduletexts::qry_otor.join("\n"));
+        Query q(tr, apv_setoran::qry_otor.join("\n"));
         q.setParam("inotran", notran);
         q.setParam("iidotor", "TOLVEK");
         q.execute();
@@ -123,7 +124,7 @@ TEST_F(ProceduresTest, AuthorisingADisbursementOpensTheFinancing)
     EXPECT_DOUBLE_EQ(ledger(tr, notran, "1102001"), -2000000 + 20000 + 5000 + 10000);
 
     // the outstanding report now lists it, nothing in arrears yet
-    Query outstanding(tr, moduletexts::qry_outstanding.join("\n"));
+    Query outstanding(tr, rpt_sisapby::sql::qry_outstanding.join("\n"));
     const auto rows = outstanding.fetchAll();
     EXPECT_EQ(rows.size(), 3u);
     const auto disbursed = std::find_if(rows.begin(), rows.end(), [&](const Row& r) {
@@ -232,7 +233,7 @@ TEST_F(ProceduresTest, BatchWhoseThirdFailsLeavesNothingPosted)
     }
     // the authorisation window's batch: one transaction, rolled back on the first error
     Transaction tr(*db);
-    Query otor(tr, moduletexts::qry_otor.join("\n"));
+    Query otor(tr, apv_setoran::qry_otor.join("\n"));
     int done = 0;
     try {
         for (int i = 1; i <= 5; ++i) {
@@ -273,7 +274,7 @@ TEST_F(ProceduresTest, DeletingAHeaderRemovesItsLines)
 {
     {
         Transaction tr(*db);
-        Query hapus(tr, moduletexts::qry_hapus.join("\n"));
+        Query hapus(tr, apv_setoran::qry_hapus.join("\n"));
         hapus.setParam("notran", "010126032000001");
         hapus.execute();
         EXPECT_EQ(hapus.rowsAffected(), 1);

@@ -4,7 +4,9 @@
 
 #include "branch_fixture.h"
 #include "db/desktop_user.h"
-#include "module_texts.h"
+#include "modules/apv_setoran/sql.h"
+#include "modules/rpt_mutasigl/sql.h"
+#include "modules/rpt_sisapby/sql.h"
 
 using namespace core::db;
 
@@ -39,11 +41,11 @@ TEST(ServerE2E, BranchDatabaseOverTheNetwork)
         const auto remote = tr.select("select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection");
         EXPECT_EQ(remote[0][0].toText(), "TCPv4");
         // a text that draws a dialect-1 warning, and the selectable procedure
-        EXPECT_EQ(tr.select(moduletexts::qry_outstanding.join("\n")).size(), 2u);
-        const auto opening = tr.select(moduletexts::qrl_salawl_ledger.join("\n"),
+        EXPECT_EQ(tr.select(rpt_sisapby::sql::qry_outstanding.join("\n")).size(), 2u);
+        const auto opening = tr.select(rpt_mutasigl::sql::qrl_salawl.join("\n"),
                                        {{"inoacct", "1102001"}, {"itgl", Value::dateTime(testdb::days(2026, 3, 1))}});
         EXPECT_DOUBLE_EQ(opening[0][0].toDouble() - opening[0][1].toDouble(), 7000);
-        Query otor(tr, moduletexts::qry_otor.join("\n"));
+        Query otor(tr, apv_setoran::qry_otor.join("\n"));
         otor.setParam("inotran", "010126032000001");
         otor.setParam("iidotor", "TOLVEK");
         otor.execute();
@@ -52,7 +54,7 @@ TEST(ServerE2E, BranchDatabaseOverTheNetwork)
     // another attachment sees the committed authorisation
     Database db(name, serverLogin());
     Transaction tr(db);
-    const auto pending = tr.select(moduletexts::qry_set_mast.join("\n"), {{"idinpt", "ANDI"}});
+    const auto pending = tr.select(apv_setoran::qry_set_mast.join("\n"), {{"idinpt", "ANDI"}});
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0][0].toText(), "010126032000002");
     tr.commit();
@@ -74,8 +76,8 @@ TEST(ServerE2E, DesktopUserOverTheNetwork)
     {
         Database desktop(name, {user, QString("password=") + branchdb::kDesktopPassword});
         Transaction tr(desktop);
-        EXPECT_EQ(tr.select(moduletexts::qry_set_mast.join("\n"), {{"idinpt", "ANDI"}}).size(), 2u);
-        tr.execute(moduletexts::qry_otor.join("\n"), {{"inotran", "010126032000001"}, {"iidotor", "TOLVEK"}});
+        EXPECT_EQ(tr.select(apv_setoran::qry_set_mast.join("\n"), {{"idinpt", "ANDI"}}).size(), 2u);
+        tr.execute(apv_setoran::qry_otor.join("\n"), {{"inotran", "010126032000001"}, {"iidotor", "TOLVEK"}});
         EXPECT_THROW(tr.select("select count(*) from pas_absen"), DbError);
         tr.rollback();
     }

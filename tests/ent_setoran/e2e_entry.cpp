@@ -23,6 +23,7 @@
 #include "lib/config.h"
 #include "lib/demo_setup.h"
 #include "lib/service.h"
+#include "tests/common/sign_in.h"
 #include "tools/demodata/generator.h"
 #include "u_daftar_set_mast.h"
 #include "u_inp_trans.h"
@@ -96,12 +97,7 @@ class EntryEndToEnd : public QObject {
         ini.writeString("serverjson", "notoken", kToken);
         ini.writeString("serverjson", "email", kEmail);
         ini.writeString("serverjson", "namadb", kBranch);
-        // The shell's sign-in: the user check opens the session, the sign-on marks it.
-        const core::QueryPairs user = {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", "0101"}};
-        QVERIFY(core::fetchJson("/login/cek_user.php", user, false).field("ada").boolean());
-        core::QueryPairs signOn = user;
-        signOn.insert(signOn.begin() + 2, {"signos", "Y"});
-        core::fetchJson("/login/upd_signos.php", signOn, false);
+        QVERIFY(signInToService("DEMO", "demo", "0101"));
     }
 
     void cleanupTestCase() {
@@ -124,6 +120,7 @@ class EntryEndToEnd : public QObject {
 
         const QString tglsek = QDate(2026, 12, 10).toString("dd/MM/yyyy");
         int members = 0;
+        double droping = -1, deposits = -1, withdrawals = -1; // the footer before the save
         onEntryWindow([&](Tfrm_inp_trans& entry) {
             entry.RxMemRumpun->setCurrentRow(0);
             entry.lk_majelis->setKeyValue(entry.RxMemRumpun->text("idmajelis"));
@@ -136,6 +133,10 @@ class EntryEndToEnd : public QObject {
             if (members < 2) return;
             entry.grid()->row(0).amount(ent::creskr)->setValue(12345);
             entry.grid()->row(1).amount(ent::crebuk)->setValue(2500.5);
+            entry.grid()->row(1).amount(ent::debskr)->setValue(0.5);
+            droping = ui::AmountEdit::parse(entry.pnl_totdrp->text().trimmed());
+            deposits = ui::AmountEdit::parse(entry.pnl_totcre->text().trimmed());
+            withdrawals = ui::AmountEdit::parse(entry.pnl_totdeb->text().trimmed());
             entry.btnSave->click();
         });
         list.BrowbtnMAdd->click();
@@ -151,6 +152,24 @@ class EntryEndToEnd : public QObject {
         QCOMPARE(saved[0][1].toDouble(), 12345.0);
         QCOMPARE(saved[0][2].toDouble(), 2500.5);
         QCOMPARE(saved[0][3].toInt(), members);
+
+        // The authoriser's pending list shows it with the totals the entry footer showed.
+        const auto pending = sql(
+            "select notran, (select sum(debdrp) from tra_detl where notran=a.notran) debdrp,"
+            " (select sum(crelwk+creskr+cre4pr+crekbj+creasu+crepkk+cremgn+cremgo+crebuk+crebrc)"
+            " from tra_detl where notran=a.notran) debet,"
+            " (select sum(deblwk+debskr+deb4pr+debmgo+debmqs+debbrc) from tra_detl"
+            " where notran=a.notran) kredit"
+            " from tra_mast a where a.flotor='T' and idinpt=:idinpt order by 1",
+            {{"idinpt", QString("DEMO")}});
+        const auto listed = std::find_if(pending.begin(), pending.end(), [&](const auto& row) {
+            return row[0].toText().trimmed() == notran;
+        });
+        QVERIFY(listed != pending.end());
+        QCOMPARE((*listed)[1].toDouble(), droping);
+        QCOMPARE((*listed)[2].toDouble(), deposits);
+        QCOMPARE((*listed)[3].toDouble(), withdrawals);
+        QVERIFY(deposits >= 12345 + 2500.5);
 
         // Changed again from the list: the rows come back with what was saved.
         QVERIFY(list.RxMem_setMast->locate("notran", notran));

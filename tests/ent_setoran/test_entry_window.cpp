@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "common/test_classes.h"
 #include "core/ui/amount_edit.h"
@@ -66,6 +68,14 @@ class EntryWindowTest : public EntryTest {
         QVERIFY(!entry->lk_absens->isEnabled());
         QVERIFY(entry->ScrollBox->isHidden());
         QVERIFY(entry->ed_tglbyr->text().isEmpty());
+        // One panel fills the window and holds the header, heading, grid and footer.
+        QCOMPARE(entry->Panel15->geometry(), entry->rect());
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 entry->Panel11, entry->pnl_mast, entry->lk_Petugas, entry->ed_tglbyr,
+                 entry->ProgressBar, entry->Panel3, entry->ScrollBox, entry->pnl_sum})
+            QCOMPARE(control->parentWidget(), entry->Panel15);
+        QVERIFY(entry->Panel11->isVisible() && entry->lk_Petugas->isVisible());
+        QCOMPARE(entry->lk_Petugas->mapTo(entry.get(), QPoint()), entry->lk_Petugas->pos());
     }
 
     void designTabOrderWithoutRows() {
@@ -118,6 +128,20 @@ class EntryWindowTest : public EntryTest {
         QCOMPARE(boxes[0].icon, ui::Icon::Exclamation);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QVERIFY(sent().isEmpty());
+    }
+
+    void referenceTypedUpToTenButPresetWhole() {
+        open();
+        QTest::keyClicks(entry->ed_norefs, "ref-0000000012");
+        QCOMPARE(entry->ed_norefs->text(), QString("REF-000000"));
+        entry->ed_norefs->setText("REF-0000000012");
+        fillHeader();
+        server.clearTargets();
+        entry->btnAdd->click();
+        QCOMPARE(entry->ed_norefs->text(), QString("REF-0000000012"));
+        server.clearTargets();
+        entry->btnSave->click();
+        QVERIFY(sent().at(1).contains("&norefs=REF-0000000012&"));
     }
 
     void villageChangeRefillsGroupsAndKeepsTheGroup() {
@@ -281,6 +305,38 @@ class EntryWindowTest : public EntryTest {
         QCOMPARE(r3.cell[ent::conang]->palette().color(QPalette::Base), ent::faceColour());
     }
 
+    // A count sent with a fraction shows without it; a change elsewhere in the row keeps
+    // the count and the muqasah's state as loaded.
+    void fractionalCountStaysAsShown() {
+        load(QString("[%1,%2]").arg(member(1, R"(STSPYD="1";CONBYR=2.6;SALCNT=5;TOTANG=70)"),
+                                    member(2, R"(STSPYD="1";CONBYR=2.7;SALCNT=2.6)")));
+        QCOMPARE(amount(0, ent::conang)->value(), 2.0);
+        QVERIFY(!amount(0, ent::debmqs)->isEnabled());
+        QVERIFY(amount(1, ent::debmqs)->isEnabled());
+        for (int row = 0; row < 2; ++row)
+            amount(row, ent::creskr)->setValue(100);
+        QCOMPARE(amount(0, ent::conang)->value(), 2.0);
+        QCOMPARE(amount(0, ent::totang)->value(), 70.0);
+        QVERIFY(!amount(0, ent::debmqs)->isEnabled());
+        QVERIFY(amount(1, ent::debmqs)->isEnabled());
+        QCOMPARE(cellText(0, ent::totset), QString("170 "));
+    }
+
+    // The financing amount beside a droping box shows whole, however long it is.
+    void dropingCaptionShowsWhole() {
+        load(QString("[%1,%2,%3]")
+                 .arg(member(1, R"(FLVISB="Y";PLAFON=500000)"),
+                      member(2, R"(FLVISB="Y";PLAFON=2500000)"),
+                      member(3, R"(FLVISB="Y";PLAFON=25000000)")));
+        const QStringList captions = {"500,000", "2,500,000", "25,000,000"};
+        for (int row = 0; row < 3; ++row) {
+            QCheckBox* box = entry->grid()->row(row).droping();
+            QCOMPARE(box->text(), captions[row]);
+            QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(captions[row]));
+            QCOMPARE(box->width(), 66);
+        }
+    }
+
     void loadingRunsNoRule() {
         load(QString("[%1]").arg(member(1, "DEBSKR=500;SALSKR=100;CRESKR=1000")));
         QVERIFY(boxes.isEmpty());
@@ -307,6 +363,44 @@ class EntryWindowTest : public EntryTest {
         QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(2, ent::crepkk));
     }
 
+    // Whether a cell shows in the grid's view, all but its border line (the first row's
+    // top line lies above the box).
+    bool inView(QWidget* cell) {
+        const QRect seen = entry->ScrollBox->viewport()->rect();
+        const QRect at(cell->mapTo(entry->ScrollBox->viewport(), QPoint(0, 0)), cell->size());
+        return seen.top() <= at.top() + 1 && at.bottom() - 1 <= seen.bottom();
+    }
+
+    void walkKeepsTheFocusedCellInView() {
+        load(members(40));
+        QScrollBar* down = entry->ScrollBox->verticalScrollBar();
+        QScrollBar* across = entry->ScrollBox->horizontalScrollBar();
+        QVERIFY(down->maximum() > 0);
+        amount(0, ent::creskr)->setFocus();
+        // Down moves the focus one row and does not scroll the grid besides.
+        QTest::keyClick(amount(0, ent::creskr), Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(1, ent::creskr));
+        QCOMPARE(down->value(), 0);
+        for (int row = 2; row < 40; ++row) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(row, ent::creskr));
+            QVERIFY2(inView(QApplication::focusWidget()), qPrintable(QString::number(row)));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(0, ent::cre4pr));
+        QVERIFY(inView(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(39, ent::creskr));
+        QVERIFY(inView(QApplication::focusWidget()));
+        // Tab into the attendance column brings it into view without a sideways shift.
+        entry->grid()->cell(39, ent::debmqs)->setEnabled(true);
+        entry->grid()->cell(39, ent::debmqs)->setFocus();
+        QTest::keyClick(entry->grid()->cell(39, ent::debmqs), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(0, ent::absens));
+        QVERIFY(inView(QApplication::focusWidget()));
+        QCOMPARE(across->value(), 0);
+    }
+
     void upAndDownLeaveTheAttendanceCode() {
         load(members(2));
         ui::LookupCombo* code = entry->grid()->row(0).attendance();
@@ -314,6 +408,19 @@ class EntryWindowTest : public EntryTest {
         QTest::keyClick(code, Qt::Key_Down);
         QCOMPARE(code->keyValue(), QString("H"));
         QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(1, ent::absens));
+    }
+
+    void wheelOverAttendanceLeavesTheCode() {
+        load(members(3));
+        ui::LookupCombo* code = entry->grid()->row(1).attendance();
+        for (int delta : {-120, 120, -120}) {
+            QWheelEvent wheel(QPointF(10, 10), code->mapToGlobal(QPointF(10, 10)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(code, &wheel);
+            QCOMPARE(code->keyValue(), QString("H"));
+        }
+        QVERIFY((code->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
     }
 
     void highlightFollowsTheFocus() {
@@ -332,6 +439,12 @@ class EntryWindowTest : public EntryTest {
         QCOMPARE(QApplication::focusWidget(), entry->grid()->cell(2, ent::nama));
         QCOMPARE(entry->grid()->cell(1, ent::totset)->palette().color(QPalette::Window),
                  ent::totalColour);
+        // The row total and the frame behind the droping box change nothing.
+        for (ent::Col col : {ent::totset, ent::spdroping, ent::totang, ent::lissbkete}) {
+            QTest::mouseClick(entry->grid()->cell(0, col), Qt::LeftButton);
+            QCOMPARE(entry->grid()->highlightedRow(), 2);
+            QCOMPARE(QApplication::focusWidget(), entry->grid()->cell(2, ent::nama));
+        }
     }
 
     void withdrawalLimitAndFooter() {

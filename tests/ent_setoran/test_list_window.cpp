@@ -21,6 +21,13 @@ class ListWindowTest : public EntryTest {
 
     std::unique_ptr<Tfrm_daftar_set_mast> list;
 
+    // A double-click in the grid's rows area, where a user would make it.
+    void doubleClick(const QPoint& at) {
+        QTest::mouseClick(list->grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->grid->viewport(), Qt::LeftButton, {}, at);
+    }
+    QPoint belowTheRows() const { return {200, list->grid->viewport()->height() - 10}; }
+
     void showList(const QString& user = {}) {
         inputUser = user;
         list = std::make_unique<Tfrm_daftar_set_mast>();
@@ -118,11 +125,14 @@ class ListWindowTest : public EntryTest {
         server.reply("/cek_closing.php", QString(R"({"STPROS":%1})").arg(stpros).toStdString());
         showList("ADI");
         bool opened = false;
-        for (QPushButton* button : {list->BrowbtnMAdd, list->BrowbtnMChg}) {
+        for (QPushButton* button : {list->BrowbtnMAdd, list->BrowbtnMChg, (QPushButton*)nullptr}) {
             server.clearTargets();
             // A window that opens while it should not would wait for ever: the test times out.
             if (!closed) whenShown<Tfrm_inp_trans>([&](Tfrm_inp_trans&) { opened = true; });
-            button->click();
+            if (button)
+                button->click();
+            else
+                doubleClick(belowTheRows());
             if (closed) {
                 QCOMPARE(sent(), QStringList({line("/cek_closing.php")}));
                 QCOMPARE(boxes.last().text, QString("Transaksi Sudah Closing !!!"));
@@ -175,8 +185,7 @@ class ListWindowTest : public EntryTest {
             norefs = entry.ed_norefs->text();
             editing = entry.btnSave->isEnabled() && !entry.btnAdd->isEnabled();
         });
-        list->grid->setCurrentIndex(list->grid->model()->index(0, 0));
-        emit list->grid->doubleClicked(list->grid->model()->index(0, 0));
+        doubleClick(list->grid->visualRect(list->grid->model()->index(0, 0)).center());
         QCOMPARE(sent(),
                  QStringList({line("/cek_closing.php"), line("/inp_trans/set_desa.php"),
                               line("/inp_trans/set_kas.php"), line("/inp_trans/set_absen.php"),
@@ -211,23 +220,53 @@ class ListWindowTest : public EntryTest {
         QCOMPARE(sent().last(), line("/inp_trans/set_mast.php", "&idinpt=ADI&iddesa=D00002"));
     }
 
+    void changeOnEmptyListActsAsAdd_data() {
+        QTest::addColumn<bool>("byDoubleClick");
+        QTest::newRow("Ubah") << false;
+        QTest::newRow("double-click") << true;
+    }
     void changeOnEmptyListActsAsAdd() {
+        QFETCH(bool, byDoubleClick);
         server.reply("/inp_trans/set_mast.php", "[]");
         showList("ADI");
         server.clearTargets();
         QString mode = "?";
         whenShown<Tfrm_inp_trans>([&](Tfrm_inp_trans& entry) { mode = entry.Mode; });
-        list->BrowbtnMChg->click();
+        if (byDoubleClick)
+            doubleClick(belowTheRows());
+        else
+            list->BrowbtnMChg->click();
         QVERIFY(mode.isEmpty());
+        QCOMPARE(sent().first(), line("/cek_closing.php"));
+        QCOMPARE(sent().last(), line("/inp_trans/set_mast.php", "&idinpt=ADI&iddesa=%25"));
         QVERIFY(!sent().join(' ').contains("set_inptran"));
     }
 
-    void failedPresetFreesTheEntryWindowUnshown() {
+    void doubleClickBelowTheRowsChangesTheCurrentRow() {
         showList("ADI");
-        server.reply("/inp_trans/set_inptran.php", "{not json", 200);
         list->grid->setCurrentIndex(list->grid->model()->index(0, 0));
         server.clearTargets();
-        list->BrowbtnMChg->click();
+        QString notran;
+        whenShown<Tfrm_inp_trans>([&](Tfrm_inp_trans& entry) { notran = entry.ed_notran->text(); });
+        doubleClick(belowTheRows());
+        QCOMPARE(notran, QString("000124032700001"));
+    }
+
+    void failedPresetFreesTheEntryWindowUnshown_data() {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("Ubah, the rows") << true << "/inp_trans/set_inptran.php";
+        QTest::newRow("Tambah, the village's groups") << false << "/inp_trans/set_rumpun.php";
+    }
+    void failedPresetFreesTheEntryWindowUnshown() {
+        QFETCH(bool, change);
+        QFETCH(QString, failing);
+        showList("ADI");
+        if (!change) list->lk_iddesa->setKeyValue("D00001");
+        server.reply(failing.toStdString(), "{not json", 200);
+        list->grid->setCurrentIndex(list->grid->model()->index(0, 0));
+        server.clearTargets();
+        (change ? list->BrowbtnMChg : list->BrowbtnMAdd)->click();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, ui::Icon::Error);
         QVERIFY(!sent().join(' ').contains("set_mast"));

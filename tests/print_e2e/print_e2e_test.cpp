@@ -29,6 +29,7 @@
 #include "lib/demo_setup.h"
 #include "lib/service.h"
 #include "prn_tabungan/passbook_seed.h"
+#include "tests/common/sign_in.h"
 #include "u_dm.h"
 #include "u_prn_kartupby.h"
 #include "u_prn_tabungan.h"
@@ -228,12 +229,8 @@ class PrintE2eTest : public QObject {
         // Signed in as the shell signs in: the session then goes with every request.
         const QString nokant =
             core::fetchJson("/login/lis_kantor.php", {}, false).child(0).field("NOKANT").text();
-        core::fetchJson("/login/cek_user.php",
-                        {{"userid", "DEMO"}, {"paswrd", "demo"}, {"nokant", nokant}}, false);
+        QVERIFY(signInToService("DEMO", "demo", nokant));
         QVERIFY(!core::sessionSecret().isEmpty());
-        core::fetchText(
-            "/login/upd_signos.php",
-            {{"userid", "DEMO"}, {"paswrd", "demo"}, {"signos", "Y"}, {"nokant", nokant}}, false);
         ui::setResponder([](const ui::MessageRequest& r) {
             if (r.icon == ui::Icon::Error) qWarning("%s", qPrintable(r.text));
             return r.buttons & ui::Yes ? int(ui::Yes) : int(ui::Ok);

@@ -34,9 +34,9 @@ Layout pagingLayout() {
 }
 
 // "A1 A2 B3": group A with x = 1 and 2, group B with x = 3.
-std::shared_ptr<ValuesSource> rows(const QString& spec) {
+std::shared_ptr<ValuesSource> rows(const QString& text) {
     auto src = std::make_shared<ValuesSource>(QStringList{"G", "X"});
-    for (const QString& r : spec.split(' ', Qt::SkipEmptyParts))
+    for (const QString& r : text.split(' ', Qt::SkipEmptyParts))
         src->append({Value(r.left(1)), Value(r.mid(1).toDouble())});
     return src;
 }

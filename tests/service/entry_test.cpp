@@ -7,6 +7,7 @@
 
 #include "branch_fixture.h"
 #include "core/web_client.h"
+#include "modules/apv_setoran/sql.h"
 #include "save_steps.h"
 
 using namespace servicetest;
@@ -152,26 +153,12 @@ TEST_F(EntryTest, SavedTransactionIsAuthorisedThroughTheBranch) {
         200);
     const std::string notran = save("DEMO", meeting());
 
-    auto users = sql("select userid,\n       nmuser\nfrom sec_user a\n"
-                     "where userid=(select idinpt from tra_mast where idinpt=a.userid and "
-                     "flotor='T' group by idinpt)");
+    auto users = sql(apv_setoran::sqlText(apv_setoran::qrl_userid));
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0][0].toText().trimmed(), "DEMO");
     EXPECT_EQ(users[0][1].toText().trimmed(), "Pengguna Demo");
 
-    const QString pending =
-        "select notran, \n       norefs, \n       tgltra, \n       tglbyr, \n       iddesa, \n     "
-        "  idmajelis, \n"
-        "       (select namamajelis from majelis where idmajelis=a.idmajelis) namamajelis,\n       "
-        "kdtelr, \n"
-        "       (select nmtelr from gl_teler where kdtelr=a.kdtelr) nmtelr,\n"
-        "       (select sum(debdrp) from tra_detl where notran=a.notran) debdrp,\n"
-        "       (select sum(crelwk+creskr+cre4pr+crekbj+creasu+crepkk+cremgn+cremgo+crebuk+crebrc) "
-        "from tra_detl "
-        "where notran=a.notran) debet,\n"
-        "       (select sum(deblwk+debskr+deb4pr+debmgo+debmqs+debbrc) from tra_detl where "
-        "notran=a.notran) kredit\n"
-        "from tra_mast a\nwhere a.flotor='T'\n    \nand idinpt=:idinpt\norder by 1";
+    const QString pending = apv_setoran::sqlText(apv_setoran::qry_set_mast);
     auto rowsPending = sql(pending, {{"idinpt", "DEMO"}});
     ASSERT_EQ(rowsPending.size(), 1u);
     EXPECT_EQ(rowsPending[0][0].toText().trimmed().toStdString(), notran);
@@ -179,7 +166,7 @@ TEST_F(EntryTest, SavedTransactionIsAuthorisedThroughTheBranch) {
     EXPECT_EQ(rowsPending[0][10].toDouble(), 425012.5);
     EXPECT_EQ(rowsPending[0][11].toDouble(), 5000.0);
 
-    exec("execute procedure otrtra_mast (:inotran, :iidotor)",
+    exec(apv_setoran::sqlText(apv_setoran::qry_otor),
          {{"inotran", QString::fromStdString(notran)}, {"iidotor", "DEMO"}});
     EXPECT_TRUE(sql(pending, {{"idinpt", "DEMO"}}).empty());
     EXPECT_EQ(list("DEMO"), json::array());
@@ -205,6 +192,18 @@ TEST_F(EntryTest, ClosedDayAndClosedYearRefuseChanges) {
     EXPECT_EQ(post("/inp_trans/del_mast.php", {{"notran", notran}}).status,
               200); // deleting stays possible
     EXPECT_EQ(branchGet("/notran.php", {}, kClosedBranch).status, 409);
+
+    // A transaction left pending in a closed book year stays as the year closed it.
+    {
+        core::db::Database db(dir.path() + "/" + kClosedBranch, sysdba());
+        core::db::Transaction tr(db);
+        tr.execute("insert into tra_mast (notran, idinpt, flotor)"
+                   " values ('000123123100001', 'DEMO', 'T')");
+        tr.commit();
+    }
+    EXPECT_EQ(
+        branchGet("/inp_trans/del_mast.php", {{"notran", "000123123100001"}}, kClosedBranch).status,
+        409);
 }
 
 TEST_F(EntryTest, LinesThatDoNotFitAreRefused) {

@@ -201,6 +201,47 @@ TEST_F(SaveTest, ConcurrentSavesOfOneTransactionNeverMix) {
     EXPECT_EQ(stored[0][1].toInt(), index % 2 ? 2 : 3);
 }
 
+// A request of one save sent again before the first answer came (a repeated click, a
+// client retrying): each answers 200 or a refusal, never a failure, and one row is stored.
+TEST_F(SaveTest, OneSavesRequestsRepeatedAtOnceStoreOneRow) {
+    Saver s = demo();
+    const std::string notran = s.number();
+    auto atOnce = [&](const std::function<int(Saver&)>& send) {
+        std::vector<int> statuses(8);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < statuses.size(); ++i)
+            threads.emplace_back([&, i] {
+                Client own(svc->port());
+                own.session = client->session;
+                Saver mine(own, kBranch);
+                statuses[i] = send(mine);
+            });
+        for (auto& t : threads)
+            t.join();
+        return statuses;
+    };
+    // (a header that comes after the first one took the number may also read it as
+    // used: 400)
+    for (int status : atOnce([&](Saver& m) { return m.header(notran, "DEMO"); }))
+        EXPECT_TRUE(status == 200 || status == 409 || status == 400) << status;
+    ASSERT_EQ(sql("select notran from tra_mast").size(), 1u);
+    for (int status : atOnce([&](Saver& m) { return m.line(notran, {"1", "0000000001", ""}); }))
+        EXPECT_TRUE(status == 200 || status == 409) << status;
+    EXPECT_EQ(s.line(notran, {"1", "0000000001", ""}), 200);
+    // one member sent on several new lines at once: one of them stores it
+    std::atomic<int> nourut = 2;
+    int stored = 0;
+    for (int status : atOnce([&](Saver& m) {
+             return m.line(notran, {std::to_string(nourut++), "0000000002", ""});
+         })) {
+        EXPECT_TRUE(status == 200 || status == 400 || status == 409) << status;
+        stored += status == 200;
+    }
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(s.complete(notran, 2), 200);
+    EXPECT_EQ(sql("select nourut from tra_detl").size(), 2u);
+}
+
 TEST_F(SaveTest, OnlyNumbersIssuedToTheSessionStartATransaction) {
     Saver s = demo();
     auto kasirClient = newClient("KASIR");
@@ -218,7 +259,7 @@ TEST_F(SaveTest, OnlyNumbersIssuedToTheSessionStartATransaction) {
     EXPECT_EQ(s.header(mine, "DEMO"), 400);
 }
 
-TEST_F(SaveTest, NumbersAreLimitedPerSession) {
+TEST_F(SaveTest, NumbersAreLimitedPerUser) {
     Saver s = demo();
     int issued = 1; // drawn by the test before
     s.number();
@@ -233,15 +274,35 @@ TEST_F(SaveTest, NumbersAreLimitedPerSession) {
     auto kasirClient = newClient("KASIR");
     EXPECT_EQ(Saver(*kasirClient, kBranch).call("/notran.php", {}).status, 200);
 
-    // Numbers issued and never used are limited too, so no loop uses up the sequence.
+    // The limit is the user's: another session of the same user is held back as well.
+    auto again = newClient();
+    ASSERT_EQ(client->signOn("DEMO", "T").status, 200);
+    ASSERT_TRUE(again->signIn("DEMO"));
+    EXPECT_EQ(Saver(*again, kBranch).call("/notran.php", {}).status, 429);
+
+    // Numbers issued and never used are limited too, so no loop uses up the sequence:
+    // numbers of an ended session still count, so signing in again does not lift it.
     auto buClient = newClient("BUDI");
+    const QString ended = service::Sessions::keyOf(QString::fromStdString(buClient->session));
     for (int i = 0; i < service::IssuedNumbers::kUnused; ++i)
-        central("insert into notran_terbit (namadb, notran, idsesi, dipakai)"
-                " values (:namadb, :notran, :key, 'T')",
-                {{"namadb", kBranch},
-                 {"notran", QString("X%1").arg(i)},
-                 {"key", service::Sessions::keyOf(QString::fromStdString(buClient->session))}});
+        central("insert into notran_terbit (namadb, notran, idsesi, userid, waktu, dipakai)"
+                " values (:namadb, :notran, :key, 'BUDI', current_timestamp, 'T')",
+                {{"namadb", kBranch}, {"notran", QString("X%1").arg(i)}, {"key", ended}});
     EXPECT_EQ(Saver(*buClient, kBranch).call("/notran.php", {}).status, 429);
+    ASSERT_EQ(buClient->signOn("BUDI", "T").status, 200);
+    ASSERT_TRUE(buClient->signIn("BUDI"));
+    EXPECT_EQ(Saver(*buClient, kBranch).call("/notran.php", {}).status, 429);
+    // a day later they no longer count
+    central("update notran_terbit set waktu = current_timestamp - 2 where idsesi = :key",
+            {{"key", ended}});
+    EXPECT_EQ(Saver(*buClient, kBranch).call("/notran.php", {}).status, 200);
+
+    // A used-up sequence is the branch's refusal, not a failure.
+    exec("set generator gen_notran to 99999");
+    Reply used = Saver(*buClient, kBranch).call("/notran.php", {});
+    EXPECT_EQ(used.status, 409);
+    EXPECT_NE(used.body.value("error", "").find("Nomor transaksi habis"), std::string::npos)
+        << used.body.dump();
 }
 
 // Every value a save must refuse answers 400 naming its key; nothing is stored.
@@ -322,6 +383,19 @@ TEST_F(SaveTest, InputThatDoesNotFitIsRefusedWithTheKeyNamed) {
     auto lines = sql("select nourut, idanggota from tra_detl");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0][1].toText(), "0000000001");
+
+    // Widths count characters: a remark of 50 characters from beyond the BMP is stored
+    // whole, 51 of them are too long.
+    std::string faces;
+    for (int i = 0; i < 50; ++i)
+        faces += "\xF0\x9F\x98\x80";
+    Line wide{"2", "0000000002", ""};
+    wide.ketera = faces + "\xF0\x9F\x98\x80";
+    EXPECT_EQ(line(wide).status, 400);
+    wide.ketera = faces;
+    ASSERT_EQ(line(wide).status, 200);
+    EXPECT_EQ(sql("select ketera from tra_detl where nourut = 2").at(0)[0].toText().toStdString(),
+              faces);
 
     // A name or group pattern longer than the column is a search, not a failure.
     for (int length : {31, 45, 60})

@@ -152,6 +152,26 @@ TEST_F(SessionTest, SessionEndsWithResetAndIdleTime) {
     EXPECT_EQ(Saver(*client, kBranch).call("/inp_trans/set_desa.php", {}).status, 403);
 }
 
+// A loop of sign-ins keeps only the user's newest sessions; the oldest ones end.
+TEST_F(SessionTest, ALoopOfSignInsKeepsOnlyTheNewestSessions) {
+    std::vector<std::unique_ptr<Client>> desks;
+    for (int i = 0; i < service::Sessions::kPerUser + 5; ++i) {
+        desks.push_back(newClient());
+        ASSERT_EQ(desks.back()->checkUser("KASIR").status, 200);
+        ASSERT_FALSE(desks.back()->session.empty());
+    }
+    ASSERT_EQ(desks.back()->signOn("KASIR", "Y").status, 200);
+    core::db::Database db(config.central, sysdba());
+    core::db::Transaction tr(db);
+    EXPECT_EQ(tr.select("select count(*) from sesi where userid = 'KASIR'").at(0)[0].toInt(),
+              service::Sessions::kPerUser);
+    tr.commit();
+    EXPECT_EQ(Saver(*desks.back(), kBranch).call("/inp_trans/set_desa.php", {}).status, 200);
+    Reply first = Saver(*desks.front(), kBranch).call("/inp_trans/set_desa.php", {});
+    EXPECT_EQ(first.status, 403);
+    EXPECT_EQ(first.body["error"], "the session has ended: sign in again");
+}
+
 // The system's own web client, as the shell and the modules use it: the sign-in's
 // session is kept and carried by every later request, GET and form post.
 TEST_F(SessionTest, TheSystemsClientCarriesTheSessionOfItsSignIn) {
@@ -174,7 +194,8 @@ TEST_F(SessionTest, TheSystemsClientCarriesTheSessionOfItsSignIn) {
     signOn.insert(signOn.end(), {{"signos", "Y"}, {"nokant", "0001"}});
     core::fetchText("/login/upd_signos.php", signOn, false);
     EXPECT_EQ(core::fetchJson("/inp_trans/set_desa.php", {}, true).count(), 2);
-    EXPECT_EQ(core::postJson("/rpt_umurtgk/agingreport.php").field("tglsek").text(), "27/03/2024");
+    EXPECT_EQ(core::postJson("/rpt_umurtgk/agingreport.php", {}, true).field("tglsek").text(),
+              "27/03/2024");
     // a refusal tells why
     try {
         core::fetchJson("/inp_trans/set_mast.php", {{"idinpt", "DEMO"}, {"iddesa", "%"}}, true);
@@ -260,3 +281,34 @@ TEST_F(SessionTest, PasswordGuessingIsSlowedDownAndLocked) {
 }
 
 } // namespace
+
+// Guessing on many user ids at once: only a few answers wait at a time, the others are
+// refused at once, so the service keeps answering everyone else.
+TEST_F(SessionTest, GuessingOnManyUserIdsLeavesTheWorkersFree) {
+    const int ids = int(service::SignInGuard::kMaxWaiting) + 4;
+    svc->stop();
+    config.signInDelayMs = 3000;
+    start();
+    auto guesser = newClient();
+    for (int u = 0; u < ids; ++u)
+        for (int i = 0; i < service::SignInGuard::kSlowAfter; ++i)
+            guesser->checkUser("TEBAK" + std::to_string(u), "salah");
+    std::vector<Reply> replies(size_t(ids), Reply{});
+    std::vector<std::thread> threads;
+    for (int u = 0; u < ids; ++u)
+        threads.emplace_back([&, u] {
+            Client own(svc->port());
+            replies[size_t(u)] = own.checkUser("TEBAK" + std::to_string(u), "salah");
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // meanwhile a sign-in of someone else is answered
+    EXPECT_EQ(newClient()->checkUser("DEMO").body["ada"], true);
+    for (auto& t : threads)
+        t.join();
+    int refused = 0;
+    for (const Reply& r : replies) {
+        EXPECT_TRUE(r.status == 200 || r.status == 429) << r.status;
+        refused += r.status == 429;
+    }
+    EXPECT_GE(refused, ids - int(service::SignInGuard::kMaxWaiting));
+}

@@ -2,6 +2,9 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -14,6 +17,8 @@
 #include "core/ui/answer_table.h"
 #include "core/ui/date_edit.h"
 #include "core/ui/lookup_combo.h"
+#include "core/ui/typing_limit.h"
+#include "core/ui/upper_case.h"
 #include "test_classes.h"
 
 class AnswerTableTest : public QObject {
@@ -228,5 +233,32 @@ class DropDownTest : public QObject {
     }
 };
 REGISTER_TEST(DropDownTest);
+
+class TypingLimitTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void typingStopsAtTheLimitWhileCodeSetsLonger() {
+        ui::LimitedEdit edit(4);
+        ui::keepUpperCase(&edit);
+        QTest::keyClicks(&edit, "abcdef");
+        QCOMPARE(edit.text(), QString("ABCD"));
+        edit.setText("ref-0000012");
+        QCOMPARE(edit.text(), QString("REF-0000012"));
+        edit.end(false);
+        QTest::keyClick(&edit, Qt::Key_X);
+        QCOMPARE(edit.text(), QString("REF-0000012"));
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        QCOMPARE(edit.text(), QString("REF-000001"));
+        edit.clear();
+        QGuiApplication::clipboard()->setText("123456");
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(edit.text().isEmpty());
+        QGuiApplication::clipboard()->setText("12");
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit.text(), QString("1212"));
+    }
+};
+REGISTER_TEST(TypingLimitTest);
 
 #include "test_entry_widgets.moc"

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +16,7 @@
 #include "core/instalment.h"
 #include "db/branch_schema.h"
 #include "tools/demodata/names.h"
+#include "tools/demodata/posting.h"
 
 namespace demodata {
 
@@ -24,9 +28,6 @@ using core::db::Value;
 namespace {
 
 Value day(const QDate& date) { return Value::dateTime(core::toDateValue(date)); }
-
-// Savings kinds as the member model keeps them (amounts in the member's favour).
-enum Kind { Pkk, Mgo, P4, Skr, Brc, KindCount };
 
 constexpr double kPrincipalSavings = 50000;   // S.Pkk paid once by a new member
 constexpr double kPassbookFee = 5000;
@@ -50,34 +51,6 @@ struct Product {
     QString acpkk, acmgn;
 };
 
-struct Financing {
-    QString nompyd, kdprod, kdtuju;
-    int pydke = 1;
-    double plafon = 0, margin = 0, angpkk = 0, angmgn = 0, angmgo = 0;
-    double bay4pr = 0, baykbj = 0, baydpp = 0;
-    int jwaktu = 0;
-    // running state
-    int salcnt = 0;
-    double salpkk = 0, salmgn = 0;
-    QDate disburseOn;           // waiting ones: the meeting that takes the money
-};
-
-struct Member {
-    QString id, name;
-    int group = 0;
-    int kelomp = 1;
-    QDate registered;
-    char status = '1';
-    bool brc = false;
-    double balance[KindCount] = {};
-    int pydCount = 0;
-    std::unique_ptr<Financing> running;
-    std::unique_ptr<Financing> waiting;
-    QDate stopsPaying;          // invalid: pays every meeting
-    int missed = 0;             // installments missed while absent
-    bool passbookBought = false;
-};
-
 struct Group {
     QString id, name, desa, kecamatan, kdtelr;
     int weekday = 1;            // 1 Monday .. 5 Friday
@@ -89,7 +62,8 @@ struct Group {
 struct Worker {
     Database db;
     Transaction tr;
-    Query mast, detl, otor, financing;
+    Query mast, detl;
+    Posting posting;
     Worker(const QString& path, const QStringList& params);
 };
 
@@ -123,7 +97,6 @@ private:
     void writeStatic(Transaction& tr, const QDate& until);
     void writeOpeningState(Transaction& tr, const QDate& start);
     void writeMembers(Transaction& tr, const std::vector<int>& members);
-    void insertFinancing(Query& q, const Member& m, const Financing& f, char status);
     void simulate(Database& db, const QString& path, const QDate& from, const QDate& to, const QDate& pendingDay);
     void meeting(Worker& w, Group& group, const QDate& date, const QString& notran, bool authorise);
     void closeYear(Database& db);
@@ -139,6 +112,7 @@ private:
     std::vector<Officer> officers_;
     std::vector<Group> groups_;
     std::vector<Member> members_;
+    std::vector<std::unique_ptr<Financing>> finished_;   // paid off, not yet written
     struct Village { QString id, name, kecamatan; bool productive; };
     std::vector<Village> villages_;
     std::vector<std::pair<QString, QString>> districts_;
@@ -154,29 +128,24 @@ QDate OfficeGenerator::firstMeeting(const Group& group, const QDate& from) const
     return d;
 }
 
-const char* const kInsertFinancing =
-    "insert into pyd_mast (nompyd, idanggota, kdprod, kdtuju, pydke, tglmohon, plafon, margin, jwaktu, "
-    "swaktu, angpkk, angmgn, angmgo, bay4pr, baykbj, baydpp, stspyd) values (:n, :i, :p, :t, :k, :tm, :pl, "
-    ":mg, :j, 'MGG', :ap, :am, :ao, :b4, :bk, :bd, :s)";
-
 Worker::Worker(const QString& path, const QStringList& params)
     : db(path, params)
     , tr(db)
-    , mast(tr, "insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, kdtelr, idinpt, flotor) "
-               "values (:n, :r, :t, :b, :d, :m, :k, :u, 'T')")
+    , mast(tr, "insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, kdtelr, idinpt, flotor, "
+               "idotor, tglotor) values (:n, :r, :t, :b, :d, :m, :k, :u, :f, :o, :g)")
     , detl(tr, "insert into tra_detl (notran, nourut, idanggota, nompyd, debdrp, crelwk, creskr, cre4pr, crekbj, "
                "creasu, crepkk, cremgn, cremgo, crebuk, crebrc, conbyr, deblwk, debskr, deb4pr, debmgo, debbrc, "
                "debmqs, absens, ketera) values (:notran, :nourut, :idanggota, :nompyd, :debdrp, :crelwk, :creskr, "
                ":cre4pr, :crekbj, :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc, :conbyr, :deblwk, :debskr, "
                ":deb4pr, :debmgo, :debbrc, :debmqs, :absens, :ketera)")
-    , otor(tr, "execute procedure otrtra_mast(:n, 'TOLVEK')")
-    , financing(tr, kInsertFinancing)
+    , posting(tr, kKindAccounts)
 {
 }
 
 std::unique_ptr<Financing> OfficeGenerator::newFinancing(Member& m, Rng& rng)
 {
     auto f = std::make_unique<Financing>();
+    f->member = int(&m - members_.data());
     const Product& p = rng.pick(products_);
     static const std::vector<double> plafonds = {1000000, 1500000, 2000000, 2500000, 3000000, 5000000};
     f->pydke = ++m.pydCount;
@@ -349,27 +318,6 @@ void OfficeGenerator::writeStatic(Transaction& tr, const QDate& until)
         addUser(o.userid, o.name);
 }
 
-void OfficeGenerator::insertFinancing(Query& q, const Member& m, const Financing& f, char status)
-{
-    q.setParam("n", f.nompyd);
-    q.setParam("i", m.id);
-    q.setParam("p", f.kdprod);
-    q.setParam("t", f.kdtuju);
-    q.setParam("k", f.pydke);
-    q.setParam("tm", day(f.disburseOn.isValid() ? f.disburseOn.addDays(-14) : m.registered));
-    q.setParam("pl", f.plafon);
-    q.setParam("mg", f.margin);
-    q.setParam("j", f.jwaktu);
-    q.setParam("ap", f.angpkk);
-    q.setParam("am", f.angmgn);
-    q.setParam("ao", f.angmgo);
-    q.setParam("b4", f.bay4pr);
-    q.setParam("bk", f.baykbj);
-    q.setParam("bd", f.baydpp);
-    q.setParam("s", QString(QChar(status)));
-    q.execute();
-}
-
 void OfficeGenerator::writeMembers(Transaction& tr, const std::vector<int>& members)
 {
     Query anggota(tr, "insert into anggota (idanggota, nama, idmajelis, kelomp, tglregis, stsanggota, alamat, fltabrc) "
@@ -403,9 +351,7 @@ void OfficeGenerator::writeMembers(Transaction& tr, const std::vector<int>& memb
 void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start)
 {
     std::vector<int> existing;
-    Query saldo(tr, "insert into pyd_saldo (nompyd, salpkk, salmgn, salcnt, tgbyat, hartgk) values (:n, :p, :m, :c, :t, 0)");
-    Query schedule(tr, "insert into pyd_tabang (nompyd, angke, tglang, angpkk, angmgn, angmgo, flbyr, tglbyr) "
-                       "values (:n, :k, :d, :p, :m, :o, :f, :b)");
+    Query saldo(tr, kInsertBalance);
     Query dates(tr, "update pyd_mast set stspyd = '1', tgdrop = :d, tglang = :a, tgjtmp = :j where nompyd = :n");
     Query financing(tr, kInsertFinancing);
     for (std::size_t i = 0; i < members_.size(); ++i) {
@@ -433,6 +379,7 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start)
                 m.waiting = newFinancing(m, rng_);
                 m.waiting->disburseOn = firstMeeting(groups_[m.group], start.addDays(7 * rng_.range(0, 3)));
                 insertFinancing(financing, m, *m.waiting, '0');
+                m.waiting->masterStored = true;
             }
             continue;
         }
@@ -447,26 +394,27 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start)
         dates.setParam("n", f->nompyd);
         dates.execute();
         for (int k = 1; k <= f->jwaktu; ++k) {
-            const QDate due = dropped.addDays(7 * k);
-            schedule.setParam("n", f->nompyd);
-            schedule.setParam("k", k);
-            schedule.setParam("d", day(due));
-            schedule.setParam("p", f->angpkk);
-            schedule.setParam("m", f->angmgn);
-            schedule.setParam("o", f->angmgo);
-            schedule.setParam("f", k <= paid ? "Y" : "T");
-            schedule.setParam("b", k <= paid ? day(due) : Value());
-            schedule.execute();
+            Installment i;
+            i.due = dropped.addDays(7 * k);
+            i.pkk = f->angpkk;
+            i.mgn = f->angmgn;
+            i.mgo = f->angmgo;
+            if (k <= paid)
+                i.paidOn = i.due;
+            f->schedule.push_back(i);   // written with the year's payments
         }
+        f->status = '1';
+        f->tgdrop = dropped;
+        f->masterStored = true;
+        f->paid = paid;
         f->salcnt = f->jwaktu - paid;
         f->salpkk = f->plafon - paid * f->angpkk;
         f->salmgn = f->margin - paid * f->angmgn;
-        saldo.setParam("n", f->nompyd);
-        saldo.setParam("p", f->salpkk);
-        saldo.setParam("m", f->salmgn);
-        saldo.setParam("c", f->salcnt);
-        saldo.setParam("t", day(paid > 0 ? dropped.addDays(7 * paid) : dropped));
+        f->tgbyat = paid > 0 ? dropped.addDays(7 * paid) : dropped;
+        f->hartgk = 0;
+        setBalance(saldo, *f);
         saldo.execute();
+        f->balanceStored = true;
         m.running = std::move(f);
     }
 
@@ -517,9 +465,17 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
     w.mast.setParam("m", group.id);
     w.mast.setParam("k", group.kdtelr);
     w.mast.setParam("u", officer.userid);
+    w.mast.setParam("f", authorise ? "Y" : "T");
+    w.mast.setParam("o", authorise ? Value("TOLVEK") : Value());
+    w.mast.setParam("g", authorise ? day(date) : Value());
     w.mast.execute();
     Query& q = w.detl;
     int nourut = 0;
+    std::vector<Line> lines;
+    std::vector<std::pair<QString, double>> financingLines;
+    auto product = [&](const Financing& f) -> const Product& {
+        return *std::find_if(products_.begin(), products_.end(), [&](const Product& p) { return p.kdprod == f.kdprod; });
+    };
     for (int index : group.members) {
         Member& m = members_[index];
         if (m.registered > date)
@@ -614,32 +570,47 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
 
         if (!authorise)
             continue;   // pending: nothing changes until someone authorises it
-        if (m.status == '0')
+        Line line;
+        line.nourut = nourut;
+        line.idanggota = m.id;
+        line.debdrp = debdrp, line.crelwk = crelwk, line.creskr = creskr, line.cre4pr = cre4pr;
+        line.crekbj = crekbj, line.creasu = creasu, line.crepkk = crepkk, line.cremgn = cremgn;
+        line.cremgo = cremgo, line.crebuk = crebuk, line.crebrc = crebrc, line.deblwk = deblwk;
+        line.debskr = debskr, line.deb4pr = deb4pr, line.debmgo = debmgo, line.debbrc = debbrc;
+        line.debmqs = debmqs, line.conbyr = conbyr;
+        lines.push_back(line);
+        postSavings(m, line);
+        if (crelwk > 0) {
+            // paying the principal savings makes a registered member active
+            m.statusChanged = m.statusChanged || m.status == '0';
             m.status = '1';
+        }
         m.balance[Pkk] += crelwk - deblwk;
         m.balance[Mgo] += cremgo - debmgo;
         m.balance[P4] += cre4pr - deb4pr;
         m.balance[Skr] += creskr - debskr;
         m.balance[Brc] += crebrc - debbrc;
+        if (disburse) {
+            ::demodata::disburse(*waiting, date);
+            financingLines.emplace_back(product(*waiting).acpkk, debdrp);
+        }
         if (paying) {
-            running->salcnt -= conbyr;
-            running->salpkk -= crepkk;
-            running->salmgn -= cremgn;
+            payInstallments(*running, notran, date, conbyr, crepkk, cremgn);
+            financingLines.emplace_back(product(*running).acpkk, -crepkk);
+            financingLines.emplace_back(product(*running).acmgn, -cremgn);
             if (running->salcnt == 0) {
-                m.running.reset();
+                finished_.push_back(std::move(m.running));
                 // a new financing, approved now and taken two meetings later
                 m.waiting = newFinancing(m, rng);
                 m.waiting->disburseOn = date.addDays(14);
-                insertFinancing(w.financing, m, *m.waiting, '0');
             }
         }
         if (disburse)
             m.running = std::move(m.waiting);
     }
-    if (authorise) {
-        w.otor.setParam("n", notran);
-        w.otor.execute();
-    }
+    if (authorise)
+        w.posting.meeting(notran, date, officer.userid, officer.noacct, "SETORAN " + group.name.trimmed(), lines,
+                          financingLines);
     else
         ++pending_;
     ++transactions_;
@@ -651,11 +622,18 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
 void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& from, const QDate& to,
                                const QDate& pendingDay)
 {
+    // The lookup indexes of the histories are built once at the end instead of row by
+    // row: nothing reads the histories while the meetings are written.
+    static const char* const lookups[] = {"anggota_htrn_member", "anggota_htrn_notran", "gl_hstrn_account",
+                                          "tra_mast_inputter", "pyd_tabang_unpaid", "pyd_tabang_due"};
+    Transaction tr(db);
+    for (const char* index : lookups)
+        tr.execute(QString("alter index %1 inactive").arg(index));
+    tr.commit();
     Worker worker(path, options_.params);
     // Preparing started its transaction; each day starts afresh to see that day's
     // system date.
     worker.tr.commit();
-    Transaction tr(db);
     Query setDate(tr, "update pas_hprs set tglsek = :d, stpros = '0'");
     Query draw(tr, "select onotran from pgen_notran");
     // Every day's numbers start again at 1, as after a day closing: the date in the
@@ -676,17 +654,18 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
                 draw.close();
             }
         tr.commit();
-        // One transaction per meeting, as an authorisation at the office runs: a long
-        // transaction keeps every meeting's scratch rows of the ledger posting (deleted,
-        // not yet collected) in the way of the next one, which made a large office's
-        // day cost more with every meeting.
-        for (const auto& [g, notran] : meetings) {
+        for (const auto& [g, notran] : meetings)
             meeting(worker, groups_[g], d, notran, d != pendingDay);
+        if (worker.tr.isActive())
             worker.tr.commit();
-        }
         if (d.dayOfWeek() == 5)
             say(QString("meetings until %1").arg(d.toString("dd/MM/yyyy")));
     }
+    for (const char* index : lookups)
+        tr.execute(QString("alter index %1 active").arg(index));
+    tr.commit();
+    // the balances and schedules as the meetings left them
+    store(tr, members_, finished_);
     tr.execute("execute procedure ppyd_hartgk");
     tr.commit();
 }
@@ -707,6 +686,8 @@ void OfficeGenerator::closeYear(Database& db)
     tr.commit();
     tr.execute("set generator gen_notran to 0");
     tr.commit();
+    for (Member& m : members_)
+        std::fill(std::begin(m.movements), std::end(m.movements), 0.0);
 }
 
 OfficeResult OfficeGenerator::run()
@@ -741,6 +722,9 @@ OfficeResult OfficeGenerator::run()
         QStringList params = options_.params;
         params << "force_write=0";
         auto db = branchdb::createBranchDatabase(running, params);
+        // a fresh attachment: the one that created the procedures keeps them compiled
+        // against the indexes the simulation rebuilds
+        db->disconnect();
         say("closed year");
         {
             Transaction tr(*db);
@@ -813,9 +797,31 @@ Size sizeFromText(const QString& text)
 std::vector<OfficeResult> generate(const Options& options)
 {
     core::db::useEmbeddedEngine();
-    std::vector<OfficeResult> results;
-    for (const OfficeSpec& spec : officesFor(options.size))
-        results.push_back(OfficeGenerator(spec, options).run());
+    // Offices have files of their own: each is written by a thread of its own.
+    const std::vector<OfficeSpec> offices = officesFor(options.size);
+    std::vector<OfficeResult> results(offices.size());
+    std::vector<std::exception_ptr> errors(offices.size());
+    std::mutex saying;
+    Options shared = options;
+    if (options.progress)
+        shared.progress = [&](const QString& line) {
+            const std::lock_guard<std::mutex> lock(saying);
+            options.progress(line);
+        };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < offices.size(); ++i)
+        threads.emplace_back([&, i] {
+            try {
+                results[i] = OfficeGenerator(offices[i], shared).run();
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
     return results;
 }
 

@@ -1,0 +1,289 @@
+// The four reports over the bench data (50,000 members), each timed from reading its data to
+// its built report, beside the same SQL run by isql-fb on the same database in the same run:
+//   wivsar-reports-bench [--dir DIR] [--generate]
+// DIR holds Cabang/<file> as wivsar-demodata --size bench writes it (default ./benchdata);
+// --generate (or a missing database) writes it first. Nothing in the database changes.
+#include <cstdio>
+#include <exception>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include "aging_data.h"
+#include "aging_layout.h"
+#include "core/db/database.h"
+#include "core/ini_file.h"
+#include "core/report/report.h"
+#include "core/ui/rows_table.h"
+#include "core/web_client.h"
+#include "ledger_data.h"
+#include "ledger_layout.h"
+#include "lib/config.h"
+#include "lib/demo_setup.h"
+#include "lib/service.h"
+#include "outstanding_data.h"
+#include "outstanding_layout.h"
+#include "recap_data.h"
+#include "recap_layout.h"
+#include "requests.h"
+#include "tests/common/sign_in.h"
+#include "tests/db/outstanding_oracle.h"
+#include "tests/db/recap_oracle.h"
+#include "tools/demodata/generator.h"
+
+#include "modules/rpt_mutasigl/sql.h"
+#include "modules/rpt_pbyguna/sql.h"
+#include "modules/rpt_sisapby/sql.h"
+
+namespace ledger = rpt_mutasigl::sql;
+namespace outstanding = rpt_sisapby::sql;
+namespace recap = rpt_pbyguna::sql;
+
+using namespace core::db;
+
+namespace {
+
+const char* const kToken = "BENCH-TOKEN";
+const char* const kEmail = "bench@wivsar.local";
+
+double seconds(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e9;
+}
+
+QString isqlText(double secs) {
+    return secs < 0 ? QStringLiteral("      -") : QString::asprintf("%7.3f s", secs);
+}
+
+// A negative time is a figure not taken.
+void figure(const char* what, double secs, double isql, const QString& detail) {
+    std::printf("%-46s %s   isql-fb %s   %s\n", what, qPrintable(isqlText(secs)),
+                qPrintable(isqlText(isql)), qPrintable(detail));
+    std::fflush(stdout);
+}
+
+// Wall-clock time of isql-fb running the statements on the database, rows thrown away.
+double isql(const QString& database, const QStringList& statements) {
+    QTemporaryFile script;
+    if (!script.open()) return -1;
+    for (const QString& statement : statements)
+        script.write((statement + ";\n").toUtf8());
+    script.flush();
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    process.start("isql-fb",
+                  {"-q", "-u", "SYSDBA", "-p", "masterkey", "-i", script.fileName(), database});
+    if (!process.waitForFinished(600000) || process.exitCode() != 0) return -1;
+    return seconds(t);
+}
+
+// A parameter written as isql reads it (the bench's own keys and dates only).
+QString literal(const QString& text) {
+    return "'" + text + "'";
+}
+
+report::BuiltReportPtr build(report::Layout layout, const ui::MemTable& list,
+                             std::shared_ptr<report::DataSource> heading = {},
+                             const QString& headingName = "cds_nmlemb") {
+    report::Report rep;
+    rep.layout = std::move(layout);
+    rep.setMasterData(std::make_shared<report::MemTableSource>(&list));
+    if (heading) rep.setDataSet(headingName, heading);
+    rep.setVariables([](const QString& name, QVariant& value) {
+        if (name.compare("userid", Qt::CaseInsensitive) == 0) value = QStringLiteral("BENCH");
+    });
+    return rep.build();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString dir = "benchdata";
+    bool generate = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--dir" && i + 1 < args.size())
+            dir = args[++i];
+        else if (args[i] == "--generate")
+            generate = true;
+        else {
+            std::fprintf(stderr, "usage: wivsar-reports-bench [--dir DIR] [--generate]\n");
+            return 2;
+        }
+    }
+    try {
+        useEmbeddedEngine();
+        const auto office = demodata::officesFor(demodata::Size::Bench).front();
+        const QString path = QDir(dir).absoluteFilePath("Cabang/" + office.fileName);
+        if (generate || !QFileInfo::exists(path)) {
+            demodata::Options options;
+            options.size = demodata::Size::Bench;
+            options.outDir = dir;
+            demodata::generate(options);
+        }
+        Database db(path, {"user_name=SYSDBA", "password=masterkey"});
+        {
+            Transaction tr(db);
+            const auto counts = tr.select(
+                "select (select count(*) from anggota), (select count(*) from pyd_mast where "
+                "stspyd = '1'), (select count(*) from gl_hstrn) from rdb$database");
+            std::printf("database %s: %lld members, %lld running financings, %lld ledger rows\n",
+                        qPrintable(path), (long long)counts[0][0].toInt(),
+                        (long long)counts[0][1].toInt(), (long long)counts[0][2].toInt());
+        }
+        const auto readOnly = TransactionOptions::readOnlyReadCommitted();
+
+        {
+            Transaction tr(db, readOnly);
+            QElapsedTimer t;
+            t.start();
+            rpt_sisapby::OutstandingData data(tr);
+            auto heading = std::make_shared<report::RowsSource>(
+                QStringList{"NMLEMB", "TGLSEK", "NMKANT"}, std::vector<Row>{data.heading()});
+            ui::MemTable list(rpt_sisapby::outstandingFields());
+            data.fill(list, {});
+            const double read = seconds(t);
+            const auto built = build(rpt_sisapby::outstandingLayout(), list, heading);
+            const double total = seconds(t);
+            figure("outstanding, all accounts, to its first page", total,
+                   isql(path, {outstanding::qry_outstanding.join("\n")}),
+                   QString("%1 rows read in %2 s, %3 pages")
+                       .arg(list.rowCount())
+                       .arg(read, 0, 'f', 3)
+                       .arg(built->pageCount()));
+            figure("  the same list by its original text", -1,
+                   isql(path, {oracle::qry_outstanding.join("\n")}), "");
+        }
+        {
+            Transaction tr(db, readOnly);
+            const QString account =
+                tr.select("select first 1 noacct from gl_hstrn group by noacct order by count(*) "
+                          "desc")[0][0]
+                    .toText();
+            const int year =
+                core::dateOf(tr.select("select tglsek from pas_hprs")[0][0].toDateTime()).year();
+            const QDate from(year, 1, 1), to(year, 12, 31);
+            QElapsedTimer t;
+            t.start();
+            rpt_mutasigl::LedgerData data(tr);
+            auto heading = std::make_shared<report::RowsSource>(
+                QStringList{"NOKANT", "NMKANT", "NMLEMB"}, std::vector<Row>{data.heading()});
+            ui::MemTable memData(rpt_mutasigl::memDataFields());
+            data.run(memData, account, core::toDateValue(from), core::toDateValue(to));
+            ui::MemTable accounts(
+                {{"NOACCT", ui::FieldType::Text}, {"NMACCT", ui::FieldType::Text}});
+            ui::fillFromRows(accounts, {{Value(account), Value("")}});
+            report::Report rep;
+            rep.layout = rpt_mutasigl::ledgerLayout();
+            rep.setMasterData(std::make_shared<report::MemTableSource>(&memData));
+            rep.setDataSet("cds_nmlemb", heading);
+            rep.setDataSet("cds_noacct", std::make_shared<report::MemTableSource>(&accounts));
+            const double read = seconds(t);
+            const auto built = rep.build();
+            const double total = seconds(t);
+            QString neraca = ledger::qry_neraca.join("\n");
+            neraca.replace(":noacct", literal(account))
+                .replace(":tgl1", literal(from.toString(Qt::ISODate)))
+                .replace(":tgl2", literal(to.toString(Qt::ISODate)));
+            QString salawl = ledger::qrl_salawl.join("\n");
+            salawl.replace(":inoacct", literal(account))
+                .replace(":itgl", literal(from.toString(Qt::ISODate)));
+            figure("ledger history of the busiest account, a year", total,
+                   isql(path, {neraca, salawl}),
+                   QString("account %1, %2 lines read in %3 s, %4 pages")
+                       .arg(account)
+                       .arg(memData.rowCount())
+                       .arg(read, 0, 'f', 3)
+                       .arg(built->pageCount()));
+        }
+        {
+            // The heading with the divisors is read when the window opens; a run reads the
+            // list and builds the report.
+            Transaction tr(db, readOnly);
+            QElapsedTimer t;
+            t.start();
+            rpt_pbyguna::RecapData data(tr);
+            const Row headingRow = data.heading();
+            const double opening = seconds(t);
+            auto heading = std::make_shared<report::RowsSource>(
+                QStringList{"NOKANT", "NMKANT", "NMLEMB", "TGLSEK", "TOTANGPRO", "TOTOUTPRO",
+                            "TOTANGINV", "TOTOUTINV"},
+                std::vector<Row>{headingRow});
+            t.restart();
+            ui::MemTable list(rpt_pbyguna::rektujuFields());
+            data.fill(list, rpt_pbyguna::RecapData::divisorsOf(headingRow));
+            const auto built = build(rpt_pbyguna::recapLayout(), list, heading);
+            const double total = seconds(t);
+            figure("purpose recap, a run", total,
+                   isql(path, {recap::qry_peruntukan.join("\n"), recap::qry_pembiayaan.join("\n"),
+                               recap::qry_anggota.join("\n"), recap::qry_kantor.join("\n")}),
+                   QString("%1 rows, %2 pages").arg(list.rowCount()).arg(built->pageCount()));
+            figure("purpose recap heading, on opening", opening,
+                   isql(path, {recap::qrl_nmlemb.join("\n")}), "");
+            figure(
+                "  the same recap by its original texts", -1,
+                isql(path, {oracle::qrl_nmlemb_recap.join("\n"), oracle::qry_rektuju.join("\n")}),
+                "heading and list");
+        }
+        {
+            service::Config config;
+            config.dataFolder = QFileInfo(dir).absoluteFilePath();
+            config.port = 0;
+            config.dbPassword = "masterkey";
+            config.logFile = config.dataFolder + "/bench-reports-service.log";
+            config.access = {{kToken, kEmail}};
+            config.finish();
+            service::createCentralIfMissing(config);
+            service::Service svc(config);
+            svc.start();
+            QTemporaryDir folder;
+            core::setProgramFolder(folder.path());
+            core::IniFile ini;
+            ini.writeString("serverjson", "hosts", QString("http://127.0.0.1:%1").arg(svc.port()));
+            ini.writeString("serverjson", "notoken", kToken);
+            ini.writeString("serverjson", "email", kEmail);
+            ini.writeString("serverjson", "namadb", "Cabang/" + office.fileName);
+            if (!signInToService("DEMO", "demo", office.nokant))
+                throw core::Error(QStringLiteral("the demo user cannot sign in"));
+            QElapsedTimer t;
+            t.start();
+            const core::Answer answer =
+                core::postJson(rpt_umurtgk::requests::agingreport, {}, true);
+            const double served = seconds(t);
+            rpt_umurtgk::AgingHeading heading;
+            ui::MemTable rows(rpt_umurtgk::rxMemDataFields());
+            rpt_umurtgk::loadAgingData(answer, heading, rows);
+            report::Report rep;
+            rep.layout = rpt_umurtgk::agingLayout();
+            rep.setMasterData(std::make_shared<report::MemTableSource>(&rows));
+            rep.setVariables([&](const QString& name, QVariant& value) {
+                if (name.compare("nmlemb", Qt::CaseInsensitive) == 0) value = heading.nmlemb;
+                if (name.compare("nmkant", Qt::CaseInsensitive) == 0) value = heading.nmkant;
+                if (name.compare("tglsek", Qt::CaseInsensitive) == 0)
+                    value = core::dateOf(heading.tglsek);
+            });
+            const auto built = rep.build();
+            const double total = seconds(t);
+            figure("aging, all accounts (service + report)", total, -1,
+                   QString("%1 rows, the service answered in %2 s, %3 pages")
+                       .arg(rows.rowCount())
+                       .arg(served, 0, 'f', 3)
+                       .arg(built->pageCount()));
+            svc.stop();
+            core::setProgramFolder({});
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wivsar-reports-bench: %s\n", e.what());
+        return 1;
+    }
+}

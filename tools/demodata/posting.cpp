@@ -1,0 +1,303 @@
+#include "tools/demodata/posting.h"
+
+#include <algorithm>
+#include <map>
+
+namespace demodata {
+
+using core::db::Query;
+using core::db::Transaction;
+using core::db::Value;
+
+namespace {
+Value day(const QDate& date) {
+    return date.isValid() ? Value::dateTime(core::toDateValue(date)) : Value();
+}
+
+void setInstallment(Query& q, const Financing& f, int angke) {
+    const Installment& i = f.schedule[std::size_t(angke - 1)];
+    q.setParam("n", f.nompyd);
+    q.setParam("k", angke);
+    q.setParam("d", day(i.due));
+    q.setParam("p", i.pkk);
+    q.setParam("m", i.mgn);
+    q.setParam("o", i.mgo);
+    q.setParam("f", i.paidOn.isValid() ? "Y" : "T");
+    q.setParam("b", day(i.paidOn));
+    q.setParam("t", i.notran.isEmpty() ? Value() : Value(i.notran));
+}
+} // namespace
+
+const char* const kInsertFinancing = "insert into pyd_mast (nompyd, idanggota, kdprod, kdtuju, "
+                                     "pydke, tglmohon, plafon, margin, jwaktu, "
+                                     "swaktu, angpkk, angmgn, angmgo, bay4pr, baykbj, baydpp, "
+                                     "stspyd) values (:n, :i, :p, :t, :k, :tm, :pl, "
+                                     ":mg, :j, 'MGG', :ap, :am, :ao, :b4, :bk, :bd, :s)";
+const char* const kInsertBalance = "insert into pyd_saldo (nompyd, salpkk, salmgn, salcnt, tgbyat, "
+                                   "hartgk) values (:n, :p, :m, :c, :t, :h)";
+const char* const kInsertSchedule =
+    "insert into pyd_tabang (nompyd, angke, tglang, angpkk, angmgn, angmgo, flbyr, tglbyr, notran) "
+    "values (:n, :k, :d, :p, :m, :o, :f, :b, :t)";
+
+void insertFinancing(Query& q, const Member& m, const Financing& f, char status) {
+    q.setParam("n", f.nompyd);
+    q.setParam("i", m.id);
+    q.setParam("p", f.kdprod);
+    q.setParam("t", f.kdtuju);
+    q.setParam("k", f.pydke);
+    q.setParam("tm", day(f.disburseOn.isValid() ? f.disburseOn.addDays(-14) : m.registered));
+    q.setParam("pl", f.plafon);
+    q.setParam("mg", f.margin);
+    q.setParam("j", f.jwaktu);
+    q.setParam("ap", f.angpkk);
+    q.setParam("am", f.angmgn);
+    q.setParam("ao", f.angmgo);
+    q.setParam("b4", f.bay4pr);
+    q.setParam("bk", f.baykbj);
+    q.setParam("bd", f.baydpp);
+    q.setParam("s", QString(QChar(status)));
+    q.execute();
+}
+
+void setBalance(Query& q, const Financing& f) {
+    q.setParam("n", f.nompyd);
+    q.setParam("p", f.salpkk);
+    q.setParam("m", f.salmgn);
+    q.setParam("c", f.salcnt);
+    q.setParam("t", day(f.tgbyat));
+    q.setParam("h", f.hartgk);
+}
+
+void postSavings(Member& m, const Line& l) {
+    if (l.crelwk == 0 && l.deblwk == 0 && l.cremgo == 0 && l.debmgo == 0 && l.cre4pr == 0 &&
+        l.deb4pr == 0 && l.creskr == 0 && l.debskr == 0 && l.crebrc == 0 && l.debbrc == 0)
+        return;
+    // the same operations in the same order as the balance update, so the same bits
+    m.movements[Pkk] = m.movements[Pkk] + l.deblwk - l.crelwk;
+    m.movements[Mgo] = m.movements[Mgo] + l.debmgo - l.cremgo;
+    m.movements[P4] = m.movements[P4] + l.deb4pr - l.cre4pr;
+    m.movements[Skr] = m.movements[Skr] + l.debskr - l.creskr;
+    m.movements[Brc] = m.movements[Brc] + l.debbrc - l.crebrc;
+    m.movementsChanged = true;
+}
+
+void disburse(Financing& f, const QDate& date) {
+    f.schedule.clear();
+    for (int k = 1; k <= f.jwaktu; ++k) {
+        Installment i;
+        i.due = date.addDays(7 * k);
+        // the last installment takes what rounding left over
+        i.pkk = k == f.jwaktu ? f.plafon - f.angpkk * double(f.jwaktu - 1) : f.angpkk;
+        i.mgn = k == f.jwaktu ? f.margin - f.angmgn * double(f.jwaktu - 1) : f.angmgn;
+        i.mgo = f.angmgo;
+        f.schedule.push_back(i);
+    }
+    f.status = '1';
+    f.tgdrop = date;
+    f.masterChanged = true;
+    f.salpkk = f.plafon;
+    f.salmgn = f.margin;
+    f.salcnt = f.jwaktu;
+    f.tgbyat = date;
+    f.hartgk = 0;
+    f.paid = 0;
+    f.balanceChanged = true;
+}
+
+void payInstallments(Financing& f, const QString& notran, const QDate& date, int conbyr, double pkk,
+                     double mgn) {
+    const int last = std::min(f.paid + conbyr, int(f.schedule.size()));
+    if (conbyr > 0 && f.paid < int(f.schedule.size())) {
+        for (int k = f.paid; k < last; ++k) {
+            f.schedule[std::size_t(k)].paidOn = date;
+            f.schedule[std::size_t(k)].notran = notran;
+        }
+        f.paid += conbyr;
+    }
+    // days in arrears from the first installment still unpaid
+    const QDate due =
+        f.paid < int(f.schedule.size()) ? f.schedule[std::size_t(f.paid)].due : QDate();
+    f.salpkk = f.salpkk - pkk;
+    f.salmgn = f.salmgn - mgn;
+    f.salcnt = std::max(f.salcnt - conbyr, 0);
+    f.tgbyat = date;
+    f.hartgk = !due.isValid() || due >= date ? 0 : int(due.daysTo(date));
+    f.balanceChanged = true;
+    if (f.salcnt == 0 && f.salpkk < 0.005) {
+        f.status = '2';
+        f.masterChanged = true;
+    }
+}
+
+Posting::Posting(Transaction& tr, std::vector<std::pair<QString, QString>> kindAccounts)
+    : kinds_(std::move(kindAccounts)),
+      history_(tr, "insert into anggota_htrn (idanggota, tgltra, notran, nourut, kdtran, jnapli, "
+                   "jumtra, idinpt) "
+                   "values (:i, :t, :n, :u, :k, :j, :a, :p)"),
+      ledger_(
+          tr,
+          "insert into gl_hstrn (notran, nourut, noacct, tgltra, tglbyr, ketera, jumtra, idinpt) "
+          "values (:n, :u, :a, :t, :b, :k, :j, :p)") {}
+
+void Posting::meeting(const QString& notran, const QDate& date, const QString& idinpt,
+                      const QString& cash, const QString& ketera, const std::vector<Line>& lines,
+                      const std::vector<std::pair<QString, double>>& financingLines) {
+    history_.setParam("t", day(date));
+    history_.setParam("n", notran);
+    history_.setParam("p", idinpt);
+    auto history = [&](const Line& l, double amount, const char* kdtran, const char* jnapli,
+                       double jumtra) {
+        if (amount == 0) return;
+        history_.setParam("i", l.idanggota);
+        history_.setParam("u", l.nourut);
+        history_.setParam("k", kdtran);
+        history_.setParam("j", jnapli);
+        history_.setParam("a", jumtra);
+        history_.execute();
+    };
+    for (const Line& l : lines) {
+        history(l, l.crelwk, "SET", "1", -l.crelwk);
+        history(l, l.deblwk, "TAR", "1", l.deblwk);
+        history(l, l.cremgo, "SET", "2", -l.cremgo);
+        history(l, l.debmgo, "TAR", "2", l.debmgo);
+        history(l, l.cre4pr, "SET", "3", -l.cre4pr);
+        history(l, l.deb4pr, "TAR", "3", l.deb4pr);
+        history(l, l.creskr, "SET", "4", -l.creskr);
+        history(l, l.debskr, "TAR", "4", l.debskr);
+    }
+
+    // Every amount is a whole number of rupiah, so the sums do not depend on the order
+    // in which they are added.
+    std::map<QString, double> accounts;
+    for (const auto& [account, amount] : financingLines)
+        accounts[account] += amount;
+    if (!lines.empty())
+        for (const auto& [kode, account] : kinds_) {
+            double sum = 0;
+            for (const Line& l : lines) {
+                if (kode == "PKK")
+                    sum += l.deblwk - l.crelwk;
+                else if (kode == "MGO")
+                    sum += l.debmgo - l.cremgo;
+                else if (kode == "4PR")
+                    sum += l.deb4pr - l.cre4pr;
+                else if (kode == "SKR")
+                    sum += l.debskr - l.creskr;
+                else if (kode == "BRC")
+                    sum += l.debbrc - l.crebrc;
+                else if (kode == "KBJ")
+                    sum -= l.crekbj;
+                else if (kode == "ASU")
+                    sum -= l.creasu;
+                else if (kode == "BUK")
+                    sum -= l.crebuk;
+                else if (kode == "MQS")
+                    sum += l.debmqs;
+            }
+            accounts[account] += sum;
+        }
+    ledger_.setParam("n", notran);
+    ledger_.setParam("t", day(date));
+    ledger_.setParam("b", day(date));
+    ledger_.setParam("k", ketera);
+    ledger_.setParam("p", idinpt);
+    int line = 0;
+    double total = 0;
+    auto post = [&](const QString& account, double amount) {
+        ledger_.setParam("u", ++line);
+        ledger_.setParam("a", account);
+        ledger_.setParam("j", amount);
+        ledger_.execute();
+    };
+    for (const auto& [account, amount] : accounts)
+        if (amount != 0) {
+            post(account, amount);
+            total = total + amount;
+        }
+    if (total != 0) post(cash, -total); // the field officer's cash takes the balance
+}
+
+void store(Transaction& tr, std::vector<Member>& members,
+           std::vector<std::unique_ptr<Financing>>& finished) {
+    Query master(tr, kInsertFinancing);
+    Query dates(
+        tr,
+        "update pyd_mast set stspyd = :s, tgdrop = :d, tglang = :a, tgjtmp = :j where nompyd = :n");
+    Query newBalance(tr, kInsertBalance);
+    Query balance(
+        tr, "update pyd_saldo set salpkk = :p, salmgn = :m, salcnt = :c, tgbyat = :t, hartgk = :h "
+            "where nompyd = :n");
+    Query schedule(tr, kInsertSchedule);
+    Query payment(tr, "update pyd_tabang set flbyr = 'Y', tglbyr = :b, notran = :t "
+                      "where nompyd = :n and angke = :k");
+    Query savings(
+        tr,
+        "update anggota_saldo set salpkk = :p, salmgo = :m, sal4pr = :f, salskr = :s, salbrc = :b "
+        "where idanggota = :i");
+    Query active(tr,
+                 "update anggota set stsanggota = '1' where idanggota = :i and stsanggota = '0'");
+    auto write = [&](Financing& f) {
+        if (!f.masterStored) {
+            insertFinancing(master, members[std::size_t(f.member)], f, '0');
+            f.masterStored = true;
+            f.masterChanged = f.status != '0';
+        }
+        if (f.masterChanged) {
+            dates.setParam("s", QString(QChar(f.status)));
+            dates.setParam("d", day(f.tgdrop));
+            dates.setParam("a", day(f.tgdrop.addDays(7)));
+            dates.setParam("j", day(f.tgdrop.addDays(7 * f.jwaktu)));
+            dates.setParam("n", f.nompyd);
+            dates.execute();
+            f.masterChanged = false;
+        }
+        if (f.balanceChanged) {
+            Query& q = f.balanceStored ? balance : newBalance;
+            setBalance(q, f);
+            q.execute();
+            f.balanceStored = true;
+            f.balanceChanged = false;
+        }
+        if (f.schedule.empty() || f.storedPaid == f.paid) return;
+        if (f.storedPaid < 0)
+            for (int k = 1; k <= int(f.schedule.size()); ++k) {
+                setInstallment(schedule, f, k);
+                schedule.execute();
+            }
+        else
+            // rows paid since they were written; no key changes, so no index work
+            for (int k = f.storedPaid + 1; k <= f.paid; ++k) {
+                const Installment& i = f.schedule[std::size_t(k - 1)];
+                payment.setParam("b", day(i.paidOn));
+                payment.setParam("t", i.notran.isEmpty() ? Value() : Value(i.notran));
+                payment.setParam("n", f.nompyd);
+                payment.setParam("k", k);
+                payment.execute();
+            }
+        f.storedPaid = f.paid;
+    };
+    for (Member& m : members) {
+        if (m.running) write(*m.running);
+        if (m.waiting) write(*m.waiting);
+        if (m.movementsChanged) {
+            savings.setParam("i", m.id);
+            savings.setParam("p", m.movements[Pkk]);
+            savings.setParam("m", m.movements[Mgo]);
+            savings.setParam("f", m.movements[P4]);
+            savings.setParam("s", m.movements[Skr]);
+            savings.setParam("b", m.movements[Brc]);
+            savings.execute();
+            m.movementsChanged = false;
+        }
+        if (m.statusChanged) {
+            active.setParam("i", m.id);
+            active.execute();
+            m.statusChanged = false;
+        }
+    }
+    for (auto& f : finished)
+        write(*f);
+    finished.clear();
+}
+
+} // namespace demodata

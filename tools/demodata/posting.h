@@ -1,0 +1,49 @@
+#pragma once
+// What authorising a meeting writes, row for row what the branch's authorisation
+// procedure writes: savings history, savings balances, financing balances and
+// schedules, ledger lines. The generator knows every line's effect, so it keeps the
+// balances and schedules in memory and writes them once, when a file is complete.
+#include <utility>
+#include <vector>
+
+#include "core/db/database.h"
+#include "tools/demodata/model.h"
+
+namespace demodata {
+
+// Opening rows of a financing, shared with the opening state.
+extern const char* const kInsertFinancing;
+extern const char* const kInsertBalance;
+extern const char* const kInsertSchedule;
+
+void insertFinancing(core::db::Query& q, const Member& m, const Financing& f, char status);
+void setBalance(core::db::Query& q, const Financing& f);
+
+// The line's savings movements and the activation by the principal savings.
+void postSavings(Member& m, const Line& line);
+// The disbursement: schedule and balance from the meeting's date.
+void disburse(Financing& f, const QDate& date);
+// Installments paid at a meeting on the system date `date`.
+void payInstallments(Financing& f, const QString& notran, const QDate& date, int conbyr, double pkk,
+                     double mgn);
+
+// Savings history and ledger lines of one authorised meeting.
+class Posting {
+  public:
+    Posting(core::db::Transaction& tr, std::vector<std::pair<QString, QString>> kindAccounts);
+    // financingLines: (account, amount) of the disbursements and installments, in line order
+    void meeting(const QString& notran, const QDate& date, const QString& idinpt,
+                 const QString& cash, const QString& ketera, const std::vector<Line>& lines,
+                 const std::vector<std::pair<QString, double>>& financingLines);
+
+  private:
+    std::vector<std::pair<QString, QString>> kinds_; // kode, account
+    core::db::Query history_, ledger_;
+};
+
+// Writes what changed since the last call: financings (account, balance, schedule)
+// and members (balances, status). The finished financings are written and dropped.
+void store(core::db::Transaction& tr, std::vector<Member>& members,
+           std::vector<std::unique_ptr<Financing>>& finished);
+
+} // namespace demodata
