@@ -71,12 +71,43 @@ QString errorText(const std::string& body) {
     return QString::fromStdString(json["error"].get<std::string>()).left(300);
 }
 
-// One transfer: owns the easy handle, its header list and its buffers.
+// Each thread keeps one easy handle between its transfers: the handle keeps its
+// connection to the service open, so the requests of an operation (and the next
+// operation) go over one kept-alive connection instead of connecting each time.
+struct CleanupHandle {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+std::unique_ptr<CURL, CleanupHandle>& spareHandle() {
+    thread_local std::unique_ptr<CURL, CleanupHandle> spare;
+    return spare;
+}
+
+CURL* takeHandle() {
+    CURL* handle = spareHandle().release();
+    return handle ? handle : curl_easy_init();
+}
+
+// Back to the thread's spare, with its options cleared (they point into the finished
+// transfer); the connections it holds stay open. A second handle (a transfer inside
+// another) is closed.
+struct ReturnHandle {
+    void operator()(CURL* handle) const {
+        auto& spare = spareHandle();
+        if (spare) {
+            curl_easy_cleanup(handle);
+            return;
+        }
+        curl_easy_reset(handle);
+        spare.reset(handle);
+    }
+};
+
+// One transfer: borrows the thread's easy handle, owns its header list and buffers.
 class Request {
   public:
     explicit Request(const QString& url) : shown_(shownUrl(url)), url_(url.toUtf8()) {
         initialiseOnce();
-        handle_.reset(curl_easy_init());
+        handle_.reset(takeHandle());
         if (!handle_)
             throw WebError(QStringLiteral("The HTTP client cannot start for %1").arg(shown_));
         set(CURLOPT_ERRORBUFFER, errors_);
@@ -156,7 +187,7 @@ class Request {
     // Declared last so that they go first: the handle refers to the buffers above.
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers_{nullptr,
                                                                          &curl_slist_free_all};
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle_{nullptr, &curl_easy_cleanup};
+    std::unique_ptr<CURL, ReturnHandle> handle_;
 };
 
 struct ServiceSettings {
@@ -248,6 +279,10 @@ QString buildUrl(const QString& base, const QString& path, const QueryPairs& pai
         joint = '&';
     }
     return url;
+}
+
+void closeKeptConnection() {
+    spareHandle().reset();
 }
 
 std::string httpGet(const QString& url) {

@@ -42,6 +42,9 @@ QString buildUrl(const QString& base, const QString& path, const QueryPairs& pai
 std::string httpGet(const QString& url);
 // A POST of `fields` as an application/x-www-form-urlencoded body (formBody).
 std::string httpPostForm(const QString& url, const QueryPairs& fields);
+// The requests of a thread share one kept-alive connection; this closes it (a server
+// that waits for its clients before it stops need not wait for this one).
+void closeKeptConnection();
 
 // The session of this process: the secret of the last X-Wivsar-Session answer header,
 // kept in memory only and sent in that header with every later request (shell and

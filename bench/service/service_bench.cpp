@@ -21,10 +21,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core/db/database.h"
 #include "lib/config.h"
@@ -150,6 +155,137 @@ void throughput(const char* label, int clients, double seconds, const std::strin
                 done.load(), elapsed, done / elapsed);
 }
 
+struct Load {
+    double perSecond = 0, p99 = 0; // requests/s, 99th percentile in ms
+};
+
+// `clients` kept-alive connections to `at` asking for `path` as fast as answered.
+Load measure(int at, int clients, double seconds, const std::string& path,
+             const httplib::Headers& headers) {
+    std::atomic<bool> stop{false};
+    std::vector<std::vector<double>> latencies{size_t(clients)};
+    std::vector<std::thread> threads;
+    const auto started = Clock::now();
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", at);
+            client.set_keep_alive(true);
+            while (!stop) {
+                const auto t0 = Clock::now();
+                auto res = client.Get(path.c_str(), headers);
+                if (!res || res->status != 200) {
+                    std::fprintf(stderr, "bench: %s failed\n", path.c_str());
+                    break;
+                }
+                latencies[size_t(i)].push_back(ms(Clock::now() - t0));
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    std::vector<double> all;
+    for (const auto& l : latencies)
+        all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    Load load;
+    load.perSecond = double(all.size()) / elapsed;
+    load.p99 = all.empty() ? 0 : all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    return load;
+}
+
+// nginx serving `files` (name, bytes) from a folder of its own on a free port, for as
+// long as the object lives.
+class Nginx {
+  public:
+    explicit Nginx(const std::vector<std::pair<std::string, std::string>>& files) {
+        dir_ = QDir::tempPath() + "/wivsar-bench-nginx-" +
+               QString::number(QCoreApplication::applicationPid());
+        QDir().mkpath(dir_ + "/www");
+        QDir().mkpath(dir_ + "/logs");
+        for (const auto& [name, bytes] : files) {
+            QFile f(dir_ + "/www/" + QString::fromStdString(name));
+            if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + name);
+            f.write(bytes.data(), qint64(bytes.size()));
+        }
+        { // a free port: bound, read back and released
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof addr;
+            ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+            port_ = ntohs(addr.sin_port);
+            ::close(fd);
+        }
+        QFile conf(dir_ + "/nginx.conf");
+        if (!conf.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write nginx.conf");
+        conf.write(
+            QStringLiteral("worker_processes 4; pid %1/nginx.pid; error_log %1/logs/error.log;\n"
+                           "events { worker_connections 1024; }\n"
+                           "http { access_log off; keepalive_requests 100000;\n"
+                           "  client_body_temp_path %1; proxy_temp_path %1; fastcgi_temp_path %1;\n"
+                           "  uwsgi_temp_path %1; scgi_temp_path %1;\n"
+                           "  types { application/json json; }\n"
+                           "  server { listen 127.0.0.1:%2; root %1/www; } }\n")
+                .arg(dir_)
+                .arg(port_)
+                .toUtf8());
+        conf.close();
+        process_.start("/usr/sbin/nginx",
+                       {"-p", dir_, "-c", dir_ + "/nginx.conf", "-g", "daemon off;"});
+        if (!process_.waitForStarted(5000)) throw std::runtime_error("nginx does not start");
+        for (int i = 0; i < 100; ++i) {
+            httplib::Client c("127.0.0.1", port_);
+            c.set_read_timeout(1, 0);
+            if (c.Get(("/" + files.front().first).c_str())) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        throw std::runtime_error("nginx does not answer");
+    }
+    ~Nginx() {
+        process_.terminate();
+        process_.waitForFinished(5000);
+        QDir(dir_).removeRecursively();
+    }
+    int port() const { return port_; }
+
+  private:
+    QString dir_;
+    QProcess process_;
+    int port_ = 0;
+};
+
+// The service and nginx serving the same bytes, at the same number of connections.
+void sideBySide(int clients, double seconds,
+                const std::vector<std::pair<std::string, std::string>>& targets) {
+    if (!QFile::exists("/usr/sbin/nginx")) {
+        std::printf("bench: no /usr/sbin/nginx (apt-get install nginx-light): no side by side\n");
+        return;
+    }
+    httplib::Headers headers{{"X-Wivsar-Session", session}};
+    std::vector<std::pair<std::string, std::string>> files;
+    httplib::Client client("127.0.0.1", port);
+    for (const auto& [name, path] : targets) {
+        auto res = client.Get(path.c_str(), headers);
+        if (!res || res->status != 200) throw std::runtime_error("cannot fetch " + name);
+        files.emplace_back(name + ".json", res->body);
+    }
+    Nginx nginx(files);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const Load ours = measure(port, clients, seconds, targets[i].second, headers);
+        const Load theirs = measure(nginx.port(), clients, seconds, "/" + files[i].first, {});
+        std::printf("%-28s %zu bytes, %d connections: service %.0f req/s p99 %.1f ms | nginx "
+                    "%.0f req/s p99 %.1f ms | ratio %.2f of the rate, p99 x%.1f\n",
+                    targets[i].first.c_str(), files[i].second.size(), clients, ours.perSecond,
+                    ours.p99, theirs.perSecond, theirs.p99,
+                    theirs.perSecond > 0 ? ours.perSecond / theirs.perSecond : 0,
+                    theirs.p99 > 0 ? ours.p99 / theirs.p99 : 0);
+    }
+}
+
 std::string fixed(double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15g", value);
@@ -247,6 +383,10 @@ int main(int argc, char** argv) {
         throughput("lookup (set_desa)", clients, seconds, "/inp_trans/set_desa.php", {});
         throughput("member rows (set_inptran)", clients, seconds, "/inp_trans/set_inptran.php",
                    load);
+
+        sideBySide(64, seconds,
+                   {{"office list", target("/login/lis_kantor.php", {})},
+                    {"100-member group list", target("/inp_trans/set_inptran.php", load)}});
 
         std::vector<double> loads;
         json rows;

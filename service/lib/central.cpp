@@ -58,24 +58,28 @@ const Addition kAdditions[] = {
 } // namespace
 
 std::vector<Office> Central::offices() {
-    std::vector<Office> result;
-    inTransaction(pool_, [&](Transaction& tr) {
-        result.clear();
-        for (const auto& row :
-             tr.select("select nokant, nmkant, namadb from kantor order by nokant"))
-            result.push_back({trimmed(row[0]), trimmed(row[1]), trimmed(row[2])});
+    return offices_.get([this] {
+        std::vector<Office> result;
+        inTransaction(pool_, [&](Transaction& tr) {
+            result.clear();
+            for (const auto& row :
+                 tr.select("select nokant, nmkant, namadb from kantor order by nokant"))
+                result.push_back({trimmed(row[0]), trimmed(row[1]), trimmed(row[2])});
+        });
+        return result;
     });
-    return result;
 }
 
 std::vector<QString> Central::closedYears() {
-    std::vector<QString> result;
-    inTransaction(pool_, [&](Transaction& tr) {
-        result.clear();
-        for (const auto& row : tr.select("select tahun from tahun_tutup order by tahun desc"))
-            result.push_back(trimmed(row[0]));
+    return years_.get([this] {
+        std::vector<QString> result;
+        inTransaction(pool_, [&](Transaction& tr) {
+            result.clear();
+            for (const auto& row : tr.select("select tahun from tahun_tutup order by tahun desc"))
+                result.push_back(trimmed(row[0]));
+        });
+        return result;
     });
-    return result;
 }
 
 std::optional<User> Central::user(const QString& userid) {

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "db_pool.h"
+#include "timed_cache.h"
 
 namespace service {
 
@@ -53,6 +54,8 @@ class Central {
   public:
     explicit Central(DbPool& pool) : pool_(pool) {}
 
+    // Offices and closed years, read again at most every kListValidity.
+    static constexpr std::chrono::milliseconds kListValidity{2000};
     std::vector<Office> offices();
     std::vector<QString> closedYears();
     std::optional<User> user(const QString& userid);
@@ -80,6 +83,8 @@ class Central {
 
   private:
     DbPool& pool_;
+    TimedCache<std::vector<Office>> offices_{kListValidity};
+    TimedCache<std::vector<QString>> years_{kListValidity};
 };
 
 } // namespace service

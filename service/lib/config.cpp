@@ -53,6 +53,22 @@ const Setting kSettings[] = {
      [](Config& c, const QString& n, const QString& v) {
          c.maxBody = toNumber(n, v, 1024, 1 << 24);
      }},
+    {"service", "maxconnections", "--max-connections",
+     [](Config& c, const QString& n, const QString& v) {
+         c.maxConnections = toNumber(n, v, 16, 100000);
+     }},
+    {"service", "peraddress", "--per-address",
+     [](Config& c, const QString& n, const QString& v) {
+         c.perAddress = toNumber(n, v, 1, 100000);
+     }},
+    {"service", "requesttimeout", "--request-timeout",
+     [](Config& c, const QString& n, const QString& v) {
+         c.requestSeconds = toNumber(n, v, 1, 600);
+     }},
+    {"service", "reportthreads", "--report-threads",
+     [](Config& c, const QString& n, const QString& v) {
+         c.reportThreads = toNumber(n, v, 1, 64);
+     }},
     {"service", "log", "--log", [](Config& c, const QString&, const QString& v) { c.logFile = v; }},
     {"service", "sessionidle", "--session-idle",
      [](Config& c, const QString& n, const QString& v) {
@@ -190,8 +206,15 @@ QString helpText() {
         "                       WIVSAR_DB_PASSWORD; never logged)\n"
         "  --access TOKEN,EMAIL an accepted token and e-mail pair; repeat for more\n"
         "  --threads N          worker threads serving requests (default 16)\n"
-        "  --queue N            accepted connections waiting for a worker (default 256)\n"
+        "  --queue N            complete requests waiting for a worker (default 256;\n"
+        "                       503 beyond)\n"
         "  --max-body BYTES     largest request body (default 65536)\n"
+        "  --max-connections N  open connections in all (default 1024; 503 beyond)\n"
+        "  --per-address N      open connections from one client address (default 128;\n"
+        "                       429 beyond)\n"
+        "  --request-timeout S  a whole request must arrive within S seconds (default 10;\n"
+        "                       408 beyond)\n"
+        "  --report-threads N   workers of the long reports (aging; default 2)\n"
         "  --log FILE           request log (default standard error)\n"
         "  --create-central     create the central database when it is missing, with the\n"
         "                       offices and closed years found under DIR and the demo users\n"
@@ -204,8 +227,8 @@ QString helpText() {
         "  -h, --help           this text\n"
         "\n"
         "Configuration file:\n"
-        "  [service]   address, port, threads, queue, maxbody, log, sessionidle, saveidle,\n"
-        "              signindelay\n"
+        "  [service]   address, port, threads, queue, maxbody, maxconnections, peraddress,\n"
+        "              requesttimeout, reportthreads, log, sessionidle, saveidle, signindelay\n"
         "  [database]  data, prefix, central, username, password\n"
         "  [access]    token1, email1, token2, email2, ... (accepted pairs)\n");
 }

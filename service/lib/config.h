@@ -20,7 +20,11 @@ struct Config {
     int threads = 16;
     int queue = 256;
     int maxBody = 64 * 1024;
-    QString logFile; // empty: standard error
+    int maxConnections = 1024; // open connections in all (503 beyond)
+    int perAddress = 128;      // open connections from one client address (429 beyond)
+    int requestSeconds = 10;   // a whole request must arrive within this (408 beyond)
+    int reportThreads = 2;     // workers of the long reports
+    QString logFile;           // empty: standard error
 
     QString dataFolder; // holds Cabang/, Cabanglalu/ and Pusat/ (embedded engine)
     QString prefix;     // prefix + namadb is a branch database; default dataFolder + "/"

@@ -1,9 +1,6 @@
 #include "service.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <set>
 
 #include <httplib.h>
@@ -11,66 +8,18 @@
 #include "core/error.h"
 #include "core/web_client.h"
 #include "http_error.h"
+#include "http_server.h"
 
 namespace service {
 namespace {
-
-// Worker threads with a bounded queue: when every worker is busy and the queue is
-// full, the accepting thread waits, so a flood of connections cannot grow memory
-// without limit (further clients wait in the listen backlog).
-class BoundedPool : public httplib::TaskQueue {
-  public:
-    BoundedPool(int threads, int capacity) : capacity_(size_t(capacity)) {
-        for (int i = 0; i < threads; ++i)
-            workers_.emplace_back([this] { run(); });
-    }
-
-    void enqueue(std::function<void()> fn) override {
-        std::unique_lock lock(mutex_);
-        notFull_.wait(lock, [&] { return jobs_.size() < capacity_ || shutdown_; });
-        jobs_.push_back(std::move(fn));
-        notEmpty_.notify_one();
-    }
-
-    void shutdown() override {
-        {
-            std::lock_guard lock(mutex_);
-            shutdown_ = true;
-        }
-        notEmpty_.notify_all();
-        notFull_.notify_all();
-        for (auto& t : workers_)
-            t.join();
-    }
-
-  private:
-    void run() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                notEmpty_.wait(lock, [&] { return !jobs_.empty() || shutdown_; });
-                if (jobs_.empty()) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-                notFull_.notify_one();
-            }
-            job();
-        }
-    }
-
-    size_t capacity_;
-    std::mutex mutex_;
-    std::condition_variable notEmpty_, notFull_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> workers_;
-    bool shutdown_ = false;
-};
 
 // The paths that serve before a session exists (signing in and out).
 const std::set<std::string> kSignInPaths{"/login/lis_kantor.php", "/login/lis_tahun.php",
                                          "/login/cek_user.php", "/login/lis_menu.php",
                                          "/login/upd_signos.php"};
+// Long reports: served by a few workers of their own so that they never hold the
+// workers of the short requests.
+const std::set<std::string> kHeavyPaths{"/rpt_umurtgk/agingreport.php"};
 
 void answer(httplib::Response& response, int status, const nlohmann::json& body) {
     response.status = status;
@@ -114,61 +63,35 @@ Service::~Service() {
 }
 
 void Service::start() {
-    server_ = std::make_unique<httplib::Server>();
-    auto& server = *server_;
-    const int threads = config_.threads, queue = config_.queue;
-    server.new_task_queue = [threads, queue] { return new BoundedPool(threads, queue); };
-    server.set_payload_max_length(size_t(config_.maxBody));
-    server.set_tcp_nodelay(true);
-    // SO_REUSEADDR only: the HTTP layer's default also sets SO_REUSEPORT, with which a
-    // second service on a busy port starts "successfully" and the kernel splits the
-    // clients between the two.
-    server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    server.set_read_timeout(10, 0);
-    server.set_write_timeout(10, 0);
-    server.set_keep_alive_timeout(2);
-    auto handler = [this](const httplib::Request& rq, httplib::Response& rs) { handle(rq, rs); };
-    server.Get(".*", handler);
-    server.Post(".*", handler);
-    // What the HTTP layer refuses itself (request line too long, body too large...)
-    // still gets a JSON body, and a line in the log like every other request.
-    server.set_error_handler([this](const httplib::Request& rq, httplib::Response& rs) {
-        if (!rs.body.empty()) return; // an answer of our own, logged already
-        answerError(rs, rs.status, QStringLiteral("request refused (HTTP %1)").arg(rs.status));
-        log_.write(QStringLiteral("%1 refused by the HTTP layer: %2")
-                       .arg(QString::fromStdString(rq.remote_addr))
-                       .arg(rs.status));
-    });
-    server.set_exception_handler(
-        [this](const httplib::Request&, httplib::Response& rs, std::exception_ptr) {
-            log_.write(QStringLiteral("unexpected failure in the HTTP layer"));
-            answerError(rs, 500, QStringLiteral("internal error"));
-        });
-
-    const std::string address = config_.address.toStdString();
-    if (config_.port == 0) {
-        port_ = server.bind_to_any_port(address);
-        if (port_ < 0) port_ = 0;
-    } else if (server.bind_to_port(address, config_.port)) {
-        port_ = config_.port;
-    }
-    if (port_ <= 0)
+    HttpLimits limits;
+    limits.threads = config_.threads;
+    limits.heavyThreads = config_.reportThreads;
+    limits.queue = config_.queue;
+    limits.maxBody = size_t(config_.maxBody);
+    limits.maxConnections = config_.maxConnections;
+    limits.perAddress = config_.perAddress;
+    limits.requestDeadline = std::chrono::seconds(config_.requestSeconds);
+    server_ = std::make_unique<HttpServer>(
+        limits, [this](const httplib::Request& rq, httplib::Response& rs) { handle(rq, rs); },
+        [this](const std::string& address, int status) {
+            log_.write(QStringLiteral("%1 refused by the HTTP layer: %2")
+                           .arg(QString::fromStdString(address))
+                           .arg(status));
+        },
+        [](const std::string& path) { return kHeavyPaths.count(path) > 0; });
+    port_ = server_->bind(config_.address.toStdString(), config_.port);
+    if (port_ <= 0) {
+        server_.reset();
+        port_ = 0;
         throw core::Error(
             QStringLiteral("cannot listen on %1:%2").arg(config_.address).arg(config_.port));
-    thread_ = std::thread([&server] { server.listen_after_bind(); });
-    // Serving before returning: a stop() that came before the accepting loop started
-    // would leave that loop waiting for ever.
-    for (int i = 0; i < 5000 && !server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    server_->start();
     log_.write(QStringLiteral("listening on http://%1:%2").arg(config_.address).arg(port_));
 }
 
 void Service::stop() {
     if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
 }
 
 void Service::handle(const httplib::Request& request, httplib::Response& response) {

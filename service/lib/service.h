@@ -22,12 +22,13 @@
 #include "signin_guard.h"
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
 
 namespace service {
+
+class HttpServer;
 
 // What an endpoint gets for one request.
 struct Context {
@@ -95,8 +96,7 @@ class Service {
     IssuedNumbers numbers_;
     SignInGuard signIn_;
     Routes routes_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<HttpServer> server_;
     int port_ = 0;
 };
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <httplib.h>
 
+#include "core/web_client.h"
+
 class LoopbackHttp {
   public:
     LoopbackHttp() {
@@ -22,6 +24,8 @@ class LoopbackHttp {
             std::this_thread::yield();
     }
     ~LoopbackHttp() {
+        // The client keeps its connection open; the server would wait for it to idle out.
+        core::closeKeptConnection();
         server_.stop();
         thread_.join();
     }

@@ -1,4 +1,5 @@
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "common/loopback_http.h"
@@ -15,6 +16,7 @@ struct Seen {
     std::string method, target, contentType, body;
     httplib::Params params;
     std::string session; // the session header, empty when none was sent
+    int port = 0;        // the client's port: one per connection
 };
 
 // A loopback server that answers scripted paths and records what it was asked.
@@ -46,12 +48,13 @@ class LoopbackServer {
     }
     QString base() const { return http_.base(); }
     int port() const { return http_.port(); }
+    httplib::Server& server() { return http_.server(); }
 
   private:
     void record(const httplib::Request& req) {
         std::lock_guard lock(mutex_);
         seen_.push_back({req.method, req.target, req.get_header_value("Content-Type"), req.body,
-                         req.params, req.get_header_value(kSessionHeader)});
+                         req.params, req.get_header_value(kSessionHeader), req.remote_port});
     }
 
     std::mutex mutex_;
@@ -161,6 +164,23 @@ TEST_F(WebClientTest, SessionHeaderIsKeptAndSentWithEveryLaterRequest) {
 }
 
 // A refusal's own words end the message, so that the user reads why.
+// The requests of a thread share one kept-alive connection, refusals included.
+TEST_F(WebClientTest, RequestsOfAThreadReuseOneConnection) {
+    server_.server().set_keep_alive_max_count(1000);
+    server_.answer("/a", R"({"ok":1})");
+    server_.answer("/refused", R"({"error":"no"})", 409);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(httpGet(server_.base() + "/a"), R"({"ok":1})");
+        EXPECT_EQ(httpPostForm(server_.base() + "/a", {{"i", QString::number(i)}}), R"({"ok":1})");
+        EXPECT_THROW(httpGet(server_.base() + "/refused"), WebError);
+    }
+    std::set<int> ports;
+    for (const Seen& s : server_.seen())
+        ports.insert(s.port);
+    EXPECT_EQ(server_.seen().size(), 30u);
+    EXPECT_EQ(ports.size(), 1u);
+}
+
 TEST_F(WebClientTest, RefusalMessageEndsWithTheServiceReason) {
     pointAt(server_.base());
     server_.answer("/inp_trans/post_mast.php",

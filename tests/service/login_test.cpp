@@ -1,6 +1,7 @@
 // Sign-in endpoints and refusals over HTTP, against a central database with three
 // offices and one closed year (no branch database is opened here).
 #include <set>
+#include <thread>
 
 #include <QFile>
 
@@ -69,6 +70,27 @@ TEST_F(LoginTest, OfficesAndClosedYears) {
     Reply years = client->get("/login/lis_tahun.php");
     ASSERT_EQ(years.status, 200);
     EXPECT_EQ(years.body, json::array({{{"TAHUN", "2024"}}}));
+}
+
+// Offices and years are served from memory; a change made in the central database
+// shows once the kept copy has passed its validity.
+TEST_F(LoginTest, ListsFromMemoryShowAChange) {
+    ASSERT_EQ(client->get("/login/lis_kantor.php").body.size(), 3u);
+    ASSERT_EQ(client->get("/login/lis_tahun.php").body.size(), 1u);
+    {
+        core::db::Database db(config.central, sysdba());
+        core::db::Transaction tr(db);
+        tr.execute("insert into kantor (nokant, nmkant, namadb)"
+                   " values ('0004', 'KANTOR CABANG EMPAT', 'DB0004.FDB')");
+        tr.execute("insert into tahun_tutup (tahun) values ('2025')");
+        tr.commit();
+    }
+    std::this_thread::sleep_for(service::Central::kListValidity + std::chrono::milliseconds(100));
+    const Reply offices = client->get("/login/lis_kantor.php");
+    ASSERT_EQ(offices.body.size(), 4u);
+    EXPECT_EQ(offices.body[3]["NMKANT"], "KANTOR CABANG EMPAT");
+    EXPECT_EQ(client->get("/login/lis_tahun.php").body,
+              json::array({{{"TAHUN", "2025"}}, {{"TAHUN", "2024"}}}));
 }
 
 TEST_F(LoginTest, UserCheckAnswersEveryCase) {
