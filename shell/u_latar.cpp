@@ -298,8 +298,10 @@ void Tfrm_latar::buildStatusBar() {
         // The last panel reaches to the right edge, as status bars draw their last part,
         // so the running module's name is not cut to its nominal 50 pixels.
         const bool last = i == 3;
-        if (last) panel->setMinimumWidth(widths[i]);
-        else panel->setFixedWidth(widths[i]);
+        if (last)
+            panel->setMinimumWidth(widths[i]);
+        else
+            panel->setFixedWidth(widths[i]);
         StatusBar->addWidget(panel, last ? 1 : 0);
         statusPanels_ << panel;
     }

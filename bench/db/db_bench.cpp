@@ -4,8 +4,8 @@
 // ./benchdata); --generate (or a missing database) writes it first and times that.
 // --size demo runs the same figures on the first office of the demo data.
 // Prints one line per figure; nothing is left changed in the database.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <functional>
 
@@ -24,21 +24,24 @@ using namespace core::db;
 
 namespace {
 
-double seconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+double seconds(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e9;
+}
 
-void figure(const char* what, double secs, const QString& detail)
-{
+void figure(const char* what, double secs, const QString& detail) {
     std::printf("%-48s %9.3f s   %s\n", what, secs, qPrintable(detail));
     std::fflush(stdout);
 }
 
-Value day(int y, int m, int d) { return Value::dateTime(core::toDateValue(QDate(y, m, d))); }
+Value day(int y, int m, int d) {
+    return Value::dateTime(core::toDateValue(QDate(y, m, d)));
+}
 
 // 100 pending transactions of (up to) 30 member lines each, entered in `tr`. Their numbers
 // are the bench's own: drawing them from pgen_notran would use up the office's
 // yearly sequence a little more on every run, although the entries are rolled back.
-QStringList enterPending(Transaction& tr, const std::function<void()>& afterEach = {}, int* lines = nullptr)
-{
+QStringList enterPending(Transaction& tr, const std::function<void()>& afterEach = {},
+                         int* lines = nullptr) {
     const auto members = tr.select(
         "select first 3000 a.idanggota, a.idmajelis, p.nompyd from anggota a "
         "join pyd_mast p on p.idanggota = a.idanggota and p.stspyd = '1' order by a.idanggota");
@@ -46,15 +49,16 @@ QStringList enterPending(Transaction& tr, const std::function<void()>& afterEach
     const QString office = tr.select("select nokant from pas_kant")[0][0].toText();
     Query mast(tr, "insert into tra_mast (notran, tgltra, tglbyr, idmajelis, kdtelr, idinpt) "
                    "values (:n, :t, :t, :m, :k, 'BENCH')");
-    Query line(tr, "insert into tra_detl (notran, nourut, idanggota, nompyd, creskr, crepkk, cremgn, cremgo, conbyr, "
-                   "debskr, absens) select :n, :u, :i, :p, 5000, angpkk, angmgn, angmgo, 1, 1000, 'H' "
-                   "from pyd_mast where nompyd = :p");
+    Query line(tr,
+               "insert into tra_detl (notran, nourut, idanggota, nompyd, creskr, crepkk, cremgn, "
+               "cremgo, conbyr, "
+               "debskr, absens) select :n, :u, :i, :p, 5000, angpkk, angmgn, angmgo, 1, 1000, 'H' "
+               "from pyd_mast where nompyd = :p");
     const Value today = tr.select("select tglsek from pas_hprs")[0][0];
     // Every member at most once, so that no line finds its financing already paid off
     // (the demo data have fewer running financings than the bench data's 3,000).
     const int perTransaction = std::min(30, int(members.size()) / 100);
-    if (lines)
-        *lines = perTransaction;
+    if (lines) *lines = perTransaction;
     QStringList numbers;
     for (int t = 0; t < 100; ++t) {
         const QString notran = office + QString("BENCH%1").arg(t + 1, 6, 10, QChar('0'));
@@ -72,8 +76,7 @@ QStringList enterPending(Transaction& tr, const std::function<void()>& afterEach
             line.setParam("p", m[2]);
             line.execute();
         }
-        if (afterEach)
-            afterEach();
+        if (afterEach) afterEach();
     }
     return numbers;
 }
@@ -82,13 +85,13 @@ const QStringList kSysdba = {"user_name=SYSDBA", "password=masterkey"};
 
 // Saving 100 transactions, each committed on its own as the web service
 // does, on an attachment that sets the file's forced writes; removed afterwards.
-double timeSaves(const QString& path, bool forcedWrites, int* lines)
-{
+double timeSaves(const QString& path, bool forcedWrites, int* lines) {
     Database db(path, QStringList(kSysdba) << (forcedWrites ? "force_write=1" : "force_write=0"));
     Transaction tr(db);
     QElapsedTimer t;
     t.start();
-    const QStringList numbers = enterPending(tr, [&] { tr.commit(); }, lines);
+    const QStringList numbers = enterPending(
+        tr, [&] { tr.commit(); }, lines);
     const double secs = seconds(t);
     Query remove(tr, "delete from tra_mast where notran = :n");
     for (const QString& notran : numbers) {
@@ -101,8 +104,7 @@ double timeSaves(const QString& path, bool forcedWrites, int* lines)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString dir = "benchdata";
     bool generate = false;
@@ -116,10 +118,13 @@ int main(int argc, char** argv)
             generate = true;
         else if (args[i] == "--seed" && i + 1 < args.size())
             seed = args[++i].toULongLong();
-        else if (args[i] == "--size" && i + 1 < args.size() && (args[i + 1] == "bench" || args[i + 1] == "demo"))
+        else if (args[i] == "--size" && i + 1 < args.size() &&
+                 (args[i + 1] == "bench" || args[i + 1] == "demo"))
             size = demodata::sizeFromText(args[++i]);
         else {
-            std::fprintf(stderr, "usage: wivsar-db-bench [--dir DIR] [--generate] [--seed N] [--size bench|demo]\n");
+            std::fprintf(
+                stderr,
+                "usage: wivsar-db-bench [--dir DIR] [--generate] [--seed N] [--size bench|demo]\n");
             return 2;
         }
     }
@@ -132,38 +137,51 @@ int main(int argc, char** argv)
             options.size = size;
             options.seed = seed;
             options.outDir = dir;
-            options.progress = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+            options.progress = [](const QString& line) {
+                std::fprintf(stderr, "%s\n", qPrintable(line));
+            };
             QElapsedTimer t;
             t.start();
             const auto result = demodata::generate(options);
-            figure(size == demodata::Size::Bench ? "generate bench data" : "generate demo data", seconds(t),
-                   QString("%1 members, %2 transactions").arg(result[0].members).arg(result[0].transactions));
+            figure(size == demodata::Size::Bench ? "generate bench data" : "generate demo data",
+                   seconds(t),
+                   QString("%1 members, %2 transactions")
+                       .arg(result[0].members)
+                       .arg(result[0].transactions));
         }
         Database db(path, kSysdba);
         {
             Transaction tr(db);
-            const auto counts = tr.select("select (select count(*) from anggota), (select count(*) from anggota_htrn), "
-                                          "(select count(*) from gl_hstrn), (select count(*) from tra_detl) from rdb$database");
-            std::printf("database %s: %lld members, %lld savings history rows, %lld ledger rows, %lld member lines\n",
-                        qPrintable(path), (long long)counts[0][0].toInt(), (long long)counts[0][1].toInt(),
-                        (long long)counts[0][2].toInt(), (long long)counts[0][3].toInt());
+            const auto counts = tr.select(
+                "select (select count(*) from anggota), (select count(*) from anggota_htrn), "
+                "(select count(*) from gl_hstrn), (select count(*) from tra_detl) from "
+                "rdb$database");
+            std::printf("database %s: %lld members, %lld savings history rows, %lld ledger rows, "
+                        "%lld member lines\n",
+                        qPrintable(path), (long long)counts[0][0].toInt(),
+                        (long long)counts[0][1].toInt(), (long long)counts[0][2].toInt(),
+                        (long long)counts[0][3].toInt());
         }
         {
             Transaction tr(db);
             QElapsedTimer t;
             t.start();
             const auto rows = tr.select(rpt_sisapby::sql::qry_outstanding.join("\n"));
-            figure("outstanding financing, all accounts", seconds(t), QString("%1 rows").arg(rows.size()));
+            figure("outstanding financing, all accounts", seconds(t),
+                   QString("%1 rows").arg(rows.size()));
         }
         {
             Transaction tr(db);
-            const auto busiest = tr.select("select first 1 noacct, count(*) from gl_hstrn group by noacct order by 2 desc");
+            const auto busiest = tr.select(
+                "select first 1 noacct, count(*) from gl_hstrn group by noacct order by 2 desc");
             const QString account = busiest[0][0].toText();
-            const int year = core::dateOf(tr.select("select tglsek from pas_hprs")[0][0].toDateTime()).year();
+            const int year =
+                core::dateOf(tr.select("select tglsek from pas_hprs")[0][0].toDateTime()).year();
             QElapsedTimer t;
             t.start();
-            const auto rows = tr.select(rpt_mutasigl::sql::qry_neraca.join("\n"),
-                                        {{"noacct", account}, {"tgl1", day(year, 1, 1)}, {"tgl2", day(year, 12, 31)}});
+            const auto rows = tr.select(
+                rpt_mutasigl::sql::qry_neraca.join("\n"),
+                {{"noacct", account}, {"tgl1", day(year, 1, 1)}, {"tgl2", day(year, 12, 31)}});
             const auto opening = tr.select(rpt_mutasigl::sql::qrl_salawl.join("\n"),
                                            {{"inoacct", account}, {"itgl", day(year, 1, 1)}});
             figure("ledger history of the busiest account, a year", seconds(t),
@@ -176,7 +194,8 @@ int main(int argc, char** argv)
             const QString twoSums =
                 "select coalesce((select salawl from gl_chart where noacct = :inoacct), 0) "
                 "+ coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct), 0), "
-                "coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct and tgltra >= :itgl), 0) "
+                "coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct and tgltra >= "
+                ":itgl), 0) "
                 "from rdb$database";
             double secs[2];
             for (int i = 0; i < 2; ++i) {
@@ -186,9 +205,11 @@ int main(int argc, char** argv)
                     tr.select(i == 0 ? rpt_mutasigl::sql::qrl_salawl.join("\n") : twoSums, params);
                 secs[i] = seconds(each) / 20;
             }
-            figure("ledger opening balance, one pass", secs[0], QString("busiest account, mean of 20"));
+            figure("ledger opening balance, one pass", secs[0],
+                   QString("busiest account, mean of 20"));
             figure("ledger opening balance, two separate sums", secs[1],
-                   QString("the previous definition; %1 times the one pass").arg(secs[1] / secs[0], 0, 'f', 2));
+                   QString("the previous definition; %1 times the one pass")
+                       .arg(secs[1] / secs[0], 0, 'f', 2));
         }
         {
             Transaction tr(db);

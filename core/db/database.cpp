@@ -24,8 +24,7 @@ constexpr double kTicksPerDay = 86400.0 * 10000.0;
 // "The attachment's character set" for text parameters.
 constexpr short kDynamicCharset = 127;
 
-QString statusText(const ISC_STATUS* status)
-{
+QString statusText(const ISC_STATUS* status) {
     QStringList lines;
     const ISC_STATUS* vector = status;
     char buffer[1024];
@@ -34,39 +33,34 @@ QString statusText(const ISC_STATUS* status)
     return lines.join('\n');
 }
 
-bool failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+bool failed(const ISC_STATUS* status) {
+    return status[0] == 1 && status[1] != 0;
+}
 
-QString firstLine(const QString& sql)
-{
+QString firstLine(const QString& sql) {
     for (const QString& line : sql.split('\n')) {
         const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
+        if (!trimmed.isEmpty()) return trimmed;
     }
     return {};
 }
 
-[[noreturn]] void raise(const ISC_STATUS* status, const QString& sql = {})
-{
+[[noreturn]] void raise(const ISC_STATUS* status, const QString& sql = {}) {
     throw DbError(statusText(status), firstLine(sql), isc_sqlcode(status), status[1]);
 }
 
-void check(const ISC_STATUS* status, const QString& sql = {})
-{
-    if (failed(status))
-        raise(status, sql);
+void check(const ISC_STATUS* status, const QString& sql = {}) {
+    if (failed(status)) raise(status, sql);
 }
 
 // An attach or create that failed: the database's name stands where a statement would.
-[[noreturn]] void raiseFor(const QString& database, const ISC_STATUS* status)
-{
+[[noreturn]] void raiseFor(const QString& database, const ISC_STATUS* status) {
     throw DbError(statusText(status) + "\n" + database, {}, isc_sqlcode(status), status[1]);
 }
 
 // The fraction is the time of day counted forward from midnight also before the
 // epoch (-1.25 is 29 December 1899, 06:00), as in core/formats.h.
-ISC_TIMESTAMP toTimestamp(double days)
-{
+ISC_TIMESTAMP toTimestamp(double days) {
     double whole = std::trunc(days);
     auto ticks = static_cast<long long>(std::llround(std::fabs(days - whole) * kTicksPerDay));
     if (ticks >= static_cast<long long>(kTicksPerDay)) {
@@ -79,8 +73,7 @@ ISC_TIMESTAMP toTimestamp(double days)
     return ts;
 }
 
-double fromTimestamp(const ISC_TIMESTAMP& ts)
-{
+double fromTimestamp(const ISC_TIMESTAMP& ts) {
     const double days = double(ts.timestamp_date - kDayOffset);
     const double time = double(ts.timestamp_time) / kTicksPerDay;
     return days < 0 ? days - time : days + time;
@@ -88,12 +81,11 @@ double fromTimestamp(const ISC_TIMESTAMP& ts)
 
 // An XSQLDA with room for n variables and the buffers of their values.
 class Sqlda {
-public:
+  public:
     explicit Sqlda(int n = 1) { resize(n); }
     XSQLDA* get() { return reinterpret_cast<XSQLDA*>(raw_.data()); }
     const XSQLDA* get() const { return reinterpret_cast<const XSQLDA*>(raw_.data()); }
-    void resize(int n)
-    {
+    void resize(int n) {
         n = std::max(n, 1);
         raw_.assign(XSQLDA_LENGTH(n), 0);
         get()->version = SQLDA_VERSION1;
@@ -104,13 +96,11 @@ public:
     int count() const { return get()->sqld; }
     XSQLVAR& var(int i) { return get()->sqlvar[i]; }
     // Gives every variable a buffer for its declared type and length.
-    void allocate()
-    {
+    void allocate() {
         for (int i = 0; i < count(); ++i) {
             XSQLVAR& v = var(i);
             std::size_t size = v.sqllen;
-            if ((v.sqltype & ~1) == SQL_VARYING)
-                size += sizeof(short);
+            if ((v.sqltype & ~1) == SQL_VARYING) size += sizeof(short);
             buffers_[i].assign(std::max<std::size_t>(size, 8), 0);
             v.sqldata = buffers_[i].data();
             v.sqlind = &nulls_[i];
@@ -119,7 +109,7 @@ public:
     std::vector<char>& buffer(int i) { return buffers_[i]; }
     short& nullFlag(int i) { return nulls_[i]; }
 
-private:
+  private:
     std::vector<char> raw_;
     std::vector<std::vector<char>> buffers_;
     std::vector<short> nulls_;
@@ -130,85 +120,83 @@ private:
 // ---------------------------------------------------------------------------- DbError
 
 DbError::DbError(const QString& status, const QString& statementLine, long sqlCode, long gdsCode)
-    : core::Error(statementLine.isEmpty() ? status : status + "\n" + statementLine)
-    , status_(status)
-    , statement_(statementLine)
-    , sqlCode_(sqlCode)
-    , gdsCode_(gdsCode)
-{
-}
+    : core::Error(statementLine.isEmpty() ? status : status + "\n" + statementLine),
+      status_(status), statement_(statementLine), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
 
 // ---------------------------------------------------------------------------- Value
 
-Value Value::dateTime(DateTimeValue days)
-{
+Value Value::dateTime(DateTimeValue days) {
     Value value;
     value.v_ = Days{days};
     return value;
 }
 
-Value::Type Value::type() const
-{
+Value::Type Value::type() const {
     switch (v_.index()) {
-    case 1: return Type::Text;
-    case 2: return Type::Integer;
-    case 3: return Type::Double;
-    case 4: return Type::DateTime;
-    default: return Type::Null;
+    case 1:
+        return Type::Text;
+    case 2:
+        return Type::Integer;
+    case 3:
+        return Type::Double;
+    case 4:
+        return Type::DateTime;
+    default:
+        return Type::Null;
     }
 }
 
-QString Value::toText() const
-{
+QString Value::toText() const {
     switch (type()) {
-    case Type::Text: return std::get<QString>(v_);
-    case Type::Integer: return QString::number(std::get<std::int64_t>(v_));
-    case Type::Double: return QString::number(std::get<double>(v_), 'g', 15);
-    case Type::DateTime: return dateTimeOf(std::get<Days>(v_).days).toString("yyyy-MM-dd HH:mm:ss");
-    case Type::Null: break;
+    case Type::Text:
+        return std::get<QString>(v_);
+    case Type::Integer:
+        return QString::number(std::get<std::int64_t>(v_));
+    case Type::Double:
+        return QString::number(std::get<double>(v_), 'g', 15);
+    case Type::DateTime:
+        return dateTimeOf(std::get<Days>(v_).days).toString("yyyy-MM-dd HH:mm:ss");
+    case Type::Null:
+        break;
     }
     return {};
 }
 
-double Value::toDouble() const
-{
+double Value::toDouble() const {
     switch (type()) {
-    case Type::Integer: return double(std::get<std::int64_t>(v_));
-    case Type::Double: return std::get<double>(v_);
-    case Type::DateTime: return std::get<Days>(v_).days;
+    case Type::Integer:
+        return double(std::get<std::int64_t>(v_));
+    case Type::Double:
+        return std::get<double>(v_);
+    case Type::DateTime:
+        return std::get<Days>(v_).days;
     case Type::Text: {
         const QString text = std::get<QString>(v_).trimmed();
-        if (text.isEmpty())
-            return 0;
+        if (text.isEmpty()) return 0;
         bool ok = false;
         const double number = text.toDouble(&ok);
-        if (!ok)
-            throw DbError(QString("'%1' is not a valid number").arg(text));
+        if (!ok) throw DbError(QString("'%1' is not a valid number").arg(text));
         return number;
     }
-    case Type::Null: break;
+    case Type::Null:
+        break;
     }
     return 0;
 }
 
-std::int64_t Value::toInt() const
-{
-    if (type() == Type::Integer)
-        return std::get<std::int64_t>(v_);
+std::int64_t Value::toInt() const {
+    if (type() == Type::Integer) return std::get<std::int64_t>(v_);
     return static_cast<std::int64_t>(std::llround(toDouble()));
 }
 
-DateTimeValue Value::toDateTime() const
-{
+DateTimeValue Value::toDateTime() const {
     if (type() == Type::Text) {
         const QString text = std::get<QString>(v_).trimmed();
-        if (text.isEmpty())
-            return 0;
+        if (text.isEmpty()) return 0;
         QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
         if (!parsed.isValid())
             parsed = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
-        if (!parsed.isValid())
-            throw DbError(QString("'%1' is not a valid date").arg(text));
+        if (!parsed.isValid()) throw DbError(QString("'%1' is not a valid date").arg(text));
         return toDateValue(parsed);
     }
     return toDouble();
@@ -220,7 +208,7 @@ struct Database::Impl {
     QString name;
     QStringList params;
     isc_db_handle handle = 0;
-    std::set<Transaction::Impl*> transactions;   // started ones, rolled back on detach
+    std::set<Transaction::Impl*> transactions; // started ones, rolled back on detach
 
     std::string dpb(bool forCreate) const;
     QString param(const QString& key) const;
@@ -230,19 +218,16 @@ struct Database::Impl {
 namespace {
 // A parameter line "key=value" as its key (trimmed, lower case) and value (what
 // follows "=" up to the end of the trimmed line).
-std::pair<QString, QString> splitParam(const QString& line)
-{
+std::pair<QString, QString> splitParam(const QString& line) {
     const QString trimmed = line.trimmed();
     const qsizetype eq = trimmed.indexOf('=');
     return {trimmed.left(eq).trimmed().toLower(), eq < 0 ? QString() : trimmed.mid(eq + 1)};
 }
 } // namespace
 
-QString Database::Impl::param(const QString& key) const
-{
+QString Database::Impl::param(const QString& key) const {
     for (const QString& line : params)
-        if (const auto [k, value] = splitParam(line); k == key)
-            return value;
+        if (const auto [k, value] = splitParam(line); k == key) return value;
     return {};
 }
 
@@ -252,8 +237,7 @@ struct Transaction::Impl {
     isc_tr_handle handle = 0;
 
     // The handle is spent: the database no longer needs to roll it back.
-    void forget()
-    {
+    void forget() {
         handle = 0;
         db->impl().transactions.erase(this);
     }
@@ -261,8 +245,7 @@ struct Transaction::Impl {
     void run(ISC_STATUS (*call)(ISC_STATUS*, isc_tr_handle*), Spent spent);
 };
 
-void Database::Impl::rollbackAll()
-{
+void Database::Impl::rollbackAll() {
     for (Transaction::Impl* tr : std::set(transactions)) {
         ISC_STATUS_ARRAY status;
         isc_rollback_transaction(status, &tr->handle);
@@ -270,8 +253,7 @@ void Database::Impl::rollbackAll()
     }
 }
 
-std::string Database::Impl::dpb(bool forCreate) const
-{
+std::string Database::Impl::dpb(bool forCreate) const {
     std::string buffer(1, char(isc_dpb_version1));
     auto add = [&](char tag, const QByteArray& value) {
         if (value.size() > 255)
@@ -283,8 +265,7 @@ std::string Database::Impl::dpb(bool forCreate) const
     bool charsetGiven = false;
     for (const QString& line : params) {
         const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty())
-            continue;
+        if (trimmed.isEmpty()) continue;
         const auto [key, text] = splitParam(line);
         const QByteArray value = text.toUtf8();
         if (key == "user_name")
@@ -301,12 +282,11 @@ std::string Database::Impl::dpb(bool forCreate) const
             buffer += char(isc_dpb_force_write);
             buffer += char(1);
             buffer += char(value.trimmed() == "0" ? 0 : 1);
-        }
-        else
-            throw DbError(QString("Unknown database parameter \"%1\" for database %2").arg(trimmed, name));
+        } else
+            throw DbError(
+                QString("Unknown database parameter \"%1\" for database %2").arg(trimmed, name));
     }
-    if (!charsetGiven)
-        add(isc_dpb_lc_ctype, "UTF8");
+    if (!charsetGiven) add(isc_dpb_lc_ctype, "UTF8");
     buffer += char(isc_dpb_sql_dialect);
     buffer += char(1);
     buffer += char(kDialect);
@@ -320,14 +300,12 @@ std::string Database::Impl::dpb(bool forCreate) const
 
 Database::Database() : d_(std::make_unique<Impl>()) {}
 
-Database::Database(const QString& name, const QStringList& params) : Database()
-{
+Database::Database(const QString& name, const QStringList& params) : Database() {
     d_->name = name;
     d_->params = params;
 }
 
-Database::~Database()
-{
+Database::~Database() {
     try {
         disconnect();
     } catch (...) {
@@ -336,20 +314,31 @@ Database::~Database()
     }
 }
 
-void Database::setDatabaseName(const QString& name) { d_->name = name; }
-QString Database::databaseName() const { return d_->name; }
-void Database::setParams(const QStringList& params) { d_->params = params; }
-void Database::clearParams() { d_->params.clear(); }
-void Database::addParam(const QString& line) { d_->params << line; }
-QStringList Database::params() const { return d_->params; }
-bool Database::isConnected() const { return d_->handle != 0; }
+void Database::setDatabaseName(const QString& name) {
+    d_->name = name;
+}
+QString Database::databaseName() const {
+    return d_->name;
+}
+void Database::setParams(const QStringList& params) {
+    d_->params = params;
+}
+void Database::clearParams() {
+    d_->params.clear();
+}
+void Database::addParam(const QString& line) {
+    d_->params << line;
+}
+QStringList Database::params() const {
+    return d_->params;
+}
+bool Database::isConnected() const {
+    return d_->handle != 0;
+}
 
-void Database::connect()
-{
-    if (isConnected())
-        return;
-    if (d_->name.trimmed().isEmpty())
-        throw DbError("Database name is empty");
+void Database::connect() {
+    if (isConnected()) return;
+    if (d_->name.trimmed().isEmpty()) throw DbError("Database name is empty");
     const std::string dpb = d_->dpb(false);
     const QByteArray path = d_->name.toUtf8();
     ISC_STATUS_ARRAY status;
@@ -361,20 +350,17 @@ void Database::connect()
     }
 }
 
-void Database::create(const QString& charset)
-{
-    if (isConnected())
-        throw DbError(QString("Database %1 is already connected").arg(d_->name));
+void Database::create(const QString& charset) {
+    if (isConnected()) throw DbError(QString("Database %1 is already connected").arg(d_->name));
     // The character set stands in the statement as a name, so only a name may pass.
     static const QRegularExpression charsetName("^[A-Za-z][A-Za-z0-9_]*$");
     if (!charsetName.match(charset).hasMatch())
-        throw DbError(QString("Invalid character set \"%1\" for database %2").arg(charset, d_->name));
+        throw DbError(
+            QString("Invalid character set \"%1\" for database %2").arg(charset, d_->name));
     QString user = d_->param("user_name"), password = d_->param("password");
     QString sql = QString("create database '%1'").arg(QString(d_->name).replace("'", "''"));
-    if (!user.isEmpty())
-        sql += QString(" user '%1'").arg(user.replace("'", "''"));
-    if (!password.isEmpty())
-        sql += QString(" password '%1'").arg(password.replace("'", "''"));
+    if (!user.isEmpty()) sql += QString(" user '%1'").arg(user.replace("'", "''"));
+    if (!password.isEmpty()) sql += QString(" password '%1'").arg(password.replace("'", "''"));
     sql += QString(" page_size 8192 default character set %1").arg(charset);
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status;
@@ -404,21 +390,17 @@ void Database::create(const QString& charset)
     d_->params = given;
 }
 
-void Database::drop()
-{
+void Database::drop() {
     connect();
     d_->rollbackAll();
     ISC_STATUS_ARRAY status;
     isc_drop_database(status, &d_->handle);
-    if (failed(status))
-        raise(status);
+    if (failed(status)) raise(status);
     d_->handle = 0;
 }
 
-void Database::disconnect()
-{
-    if (!isConnected())
-        return;
+void Database::disconnect() {
+    if (!isConnected()) return;
     d_->rollbackAll();
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &d_->handle);
@@ -428,14 +410,13 @@ void Database::disconnect()
 
 // ---------------------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Database& db, const TransactionOptions& options) : d_(std::make_unique<Impl>())
-{
+Transaction::Transaction(Database& db, const TransactionOptions& options)
+    : d_(std::make_unique<Impl>()) {
     d_->db = &db;
     d_->options = options;
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (isActive()) {
         ISC_STATUS_ARRAY status;
         isc_rollback_transaction(status, &d_->handle);
@@ -443,17 +424,23 @@ Transaction::~Transaction()
     d_->forget();
 }
 
-Database& Transaction::database() const { return *d_->db; }
-const TransactionOptions& Transaction::options() const { return d_->options; }
-void Transaction::setOptions(const TransactionOptions& options) { d_->options = options; }
-bool Transaction::isActive() const { return d_->handle != 0; }
+Database& Transaction::database() const {
+    return *d_->db;
+}
+const TransactionOptions& Transaction::options() const {
+    return d_->options;
+}
+void Transaction::setOptions(const TransactionOptions& options) {
+    d_->options = options;
+}
+bool Transaction::isActive() const {
+    return d_->handle != 0;
+}
 
 namespace {
 // The default options give no parameter block: the server's own default.
-std::string transactionParameters(const TransactionOptions& options)
-{
-    if (options == TransactionOptions{})
-        return {};
+std::string transactionParameters(const TransactionOptions& options) {
+    if (options == TransactionOptions{}) return {};
     std::string tpb(1, char(isc_tpb_version3));
     if (options.isolation == TransactionOptions::Isolation::ReadCommitted) {
         tpb += char(isc_tpb_read_committed);
@@ -467,10 +454,8 @@ std::string transactionParameters(const TransactionOptions& options)
 }
 } // namespace
 
-void Transaction::start()
-{
-    if (isActive())
-        throw DbError("Transaction is already active");
+void Transaction::start() {
+    if (isActive()) throw DbError("Transaction is already active");
     d_->db->connect();
     ISC_STATUS_ARRAY status;
     const std::string tpb = transactionParameters(d_->options);
@@ -483,43 +468,46 @@ void Transaction::start()
     d_->db->impl().transactions.insert(d_.get());
 }
 
-void Transaction::Impl::run(ISC_STATUS (*call)(ISC_STATUS*, isc_tr_handle*), Spent spent)
-{
-    if (!handle)
-        throw DbError("Transaction is not active");
+void Transaction::Impl::run(ISC_STATUS (*call)(ISC_STATUS*, isc_tr_handle*), Spent spent) {
+    if (!handle) throw DbError("Transaction is not active");
     ISC_STATUS_ARRAY status;
     call(status, &handle);
     const bool ok = !failed(status);
-    if (spent == Spent::Always || (spent == Spent::OnSuccess && ok))
-        forget();
-    if (!ok)
-        raise(status);
+    if (spent == Spent::Always || (spent == Spent::OnSuccess && ok)) forget();
+    if (!ok) raise(status);
 }
 
 // A failed commit leaves the transaction active, to be rolled back; after a failed
 // roll-back (e.g. a lost connection) the handle is of no more use.
-void Transaction::commit() { d_->run(isc_commit_transaction, Impl::Spent::OnSuccess); }
-void Transaction::commitRetaining() { d_->run(isc_commit_retaining, Impl::Spent::Never); }
-void Transaction::rollback() { d_->run(isc_rollback_transaction, Impl::Spent::Always); }
-void Transaction::rollbackRetaining() { d_->run(isc_rollback_retaining, Impl::Spent::Never); }
+void Transaction::commit() {
+    d_->run(isc_commit_transaction, Impl::Spent::OnSuccess);
+}
+void Transaction::commitRetaining() {
+    d_->run(isc_commit_retaining, Impl::Spent::Never);
+}
+void Transaction::rollback() {
+    d_->run(isc_rollback_transaction, Impl::Spent::Always);
+}
+void Transaction::rollbackRetaining() {
+    d_->run(isc_rollback_retaining, Impl::Spent::Never);
+}
 
 namespace {
-void setParams(Query& query, const std::vector<std::pair<QString, Value>>& params)
-{
+void setParams(Query& query, const std::vector<std::pair<QString, Value>>& params) {
     for (const auto& [name, value] : params)
         query.setParam(name, value);
 }
 } // namespace
 
-std::vector<Row> Transaction::select(const QString& sql, const std::vector<std::pair<QString, Value>>& params)
-{
+std::vector<Row> Transaction::select(const QString& sql,
+                                     const std::vector<std::pair<QString, Value>>& params) {
     Query query(*this, sql);
     setParams(query, params);
     return query.fetchAll();
 }
 
-void Transaction::execute(const QString& sql, const std::vector<std::pair<QString, Value>>& params)
-{
+void Transaction::execute(const QString& sql,
+                          const std::vector<std::pair<QString, Value>>& params) {
     Query query(*this, sql);
     setParams(query, params);
     query.execute();
@@ -535,18 +523,17 @@ struct Query::Impl {
     int type = 0;
     Sqlda in;
     Sqlda out;
-    std::vector<int> describedInType;        // input type as Firebird described it
-    std::vector<Value> values;               // per distinct name
-    qsizetype nextParam = 0;                 // where setParam() looks first
+    std::vector<int> describedInType; // input type as Firebird described it
+    std::vector<Value> values;        // per distinct name
+    qsizetype nextParam = 0;          // where setParam() looks first
     QStringList columns;
     bool open = false;
-    bool pendingRow = false;                 // execute procedure: one row waiting for fetch()
+    bool pendingRow = false; // execute procedure: one row waiting for fetch()
     bool haveRow = false;
     Row row;
     bool executed = false;
 
-    ~Impl()
-    {
+    ~Impl() {
         if (stmt) {
             ISC_STATUS_ARRAY status;
             isc_dsql_free_statement(status, &stmt, DSQL_drop);
@@ -554,10 +541,8 @@ struct Query::Impl {
     }
     isc_db_handle* dbHandle() { return &tr->database().impl().handle; }
     isc_tr_handle* trHandle() { return &tr->impl().handle; }
-    void ensureTransaction()
-    {
-        if (!tr->isActive())
-            tr->start();
+    void ensureTransaction() {
+        if (!tr->isActive()) tr->start();
     }
     void bind();
     void readRow();
@@ -567,8 +552,7 @@ struct Query::Impl {
     long recordsAffected();
 };
 
-Query::Query(Transaction& tr, const QString& sql) : d_(std::make_unique<Impl>())
-{
+Query::Query(Transaction& tr, const QString& sql) : d_(std::make_unique<Impl>()) {
     d_->tr = &tr;
     d_->sql = sql;
     d_->parsed = parseSqlParams(sql);
@@ -580,7 +564,8 @@ Query::Query(Transaction& tr, const QString& sql) : d_(std::make_unique<Impl>())
     check(status, sql);
     // From here Impl's destructor frees the statement handle on every path.
     const QByteArray text = d_->parsed.sql.toUtf8();
-    isc_dsql_prepare(status, d_->trHandle(), &d_->stmt, 0, text.constData(), kDialect, d_->out.get());
+    isc_dsql_prepare(status, d_->trHandle(), &d_->stmt, 0, text.constData(), kDialect,
+                     d_->out.get());
     check(status, sql);
     if (d_->out.count() > d_->out.get()->sqln) {
         d_->out.resize(d_->out.count());
@@ -601,7 +586,9 @@ Query::Query(Transaction& tr, const QString& sql) : d_(std::make_unique<Impl>())
         check(status, sql);
     }
     if (d_->in.count() != int(d_->parsed.positions.size()))
-        throw DbError(QString("Statement has %1 parameters, %2 named").arg(d_->in.count()).arg(d_->parsed.positions.size()),
+        throw DbError(QString("Statement has %1 parameters, %2 named")
+                          .arg(d_->in.count())
+                          .arg(d_->parsed.positions.size()),
                       firstLine(sql));
     for (int i = 0; i < d_->in.count(); ++i)
         d_->describedInType.push_back(d_->in.var(i).sqltype & ~1);
@@ -618,12 +605,17 @@ Query::Query(Transaction& tr, const QString& sql) : d_(std::make_unique<Impl>())
 
 Query::~Query() = default;
 
-QString Query::sql() const { return d_->sql; }
-QStringList Query::paramNames() const { return d_->parsed.names; }
-bool Query::hasParam(const QString& name) const { return d_->parsed.names.contains(name, Qt::CaseInsensitive); }
+QString Query::sql() const {
+    return d_->sql;
+}
+QStringList Query::paramNames() const {
+    return d_->parsed.names;
+}
+bool Query::hasParam(const QString& name) const {
+    return d_->parsed.names.contains(name, Qt::CaseInsensitive);
+}
 
-void Query::setParam(const QString& name, const Value& value)
-{
+void Query::setParam(const QString& name, const Value& value) {
     // Names are kept in upper case; compared without a copy, as this runs for every
     // value of every row a program writes.
     // Callers mostly set them in the order of the text: the search starts after the
@@ -641,25 +633,25 @@ void Query::setParam(const QString& name, const Value& value)
     throw DbError(QString("Parameter \"%1\" not found").arg(name), firstLine(d_->sql));
 }
 
-void Query::clearParams() { std::fill(d_->values.begin(), d_->values.end(), Value()); }
+void Query::clearParams() {
+    std::fill(d_->values.begin(), d_->values.end(), Value());
+}
 
-bool Query::hasResultSet() const
-{
+bool Query::hasResultSet() const {
     return d_->type == isc_info_sql_stmt_select || d_->type == isc_info_sql_stmt_select_for_upd;
 }
 
-QStringList Query::columnNames() const { return d_->columns; }
+QStringList Query::columnNames() const {
+    return d_->columns;
+}
 
-int Query::columnIndex(const QString& name) const
-{
+int Query::columnIndex(const QString& name) const {
     for (int i = 0; i < d_->columns.size(); ++i)
-        if (d_->columns[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+        if (d_->columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
-void Query::Impl::bind()
-{
+void Query::Impl::bind() {
     for (int i = 0; i < in.count(); ++i) {
         XSQLVAR& v = in.var(i);
         const Value& value = values[parsed.positions[i]];
@@ -672,11 +664,11 @@ void Query::Impl::bind()
             v.sqltype = type | 1;
             v.sqllen = static_cast<ISC_SHORT>(size);
             buf.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
-            if (buf.empty())
-                buf.push_back(0);
+            if (buf.empty()) buf.push_back(0);
             v.sqldata = buf.data();
         };
-        const bool dateColumn = described == SQL_TIMESTAMP || described == SQL_TYPE_DATE || described == SQL_TYPE_TIME;
+        const bool dateColumn =
+            described == SQL_TIMESTAMP || described == SQL_TYPE_DATE || described == SQL_TYPE_TIME;
         switch (value.type()) {
         case Value::Type::Null: {
             const char zero[8] = {};
@@ -686,8 +678,7 @@ void Query::Impl::bind()
         }
         case Value::Type::Text: {
             const QByteArray bytes = value.toText().toUtf8();
-            if (bytes.size() > 32765)
-                throw DbError("Text parameter too long", firstLine(sql));
+            if (bytes.size() > 32765) throw DbError("Text parameter too long", firstLine(sql));
             put(SQL_TEXT, bytes.constData(), bytes.size());
             v.sqlsubtype = kDynamicCharset;
             break;
@@ -711,8 +702,7 @@ void Query::Impl::bind()
     }
 }
 
-QString Query::Impl::readBlob(ISC_QUAD id)
-{
+QString Query::Impl::readBlob(ISC_QUAD id) {
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
     isc_open_blob2(status, dbHandle(), trHandle(), &blob, &id, 0, nullptr);
@@ -722,28 +712,23 @@ QString Query::Impl::readBlob(ISC_QUAD id)
     unsigned short length = 0;
     for (;;) {
         const ISC_STATUS rc = isc_get_segment(status, &blob, &length, sizeof segment, segment);
-        if (rc != 0 && rc != isc_segment)
-            break;
+        if (rc != 0 && rc != isc_segment) break;
         bytes.append(segment, length);
     }
     const bool readFailed = failed(status) && status[1] != isc_segstr_eof;
     QString error = readFailed ? statusText(status) : QString();
     ISC_STATUS_ARRAY closeStatus;
     isc_close_blob(closeStatus, &blob);
-    if (readFailed)
-        throw DbError(error, firstLine(sql));
+    if (readFailed) throw DbError(error, firstLine(sql));
     return QString::fromUtf8(bytes);
 }
 
-Value Query::Impl::readColumn(int i)
-{
+Value Query::Impl::readColumn(int i) {
     XSQLVAR& v = out.var(i);
-    if ((v.sqltype & 1) && *v.sqlind < 0)
-        return Value();
+    if ((v.sqltype & 1) && *v.sqlind < 0) return Value();
     const char* data = v.sqldata;
     auto scaled = [&](long long n) -> Value {
-        if (v.sqlscale == 0)
-            return Value(static_cast<std::int64_t>(n));
+        if (v.sqlscale == 0) return Value(static_cast<std::int64_t>(n));
         return Value(double(n) / std::pow(10.0, -v.sqlscale));
     };
     switch (v.sqltype & ~1) {
@@ -760,40 +745,64 @@ Value Query::Impl::readColumn(int i)
         std::memcpy(&length, data, sizeof length);
         return Value(QString::fromUtf8(data + sizeof(short), length));
     }
-    case SQL_SHORT: { short n; std::memcpy(&n, data, sizeof n); return scaled(n); }
-    case SQL_LONG: { ISC_LONG n; std::memcpy(&n, data, sizeof n); return scaled(n); }
-    case SQL_INT64: { ISC_INT64 n; std::memcpy(&n, data, sizeof n); return scaled(n); }
-    case SQL_FLOAT: { float n; std::memcpy(&n, data, sizeof n); return Value(double(n)); }
+    case SQL_SHORT: {
+        short n;
+        std::memcpy(&n, data, sizeof n);
+        return scaled(n);
+    }
+    case SQL_LONG: {
+        ISC_LONG n;
+        std::memcpy(&n, data, sizeof n);
+        return scaled(n);
+    }
+    case SQL_INT64: {
+        ISC_INT64 n;
+        std::memcpy(&n, data, sizeof n);
+        return scaled(n);
+    }
+    case SQL_FLOAT: {
+        float n;
+        std::memcpy(&n, data, sizeof n);
+        return Value(double(n));
+    }
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: { double n; std::memcpy(&n, data, sizeof n); return Value(n); }
+    case SQL_D_FLOAT: {
+        double n;
+        std::memcpy(&n, data, sizeof n);
+        return Value(n);
+    }
     case SQL_TIMESTAMP: {
         ISC_TIMESTAMP ts;
         std::memcpy(&ts, data, sizeof ts);
         return Value::dateTime(fromTimestamp(ts));
     }
     case SQL_TYPE_DATE: {
-        ISC_DATE d; std::memcpy(&d, data, sizeof d);
+        ISC_DATE d;
+        std::memcpy(&d, data, sizeof d);
         return Value::dateTime(double(d - kDayOffset));
     }
     case SQL_TYPE_TIME: {
-        ISC_TIME t; std::memcpy(&t, data, sizeof t);
+        ISC_TIME t;
+        std::memcpy(&t, data, sizeof t);
         return Value::dateTime(double(t) / kTicksPerDay);
     }
-    case SQL_BOOLEAN: return Value(int(*reinterpret_cast<const unsigned char*>(data) != 0));
+    case SQL_BOOLEAN:
+        return Value(int(*reinterpret_cast<const unsigned char*>(data) != 0));
     case SQL_BLOB: {
         ISC_QUAD id;
         std::memcpy(&id, data, sizeof id);
         return Value(readBlob(id));
     }
-    case SQL_NULL: return Value();
+    case SQL_NULL:
+        return Value();
     default:
-        throw DbError(QString("Unsupported column type %1 of %2").arg(v.sqltype & ~1).arg(columns.value(i)),
-                      firstLine(sql));
+        throw DbError(
+            QString("Unsupported column type %1 of %2").arg(v.sqltype & ~1).arg(columns.value(i)),
+            firstLine(sql));
     }
 }
 
-void Query::Impl::readRow()
-{
+void Query::Impl::readRow() {
     row.clear();
     row.reserve(out.count());
     for (int i = 0; i < out.count(); ++i)
@@ -801,8 +810,7 @@ void Query::Impl::readRow()
     haveRow = true;
 }
 
-void Query::Impl::closeCursor()
-{
+void Query::Impl::closeCursor() {
     if (open && type != isc_info_sql_stmt_exec_procedure) {
         ISC_STATUS_ARRAY status;
         isc_dsql_free_statement(status, &stmt, DSQL_close);
@@ -812,14 +820,12 @@ void Query::Impl::closeCursor()
     pendingRow = false;
 }
 
-long Query::Impl::recordsAffected()
-{
+long Query::Impl::recordsAffected() {
     char item = isc_info_sql_records;
     char info[64];
     ISC_STATUS_ARRAY status;
     isc_dsql_sql_info(status, &stmt, 1, &item, sizeof info, info);
-    if (failed(status) || info[0] != isc_info_sql_records)
-        return -1;
+    if (failed(status) || info[0] != isc_info_sql_records) return -1;
     long total = 0;
     const char* p = info + 3;
     while (*p != isc_info_end) {
@@ -828,15 +834,14 @@ long Query::Impl::recordsAffected()
         p += 2;
         const long count = isc_vax_integer(p, len);
         p += len;
-        if (kind == isc_info_req_insert_count || kind == isc_info_req_update_count
-            || kind == isc_info_req_delete_count)
+        if (kind == isc_info_req_insert_count || kind == isc_info_req_update_count ||
+            kind == isc_info_req_delete_count)
             total += count;
     }
     return total;
 }
 
-void Query::open()
-{
+void Query::open() {
     if (!hasResultSet()) {
         execute();
         d_->open = true;
@@ -847,15 +852,14 @@ void Query::open()
     d_->ensureTransaction();
     d_->bind();
     ISC_STATUS_ARRAY status;
-    isc_dsql_execute(status, d_->trHandle(), &d_->stmt, kDialect, d_->in.count() ? d_->in.get() : nullptr);
+    isc_dsql_execute(status, d_->trHandle(), &d_->stmt, kDialect,
+                     d_->in.count() ? d_->in.get() : nullptr);
     check(status, d_->sql);
     d_->open = true;
 }
 
-bool Query::fetch()
-{
-    if (!d_->open)
-        throw DbError("Query is not open", firstLine(d_->sql));
+bool Query::fetch() {
+    if (!d_->open) throw DbError("Query is not open", firstLine(d_->sql));
     if (!hasResultSet()) {
         if (!d_->pendingRow) {
             d_->haveRow = false;
@@ -876,34 +880,33 @@ bool Query::fetch()
     return true;
 }
 
-bool Query::isOpen() const { return d_->open; }
-void Query::close() { d_->closeCursor(); }
+bool Query::isOpen() const {
+    return d_->open;
+}
+void Query::close() {
+    d_->closeCursor();
+}
 
-const Row& Query::row() const
-{
-    if (!d_->haveRow)
-        throw DbError("No current row", firstLine(d_->sql));
+const Row& Query::row() const {
+    if (!d_->haveRow) throw DbError("No current row", firstLine(d_->sql));
     return d_->row;
 }
 
-const Value& Query::value(int column) const
-{
+const Value& Query::value(int column) const {
     const Row& r = row();
     if (column < 0 || column >= int(r.size()))
         throw DbError(QString("Column %1 out of range").arg(column), firstLine(d_->sql));
     return r[column];
 }
 
-const Value& Query::value(const QString& column) const
-{
+const Value& Query::value(const QString& column) const {
     const int index = columnIndex(column);
     if (index < 0)
         throw DbError(QString("Column \"%1\" not found").arg(column), firstLine(d_->sql));
     return value(index);
 }
 
-std::vector<Row> Query::fetchAll()
-{
+std::vector<Row> Query::fetchAll() {
     std::vector<Row> rows;
     open();
     while (fetch())
@@ -912,8 +915,7 @@ std::vector<Row> Query::fetchAll()
     return rows;
 }
 
-void Query::execute()
-{
+void Query::execute() {
     d_->closeCursor();
     d_->haveRow = false;
     d_->ensureTransaction();
@@ -938,8 +940,7 @@ void Query::execute()
     d_->executed = true;
 }
 
-long Query::rowsAffected() const
-{
+long Query::rowsAffected() const {
     return d_->executed ? d_->recordsAffected() : -1;
 }
 

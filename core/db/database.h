@@ -30,14 +30,14 @@ namespace core::db {
 // message(): "<Firebird status text>\n<first line of the statement>" (statement part
 // left out when there is none, e.g. on attach).
 class DbError : public core::Error {
-public:
+  public:
     DbError(const QString& status, const QString& statementLine = {}, long sqlCode = 0,
             long gdsCode = 0);
-    QString status() const { return status_; }         // Firebird's text, lines joined by "\n"
+    QString status() const { return status_; } // Firebird's text, lines joined by "\n"
     QString statementLine() const { return statement_; }
-    long sqlCode() const { return sqlCode_; }           // e.g. -803 for a duplicate key
-    long gdsCode() const { return gdsCode_; }           // first isc_ code of the status vector
-private:
+    long sqlCode() const { return sqlCode_; } // e.g. -803 for a duplicate key
+    long gdsCode() const { return gdsCode_; } // first isc_ code of the status vector
+  private:
     QString status_;
     QString statement_;
     long sqlCode_;
@@ -56,10 +56,10 @@ QString useEmbeddedEngine(const QString& configDir = {});
 
 // A typed value of a parameter or a column.
 class Value {
-public:
+  public:
     enum class Type { Null, Text, Integer, Double, DateTime };
 
-    Value() = default;                                  // null
+    Value() = default; // null
     Value(const QString& text) : v_(text) {}
     Value(const char* text) : v_(QString::fromUtf8(text)) {}
     Value(int number) : v_(std::int64_t(number)) {}
@@ -76,11 +76,11 @@ public:
     QString toText() const;
     double toDouble() const;
     std::int64_t toInt() const;
-    DateTimeValue toDateTime() const;                   // a number is taken as days
+    DateTimeValue toDateTime() const; // a number is taken as days
 
     bool operator==(const Value&) const = default;
 
-private:
+  private:
     struct Days {
         double days;
         bool operator==(const Days&) const = default;
@@ -93,7 +93,7 @@ using Row = std::vector<Value>;
 // A database attachment. Not copyable. Connecting is lazy: a Transaction connects
 // its Database when it starts; connect() does it explicitly.
 class Database {
-public:
+  public:
     Database();
     // `params`: lines such as "user_name=SYSDBA", "password=masterkey",
     // "lc_ctype=UTF8" (UTF8 is used when no lc_ctype line is given), "sql_role_name=",
@@ -104,7 +104,7 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    void setDatabaseName(const QString& name);          // a file path, or "host:path", "host/port:path"
+    void setDatabaseName(const QString& name); // a file path, or "host:path", "host/port:path"
     QString databaseName() const;
     void setParams(const QStringList& params);
     void clearParams();
@@ -112,8 +112,8 @@ public:
     QStringList params() const;
 
     bool isConnected() const;
-    void connect();                                     // no-op when connected; throws DbError
-    void disconnect();                                  // rolls back open transactions first
+    void connect();    // no-op when connected; throws DbError
+    void disconnect(); // rolls back open transactions first
 
     // Creates a new dialect-1 database file (page size 8192, the given default
     // character set, forced writes on unless the parameters say "force_write=0") and
@@ -125,7 +125,7 @@ public:
     struct Impl;
     Impl& impl() const { return *d_; }
 
-private:
+  private:
     std::unique_ptr<Impl> d_;
 };
 
@@ -145,14 +145,16 @@ struct TransactionOptions {
     bool operator==(const TransactionOptions&) const = default;
 
     // Long reads beside entry and authorisation: neither blocks nor is blocked by them.
-    static TransactionOptions readOnlyReadCommitted() { return {Isolation::ReadCommitted, true, true}; }
+    static TransactionOptions readOnlyReadCommitted() {
+        return {Isolation::ReadCommitted, true, true};
+    }
 };
 
 // A transaction on one Database, started with its options (by default the server's
 // parameters: concurrency/snapshot, wait, read-write). Rolled back when destroyed
 // while active.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& db, const TransactionOptions& options = {});
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -163,20 +165,21 @@ public:
     const TransactionOptions& options() const;
     void setOptions(const TransactionOptions& options);
     bool isActive() const;
-    void start();                                       // connects the database when needed
+    void start(); // connects the database when needed
     void commit();
     void commitRetaining();
     void rollback();
     void rollbackRetaining();
 
     // Helpers for a single statement: prepare, bind, run, fetch all rows.
-    std::vector<Row> select(const QString& sql, const std::vector<std::pair<QString, Value>>& params = {});
+    std::vector<Row> select(const QString& sql,
+                            const std::vector<std::pair<QString, Value>>& params = {});
     void execute(const QString& sql, const std::vector<std::pair<QString, Value>>& params = {});
 
     struct Impl;
     Impl& impl() const { return *d_; }
 
-private:
+  private:
     std::unique_ptr<Impl> d_;
 };
 
@@ -186,46 +189,48 @@ private:
 // "/* */" comments and inside '...' or "..." texts are not parameters. Parameter
 // names are case-insensitive.
 class Query {
-public:
-    Query(Transaction& tr, const QString& sql);         // prepares at once; throws DbError
+  public:
+    Query(Transaction& tr, const QString& sql); // prepares at once; throws DbError
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
     QString sql() const;
-    QStringList paramNames() const;                     // distinct names, in order of appearance
+    QStringList paramNames() const; // distinct names, in order of appearance
     bool hasParam(const QString& name) const;
     // Binds every occurrence of `name`; throws DbError for an unknown name.
     // A Value::Double given to a date column is taken as days; a text is converted by
     // Firebird to the column's type. Unset parameters are null.
     void setParam(const QString& name, const Value& value);
     void setNull(const QString& name) { setParam(name, Value()); }
-    void setDateTime(const QString& name, DateTimeValue days) { setParam(name, Value::dateTime(days)); }
+    void setDateTime(const QString& name, DateTimeValue days) {
+        setParam(name, Value::dateTime(days));
+    }
     void clearParams();
 
     // True for a select or a selectable procedure (a statement with a result set);
     // "execute procedure" returns its outputs as one row through fetch() after execute().
     bool hasResultSet() const;
-    QStringList columnNames() const;                    // aliases, as Firebird reports them (upper case)
-    int columnIndex(const QString& name) const;         // case-insensitive; -1 when absent
+    QStringList columnNames() const;            // aliases, as Firebird reports them (upper case)
+    int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
 
-    void open();                                        // opens the result set (closes a previous one)
-    bool fetch();                                       // next row; false at the end
+    void open();  // opens the result set (closes a previous one)
+    bool fetch(); // next row; false at the end
     bool isOpen() const;
     void close();
-    const Row& row() const;                             // the current row
+    const Row& row() const; // the current row
     const Value& value(int column) const;
-    const Value& value(const QString& column) const;    // throws DbError for an unknown column
-    std::vector<Row> fetchAll();                        // open() and fetch every row
+    const Value& value(const QString& column) const; // throws DbError for an unknown column
+    std::vector<Row> fetchAll();                     // open() and fetch every row
 
     // Runs a statement without a result set (insert, update, delete, DDL, execute
     // procedure). For "execute procedure" the output values, if any, become row().
     void execute();
-    long rowsAffected() const;                          // of the last execute(); -1 when unknown
+    long rowsAffected() const; // of the last execute(); -1 when unknown
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> d_;
 };
 

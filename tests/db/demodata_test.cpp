@@ -28,29 +28,28 @@ struct DemoDataTest : ::testing::Test {
     std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
     std::vector<demodata::OfficeResult> offices;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         demodata::Options options;
         options.size = demodata::Size::Tiny;
         options.outDir = dir->path();
         offices = demodata::generate(options);
         ASSERT_EQ(offices.size(), 1u);
     }
-    static double number(Transaction& tr, const QString& sql, const std::vector<std::pair<QString, Value>>& params = {})
-    {
+    static double number(Transaction& tr, const QString& sql,
+                         const std::vector<std::pair<QString, Value>>& params = {}) {
         const auto rows = tr.select(sql, params);
         return rows.empty() ? 0 : rows[0][0].toDouble();
     }
 };
 
-TEST_F(DemoDataTest, RunningAndClosedYearFiles)
-{
+TEST_F(DemoDataTest, RunningAndClosedYearFiles) {
     ASSERT_EQ(offices.size(), 1u);
     EXPECT_EQ(offices[0].runningPath, QDir(dir->path()).filePath("Cabang/cibinong.fdb"));
     EXPECT_EQ(offices[0].closedPath, QDir(dir->path()).filePath("Cabanglalu/2025/cibinong.fdb"));
     Database closed(offices[0].closedPath, testdb::sysdba());
     Transaction tr(closed);
-    const auto day = tr.select("select tglsek, stpros, (select count(*) from tra_mast where flotor = 'T') from pas_hprs");
+    const auto day = tr.select(
+        "select tglsek, stpros, (select count(*) from tra_mast where flotor = 'T') from pas_hprs");
     EXPECT_DOUBLE_EQ(day[0][0].toDouble(), testdb::days(2025, 12, 31));
     EXPECT_EQ(day[0][1].toText(), "1");
     EXPECT_EQ(day[0][2].toInt(), 0);
@@ -58,14 +57,12 @@ TEST_F(DemoDataTest, RunningAndClosedYearFiles)
 
 // The generator fills the files without forced writes and turns them on before it hands
 // them over (demo and bench data come from the same code).
-TEST_F(DemoDataTest, HandedOverWithForcedWrites)
-{
+TEST_F(DemoDataTest, HandedOverWithForcedWrites) {
     EXPECT_TRUE(testdb::forcedWrites(offices[0].runningPath));
     EXPECT_TRUE(testdb::forcedWrites(offices[0].closedPath));
 }
 
-TEST_F(DemoDataTest, ReportsAgreeWithBalances)
-{
+TEST_F(DemoDataTest, ReportsAgreeWithBalances) {
     Database db(offices[0].runningPath, testdb::sysdba());
     Transaction tr(db);
     const Value yearStart = Value::dateTime(testdb::days(2026, 1, 1));
@@ -74,23 +71,28 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances)
     // every running financing is listed, each in a collectibility class
     const auto outstanding = tr.select(outstanding::qry_outstanding.join("\n"));
     EXPECT_GT(outstanding.size(), 0u);
-    EXPECT_EQ(double(outstanding.size()), number(tr, "select count(*) from pyd_mast where stspyd = '1'"));
+    EXPECT_EQ(double(outstanding.size()),
+              number(tr, "select count(*) from pyd_mast where stspyd = '1'"));
     for (const Row& row : outstanding)
         EXPECT_FALSE(row[0].isNull());
     // the last payment date: the disbursement date until the first payment, never empty
     EXPECT_EQ(number(tr, "select count(*) from pyd_mast m join pyd_saldo s on s.nompyd = m.nompyd "
-                         "where s.tgbyat is null or s.tgbyat < m.tgdrop"), 0);
+                         "where s.tgbyat is null or s.tgbyat < m.tgdrop"),
+              0);
 
     // passbook: opening balance plus the year's lines gives the current balance
-    const auto members = tr.select("select idanggota from anggota where stsanggota = '1' order by idanggota");
+    const auto members =
+        tr.select("select idanggota from anggota where stsanggota = '1' order by idanggota");
     ASSERT_GT(members.size(), 10u);
     for (const Row& member : members) {
         const Value id = member[0];
         SCOPED_TRACE(id.toText().toStdString());
         const auto current = tr.select(qrl_idanggota.join("\n"), {{"nonasb", id}});
-        const auto opening = tr.select(qrl_salawl.join("\n"), {{"tgl1", yearStart}, {"idanggota", id}});
+        const auto opening =
+            tr.select(qrl_salawl.join("\n"), {{"tgl1", yearStart}, {"idanggota", id}});
         double skr = opening[0][0].toDouble(), wjb = opening[0][1].toDouble();
-        for (const Row& line : tr.select(qrl_htrn.join("\n"), {{"nonasb", id}, {"tgl1", yearStart}, {"tgl2", today}})) {
+        for (const Row& line : tr.select(qrl_htrn.join("\n"),
+                                         {{"nonasb", id}, {"tgl1", yearStart}, {"tgl2", today}})) {
             wjb += line[3].toDouble();
             skr += line[5].toDouble();
         }
@@ -99,29 +101,37 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances)
     }
 
     // the ledger balances, and an account's history adds up to its balance
-    EXPECT_NEAR(number(tr, "select sum(salawl) from gl_chart") + number(tr, "select sum(jumtra) from gl_hstrn"), 0, 1e-4);
-    const QString busiest = tr.select("select first 1 noacct from gl_hstrn group by noacct order by count(*) desc")[0][0].toText();
-    const auto salawl = tr.select(ledger::qrl_salawl.join("\n"), {{"inoacct", busiest}, {"itgl", yearStart}});
+    EXPECT_NEAR(number(tr, "select sum(salawl) from gl_chart") +
+                    number(tr, "select sum(jumtra) from gl_hstrn"),
+                0, 1e-4);
+    const QString busiest =
+        tr.select(
+              "select first 1 noacct from gl_hstrn group by noacct order by count(*) desc")[0][0]
+            .toText();
+    const auto salawl =
+        tr.select(ledger::qrl_salawl.join("\n"), {{"inoacct", busiest}, {"itgl", yearStart}});
     double balance = salawl[0][0].toDouble() - salawl[0][1].toDouble();
-    for (const Row& line : tr.select(ledger::qry_neraca.join("\n"), {{"noacct", busiest}, {"tgl1", yearStart}, {"tgl2", today}}))
+    for (const Row& line : tr.select(ledger::qry_neraca.join("\n"),
+                                     {{"noacct", busiest}, {"tgl1", yearStart}, {"tgl2", today}}))
         balance += line[3].toDouble();
     EXPECT_NEAR(balance, salawl[0][0].toDouble(), 1e-4);
 
     // the purpose recap counts every running account of a current member once
     double counted = 0;
     for (const Row& row : tr.select(oracle::qry_rektuju.join("\n")))
-        if (row[2].toText() != "999")
-            counted += row[4].toDouble();
-    EXPECT_EQ(counted, number(tr, "select count(*) from pyd_mast p join anggota a on a.idanggota = p.idanggota "
-                                  "where p.stspyd = '1' and a.stsanggota in ('0', '1')"));
-    for (const QStringList& text : {recap::qrl_nmlemb, outstanding::qrl_nmlemb, ledger::qrl_nmlemb, ledger::qrl_noacct,
-                                    outstanding::qry_kecamatan, outstanding::qry_desa, outstanding::qry_majelis,
-                                    outstanding::qry_produk})
+        if (row[2].toText() != "999") counted += row[4].toDouble();
+    EXPECT_EQ(counted,
+              number(tr,
+                     "select count(*) from pyd_mast p join anggota a on a.idanggota = p.idanggota "
+                     "where p.stspyd = '1' and a.stsanggota in ('0', '1')"));
+    for (const QStringList& text :
+         {recap::qrl_nmlemb, outstanding::qrl_nmlemb, ledger::qrl_nmlemb, ledger::qrl_noacct,
+          outstanding::qry_kecamatan, outstanding::qry_desa, outstanding::qry_majelis,
+          outstanding::qry_produk})
         EXPECT_FALSE(tr.select(text.join("\n")).empty());
 }
 
-TEST_F(DemoDataTest, PendingWorkCanBeAuthorised)
-{
+TEST_F(DemoDataTest, PendingWorkCanBeAuthorised) {
     Database db(offices[0].runningPath, testdb::sysdba());
     Transaction tr(db);
     const auto users = tr.select(qrl_userid.join("\n"));
@@ -138,38 +148,41 @@ TEST_F(DemoDataTest, PendingWorkCanBeAuthorised)
     }
     tr.commit();
     EXPECT_TRUE(tr.select(qry_set_mast.join("\n"), {{"idinpt", user}}).empty());
-    EXPECT_NEAR(number(tr, "select sum(salawl) from gl_chart") + number(tr, "select sum(jumtra) from gl_hstrn"), 0, 1e-4);
+    EXPECT_NEAR(number(tr, "select sum(salawl) from gl_chart") +
+                    number(tr, "select sum(jumtra) from gl_hstrn"),
+                0, 1e-4);
 }
 
 // Every row of the tables the generator fills, sorted, as one hash.
-QByteArray digest(const QString& path)
-{
+QByteArray digest(const QString& path) {
     static const char* const tables[] = {
-        "pas_dper", "pas_kant", "pas_hprs", "kecamatan", "desa", "majelis", "anggota", "anggota_saldo",
-        "anggota_htrn", "pyd_mast", "pyd_saldo", "pyd_tabang", "gl_chart", "gl_hstrn", "tra_mast", "tra_detl",
-        "sec_user"};
+        "pas_dper", "pas_kant",      "pas_hprs",     "kecamatan", "desa",      "majelis",
+        "anggota",  "anggota_saldo", "anggota_htrn", "pyd_mast",  "pyd_saldo", "pyd_tabang",
+        "gl_chart", "gl_hstrn",      "tra_mast",     "tra_detl",  "sec_user"};
     Database db(path, testdb::sysdba());
     Transaction tr(db);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const char* table : tables) {
-        const int columns = int(Query(tr, QString("select * from %1").arg(table)).columnNames().size());
+        const int columns =
+            int(Query(tr, QString("select * from %1").arg(table)).columnNames().size());
         QStringList order;
         for (int c = 1; c <= columns; ++c)
             order << QString::number(c);
-        const auto rows = tr.select(QString("select * from %1 order by %2").arg(table, order.join(',')));
+        const auto rows =
+            tr.select(QString("select * from %1 order by %2").arg(table, order.join(',')));
         hash.addData(QByteArray(table) + ":" + QByteArray::number(qsizetype(rows.size())));
         for (const Row& row : rows)
-            for (const Value& value : row)   // every bit of a double
-                hash.addData((value.type() == Value::Type::Double ? QString::number(value.toDouble(), 'g', 17)
-                                                                  : value.toText())
-                                 .toUtf8()
-                             + '|');
+            for (const Value& value : row) // every bit of a double
+                hash.addData((value.type() == Value::Type::Double
+                                  ? QString::number(value.toDouble(), 'g', 17)
+                                  : value.toText())
+                                 .toUtf8() +
+                             '|');
     }
     return hash.result();
 }
 
-TEST_F(DemoDataTest, SameSeedSameDataOtherSeedOther)
-{
+TEST_F(DemoDataTest, SameSeedSameDataOtherSeedOther) {
     const auto again = [](std::uint64_t seed, const QTemporaryDir& out) {
         demodata::Options options;
         options.size = demodata::Size::Tiny;
@@ -188,8 +201,7 @@ TEST_F(DemoDataTest, SameSeedSameDataOtherSeedOther)
 // A seed's data stay what they were: the files of these seeds as the generator wrote
 // them when the meetings were still authorised through the database's procedure. A
 // deliberate change of the data changes these values (and docs/database.md says why).
-TEST(DemoDataSeeds, SameDataAsBefore)
-{
+TEST(DemoDataSeeds, SameDataAsBefore) {
     const struct {
         std::uint64_t seed;
         const char* running;

@@ -4,9 +4,9 @@
 #include "core/db/database.h"
 #include "core/db/sql_params.h"
 
+#include "temp_database.h"
 #include <QFile>
 #include <QProcess>
-#include "temp_database.h"
 
 using namespace core::db;
 
@@ -16,17 +16,16 @@ struct LayerTest : ::testing::Test {
     testdb::TempDatabase temp;
     Database& db = *temp.db;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         Transaction tr(db);
-        tr.execute("create table t (id integer not null primary key, code char(10), name varchar(40), "
-                   "tgl date, amount double precision, price numeric(15,2))");
+        tr.execute(
+            "create table t (id integer not null primary key, code char(10), name varchar(40), "
+            "tgl date, amount double precision, price numeric(15,2))");
         tr.commit();
     }
 };
 
-TEST_F(LayerTest, RoundTripsTypedValuesAndNulls)
-{
+TEST_F(LayerTest, RoundTripsTypedValuesAndNulls) {
     Transaction tr(db);
     const double day = testdb::days(2026, 3, 4, 13, 5, 6);
     Query insert(tr, "insert into t values (:id, :code, :name, :tgl, :amount, :price)");
@@ -48,7 +47,7 @@ TEST_F(LayerTest, RoundTripsTypedValuesAndNulls)
 
     const auto rows = tr.select("select code, name, tgl, amount, price, id from t order by id");
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][0], Value("Ab"));   // fixed-width text comes back without its padding
+    EXPECT_EQ(rows[0][0], Value("Ab")); // fixed-width text comes back without its padding
     EXPECT_EQ(rows[0][1].toText(), QString("Siti Nurhaliza bin Ahmad é"));
     EXPECT_EQ(rows[0][2].type(), Value::Type::DateTime);
     EXPECT_NEAR(rows[0][2].toDateTime(), day, 1e-6);
@@ -59,15 +58,30 @@ TEST_F(LayerTest, RoundTripsTypedValuesAndNulls)
         EXPECT_TRUE(rows[1][c].isNull()) << c;
 }
 
-TEST(SqlParams, NamesOutsideCommentsAndTexts)
-{
-    const struct { const char* sql; const char* parsed; QStringList names; std::vector<int> positions; } cases[] = {
+TEST(SqlParams, NamesOutsideCommentsAndTexts) {
+    const struct {
+        const char* sql;
+        const char* parsed;
+        QStringList names;
+        std::vector<int> positions;
+    } cases[] = {
         {"select :a, :b, :a from t", "select ?, ?, ? from t", {"A", "B"}, {0, 1, 0}},
-        {"select 1 -- :x\nfrom t where c = :Tgl1", "select 1 -- :x\nfrom t where c = ?", {"TGL1"}, {0}},
+        {"select 1 -- :x\nfrom t where c = :Tgl1",
+         "select 1 -- :x\nfrom t where c = ?",
+         {"TGL1"},
+         {0}},
         {"select /* :x */ ':y', \":z\" from t where a=:tgl1 and b>=:tgl1",
-         "select /* :x */ ':y', \":z\" from t where a=? and b>=?", {"TGL1"}, {0, 0}},
-        {"select 'it''s :no' from t where a = :yes", "select 'it''s :no' from t where a = ?", {"YES"}, {0}},
-        {"create procedure p as begin x = :y; end", "create procedure p as begin x = :y; end", {}, {}},
+         "select /* :x */ ':y', \":z\" from t where a=? and b>=?",
+         {"TGL1"},
+         {0, 0}},
+        {"select 'it''s :no' from t where a = :yes",
+         "select 'it''s :no' from t where a = ?",
+         {"YES"},
+         {0}},
+        {"create procedure p as begin x = :y; end",
+         "create procedure p as begin x = :y; end",
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -78,8 +92,7 @@ TEST(SqlParams, NamesOutsideCommentsAndTexts)
     }
 }
 
-TEST_F(LayerTest, RepeatedParameterTakesOneValue)
-{
+TEST_F(LayerTest, RepeatedParameterTakesOneValue) {
     Transaction tr(db);
     tr.execute("insert into t (id, tgl) values (1, '2026-03-01')");
     tr.execute("insert into t (id, tgl) values (2, '2026-03-05')");
@@ -94,11 +107,11 @@ TEST_F(LayerTest, RepeatedParameterTakesOneValue)
     EXPECT_EQ(rows[0][1], Value(1));
 }
 
-TEST_F(LayerTest, DialectOneTextsAndDates)
-{
+TEST_F(LayerTest, DialectOneTextsAndDates) {
     Transaction tr(db);
     tr.execute("insert into t (id, code, tgl) values (1, \"A\", \"2026-12-31 23:59:59\")");
-    Query q(tr, "select \"x;y\" || trim(code), tgl, tgl + 1, cast(\"2026-01-01\" as date) from t where code in(\"A\",\"B\")");
+    Query q(tr, "select \"x;y\" || trim(code), tgl, tgl + 1, cast(\"2026-01-01\" as date) from t "
+                "where code in(\"A\",\"B\")");
     EXPECT_EQ(q.columnNames().size(), 4);
     const auto rows = q.fetchAll();
     ASSERT_EQ(rows.size(), 1u);
@@ -115,19 +128,18 @@ TEST_F(LayerTest, DialectOneTextsAndDates)
 
 // Before the epoch the fraction still counts forward from midnight, as the
 // formats read it: what is stored is the time of day they show.
-TEST_F(LayerTest, DateTimeBeforeTheEpochKeepsItsTimeOfDay)
-{
+TEST_F(LayerTest, DateTimeBeforeTheEpochKeepsItsTimeOfDay) {
     Transaction tr(db);
     tr.execute("insert into t (id, tgl) values (1, :tgl)", {{"tgl", Value::dateTime(-1.25)}});
     const auto rows = tr.select("select tgl, cast(tgl as varchar(30)) from t");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NEAR(rows[0][0].toDateTime(), -1.25, 1e-7);
     EXPECT_EQ(rows[0][0].toText(), QString("1899-12-29 06:00:00"));
-    EXPECT_TRUE(rows[0][1].toText().startsWith("29-DEC-1899 6:00:00")) << rows[0][1].toText().toStdString();
+    EXPECT_TRUE(rows[0][1].toText().startsWith("29-DEC-1899 6:00:00"))
+        << rows[0][1].toText().toStdString();
 }
 
-TEST_F(LayerTest, WarningsAreNoErrors)
-{
+TEST_F(LayerTest, WarningsAreNoErrors) {
     Transaction tr(db);
     tr.execute("create table t2 (id integer, code char(10))");
     tr.commit();
@@ -138,13 +150,15 @@ TEST_F(LayerTest, WarningsAreNoErrors)
     EXPECT_EQ(rows.size(), 1u);
 }
 
-TEST_F(LayerTest, ErrorsCarryFirebirdsTextAndTheStatement)
-{
+TEST_F(LayerTest, ErrorsCarryFirebirdsTextAndTheStatement) {
     Transaction tr(db);
-    const struct { const char* sql; const char* status; } cases[] = {
+    const struct {
+        const char* sql;
+        const char* status;
+    } cases[] = {
         {"select nothing\nfrom t", "Column unknown"},
         {"selec * from t", "Token unknown"},
-        {"insert into t (id) values (1)", ""},   // the first succeeds
+        {"insert into t (id) values (1)", ""}, // the first succeeds
         {"insert into t (id) values (1)", "violation of PRIMARY or UNIQUE KEY"},
         {"insert into t (id, code) values (2, 'far too long for ten')", "truncation"},
     };
@@ -167,24 +181,22 @@ TEST_F(LayerTest, ErrorsCarryFirebirdsTextAndTheStatement)
     EXPECT_EQ(tr.select("select count(*) from t")[0][0], Value(1));
 }
 
-TEST_F(LayerTest, MisuseIsReportedNotCrashed)
-{
+TEST_F(LayerTest, MisuseIsReportedNotCrashed) {
     Transaction tr(db);
     Query q(tr, "select id from t where id = :id");
     EXPECT_THROW(q.setParam("nope", 1), DbError);
-    EXPECT_THROW(q.fetch(), DbError);                 // not open
+    EXPECT_THROW(q.fetch(), DbError); // not open
     q.setParam("id", 1);
     q.open();
     EXPECT_FALSE(q.fetch());
-    EXPECT_THROW(q.row(), DbError);                   // no current row
+    EXPECT_THROW(q.row(), DbError); // no current row
     EXPECT_THROW(q.value("missing"), DbError);
-    EXPECT_THROW(tr.start(), DbError);                // already active
+    EXPECT_THROW(tr.start(), DbError); // already active
     tr.rollback();
-    EXPECT_THROW(tr.commit(), DbError);               // not active
+    EXPECT_THROW(tr.commit(), DbError); // not active
 }
 
-TEST_F(LayerTest, DestroyedActiveTransactionRollsBack)
-{
+TEST_F(LayerTest, DestroyedActiveTransactionRollsBack) {
     {
         Transaction tr(db);
         tr.execute("insert into t (id) values (7)");
@@ -196,8 +208,7 @@ TEST_F(LayerTest, DestroyedActiveTransactionRollsBack)
 
 // A report's reads beside entry: the writer's uncommitted row neither blocks the reader
 // nor shows in it; each statement sees what was committed before it ran.
-TEST_F(LayerTest, ReadOnlyReadCommittedReadsBesideAWriter)
-{
+TEST_F(LayerTest, ReadOnlyReadCommittedReadsBesideAWriter) {
     {
         Transaction setup(db);
         setup.execute("insert into t (id, name) values (1, 'old')");
@@ -211,40 +222,40 @@ TEST_F(LayerTest, ReadOnlyReadCommittedReadsBesideAWriter)
     EXPECT_EQ(snapshot.select(read)[0][0], Value("old"));
 
     Transaction writer(db);
-    writer.execute("update t set name = 'new' where id = 1");   // a row the reader has read
-    EXPECT_EQ(reader.select(read)[0][0], Value("old"));          // not waiting for the writer
+    writer.execute("update t set name = 'new' where id = 1"); // a row the reader has read
+    EXPECT_EQ(reader.select(read)[0][0], Value("old"));       // not waiting for the writer
     writer.commit();
     EXPECT_EQ(reader.select(read)[0][0], Value("new"));
-    EXPECT_EQ(snapshot.select(read)[0][0], Value("old"));        // the default keeps its view
+    EXPECT_EQ(snapshot.select(read)[0][0], Value("old")); // the default keeps its view
 
     EXPECT_THROW(reader.execute("update t set name = 'x' where id = 1"), DbError);
     EXPECT_TRUE(reader.isActive());
 
-    const auto modes = reader.select(
-        "select mon$isolation_mode, mon$read_only from mon$transactions "
-        "where mon$transaction_id = current_transaction");
-    EXPECT_EQ(modes[0][0], Value(2));   // read committed, record version
+    const auto modes =
+        reader.select("select mon$isolation_mode, mon$read_only from mon$transactions "
+                      "where mon$transaction_id = current_transaction");
+    EXPECT_EQ(modes[0][0], Value(2)); // read committed, record version
     EXPECT_EQ(modes[0][1], Value(1));
 }
 
-TEST_F(LayerTest, OptionsTakeEffectAtTheNextStart)
-{
-    const QString mode = "select mon$isolation_mode, mon$read_only, mon$lock_timeout from mon$transactions "
-                         "where mon$transaction_id = current_transaction";
+TEST_F(LayerTest, OptionsTakeEffectAtTheNextStart) {
+    const QString mode =
+        "select mon$isolation_mode, mon$read_only, mon$lock_timeout from mon$transactions "
+        "where mon$transaction_id = current_transaction";
     Transaction tr(db);
     EXPECT_EQ(tr.options(), TransactionOptions{});
     const Row defaults = tr.select(mode)[0];
-    EXPECT_EQ(defaults[0], Value(1));   // snapshot
+    EXPECT_EQ(defaults[0], Value(1)); // snapshot
     EXPECT_EQ(defaults[1], Value(0));
-    EXPECT_EQ(defaults[2], Value(-1));  // waits
+    EXPECT_EQ(defaults[2], Value(-1)); // waits
 
     tr.setOptions({TransactionOptions::Isolation::ReadCommitted, false, false});
-    EXPECT_EQ(tr.select(mode)[0], defaults);   // the running one keeps its own
+    EXPECT_EQ(tr.select(mode)[0], defaults); // the running one keeps its own
     tr.commit();
     const Row changed = tr.select(mode)[0];
     EXPECT_EQ(changed[0], Value(2));
     EXPECT_EQ(changed[1], Value(0));
-    EXPECT_EQ(changed[2], Value(0));    // no wait
+    EXPECT_EQ(changed[2], Value(0)); // no wait
 }
 
 // What the engine itself still holds for an attachment: its open statements and
@@ -252,9 +263,8 @@ TEST_F(LayerTest, OptionsTakeEffectAtTheNextStart)
 struct Held {
     long attachments, transactions, statements;
 };
-Held heldBy(Database& monitor, std::int64_t attachment)
-{
-    Transaction tr(monitor);   // a new monitoring snapshot
+Held heldBy(Database& monitor, std::int64_t attachment) {
+    Transaction tr(monitor); // a new monitoring snapshot
     const auto rows = tr.select(
         "select (select count(*) from mon$attachments where mon$attachment_id = :a), "
         "(select count(*) from mon$transactions where mon$attachment_id = :a), "
@@ -263,8 +273,7 @@ Held heldBy(Database& monitor, std::int64_t attachment)
     return {long(rows[0][0].toInt()), long(rows[0][1].toInt()), long(rows[0][2].toInt())};
 }
 
-TEST_F(LayerTest, FailuresLeaveNoHandlesBehind)
-{
+TEST_F(LayerTest, FailuresLeaveNoHandlesBehind) {
     Database other(temp.path, testdb::sysdba());
     std::int64_t id = 0;
     {
@@ -275,17 +284,17 @@ TEST_F(LayerTest, FailuresLeaveNoHandlesBehind)
     ASSERT_EQ(heldBy(db, id).attachments, 1);
     {
         Transaction tr(other);
-        EXPECT_THROW(Query(tr, "selec id from t"), DbError);                  // prepare fails
-        EXPECT_THROW(Query(tr, "select id from t where id = ?"), DbError);      // prepared, then refused
+        EXPECT_THROW(Query(tr, "selec id from t"), DbError);               // prepare fails
+        EXPECT_THROW(Query(tr, "select id from t where id = ?"), DbError); // prepared, then refused
         Query insert(tr, "insert into t (id) values (:id)");
         insert.setParam("id", 1);
         insert.execute();
-        EXPECT_THROW(insert.execute(), DbError);                              // execute fails
+        EXPECT_THROW(insert.execute(), DbError); // execute fails
         Query cursor(tr, "select id from t");
-        cursor.open();                                                        // left open
+        cursor.open(); // left open
         EXPECT_TRUE(cursor.fetch());
-        EXPECT_THROW(tr.select("select 1 / 0 from t"), DbError);               // fetch fails
-    }   // every statement gone, the transaction rolled back
+        EXPECT_THROW(tr.select("select 1 / 0 from t"), DbError); // fetch fails
+    } // every statement gone, the transaction rolled back
     const Held afterScope = heldBy(db, id);
     EXPECT_EQ(afterScope.attachments, 1);
     EXPECT_EQ(afterScope.transactions, 0);
@@ -295,18 +304,18 @@ TEST_F(LayerTest, FailuresLeaveNoHandlesBehind)
         tr.execute("insert into t (id) values (2)");
         Query cursor(tr, "select id from t");
         cursor.open();
-        other.disconnect();                                                   // with both still alive
+        other.disconnect(); // with both still alive
         EXPECT_FALSE(tr.isActive());
     }
     EXPECT_EQ(heldBy(db, id).attachments, 0);
     Transaction tr(db);
-    EXPECT_EQ(tr.select("select count(*) from t")[0][0], Value(0));           // nothing was committed
+    EXPECT_EQ(tr.select("select count(*) from t")[0][0], Value(0)); // nothing was committed
 }
 
-TEST_F(LayerTest, ExecuteProcedureReturnsItsOutputs)
-{
+TEST_F(LayerTest, ExecuteProcedureReturnsItsOutputs) {
     Transaction tr(db);
-    tr.execute("create procedure twice (a integer) returns (b integer, c varchar(10)) as begin b = a * 2; c = 'ok'; end");
+    tr.execute("create procedure twice (a integer) returns (b integer, c varchar(10)) as begin b = "
+               "a * 2; c = 'ok'; end");
     tr.commit();
     Query q(tr, "execute procedure twice (:a)");
     EXPECT_FALSE(q.hasResultSet());
@@ -319,8 +328,7 @@ TEST_F(LayerTest, ExecuteProcedureReturnsItsOutputs)
 }
 
 // The web service and the shell's modules are separate processes on one file.
-TEST_F(LayerTest, AnotherProcessSharesTheOpenFile)
-{
+TEST_F(LayerTest, AnotherProcessSharesTheOpenFile) {
     Transaction tr(db);
     tr.execute("insert into t (id, code) values (1, 'MINE')");
     tr.commit();
@@ -331,14 +339,17 @@ TEST_F(LayerTest, AnotherProcessSharesTheOpenFile)
     EXPECT_EQ(tr.select("select count(*) from t")[0][0], Value(2));
 }
 
-TEST(LayerAttach, BadTargetsGiveClearErrors)
-{
+TEST(LayerAttach, BadTargetsGiveClearErrors) {
     useEmbeddedEngine();
     QTemporaryDir dir;
-    const struct { QString name; const char* status; } cases[] = {
+    const struct {
+        QString name;
+        const char* status;
+    } cases[] = {
         {dir.path() + "/missing/none.fdb", "No such file"},
         {dir.path() + "/notadb.fdb", "not a valid database"},
-        {"127.0.0.1/1:" + dir.path() + "/x.fdb", "Unable to complete network request"},   // no server there
+        {"127.0.0.1/1:" + dir.path() + "/x.fdb",
+         "Unable to complete network request"}, // no server there
         {"", "empty"},
     };
     QFile junk(dir.path() + "/notadb.fdb");
@@ -353,7 +364,8 @@ TEST(LayerAttach, BadTargetsGiveClearErrors)
             tr.start();
             FAIL() << "no error";
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.message().contains(c.status, Qt::CaseInsensitive)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.status, Qt::CaseInsensitive))
+                << e.message().toStdString();
         }
         EXPECT_FALSE(db.isConnected());
         EXPECT_FALSE(tr.isActive());

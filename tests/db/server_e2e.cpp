@@ -12,38 +12,38 @@ using namespace core::db;
 
 namespace {
 
-QString serverName(const QString& path)
-{
-    return QString("127.0.0.1/%1:%2").arg(qEnvironmentVariable("WIVSAR_FBSERVER_PORT", "3051"), path);
+QString serverName(const QString& path) {
+    return QString("127.0.0.1/%1:%2")
+        .arg(qEnvironmentVariable("WIVSAR_FBSERVER_PORT", "3051"), path);
 }
 
-QStringList serverLogin(const QString& password = qEnvironmentVariable("WIVSAR_FBSERVER_PASSWORD", "wivsar"))
-{
+QStringList serverLogin(const QString& password = qEnvironmentVariable("WIVSAR_FBSERVER_PASSWORD",
+                                                                       "wivsar")) {
     return {"user_name=SYSDBA", "password=" + password};
 }
 
 // The test fixture as a database `name` on the server.
-std::unique_ptr<Database> serverFixture(const QString& name)
-{
+std::unique_ptr<Database> serverFixture(const QString& name) {
     useEmbeddedEngine();
     auto db = branchdb::createBranchDatabase(name, serverLogin());
     branchdb::runScript(*db, testdb::kFixture);
     return db;
 }
 
-TEST(ServerE2E, BranchDatabaseOverTheNetwork)
-{
+TEST(ServerE2E, BranchDatabaseOverTheNetwork) {
     QTemporaryDir dir;
     const QString name = serverName(dir.path() + "/branch.fdb");
     {
         auto db = serverFixture(name);
         Transaction tr(*db);
-        const auto remote = tr.select("select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection");
+        const auto remote = tr.select("select mon$remote_protocol from mon$attachments where "
+                                      "mon$attachment_id = current_connection");
         EXPECT_EQ(remote[0][0].toText(), "TCPv4");
         // a text that draws a dialect-1 warning, and the selectable procedure
         EXPECT_EQ(tr.select(rpt_sisapby::sql::qry_outstanding.join("\n")).size(), 2u);
-        const auto opening = tr.select(rpt_mutasigl::sql::qrl_salawl.join("\n"),
-                                       {{"inoacct", "1102001"}, {"itgl", Value::dateTime(testdb::days(2026, 3, 1))}});
+        const auto opening = tr.select(
+            rpt_mutasigl::sql::qrl_salawl.join("\n"),
+            {{"inoacct", "1102001"}, {"itgl", Value::dateTime(testdb::days(2026, 3, 1))}});
         EXPECT_DOUBLE_EQ(opening[0][0].toDouble() - opening[0][1].toDouble(), 7000);
         Query otor(tr, apv_setoran::qry_otor.join("\n"));
         otor.setParam("inotran", "010126032000001");
@@ -63,8 +63,7 @@ TEST(ServerE2E, BranchDatabaseOverTheNetwork)
 
 // The desktops' user, created on the server and granted on the branch, signs in with its
 // password, runs the modules' texts and is refused the rest.
-TEST(ServerE2E, DesktopUserOverTheNetwork)
-{
+TEST(ServerE2E, DesktopUserOverTheNetwork) {
     QTemporaryDir dir;
     const QString name = serverName(dir.path() + "/branch.fdb");
     {
@@ -77,7 +76,8 @@ TEST(ServerE2E, DesktopUserOverTheNetwork)
         Database desktop(name, {user, QString("password=") + branchdb::kDesktopPassword});
         Transaction tr(desktop);
         EXPECT_EQ(tr.select(apv_setoran::qry_set_mast.join("\n"), {{"idinpt", "ANDI"}}).size(), 2u);
-        tr.execute(apv_setoran::qry_otor.join("\n"), {{"inotran", "010126032000001"}, {"iidotor", "TOLVEK"}});
+        tr.execute(apv_setoran::qry_otor.join("\n"),
+                   {{"inotran", "010126032000001"}, {"iidotor", "TOLVEK"}});
         EXPECT_THROW(tr.select("select count(*) from pas_absen"), DbError);
         tr.rollback();
     }
@@ -86,8 +86,7 @@ TEST(ServerE2E, DesktopUserOverTheNetwork)
     Database(name, serverLogin()).drop();
 }
 
-TEST(ServerE2E, WrongPasswordIsRefused)
-{
+TEST(ServerE2E, WrongPasswordIsRefused) {
     useEmbeddedEngine();
     QTemporaryDir dir;
     Database db(serverName(dir.path() + "/none.fdb"), serverLogin("not-the-password"));
@@ -95,7 +94,8 @@ TEST(ServerE2E, WrongPasswordIsRefused)
         db.connect();
         FAIL() << "no error";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.status().contains("user name and password are not defined")) << e.status().toStdString();
+        EXPECT_TRUE(e.status().contains("user name and password are not defined"))
+            << e.status().toStdString();
     }
     EXPECT_FALSE(db.isConnected());
 }

@@ -18,12 +18,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "common/scripted_server.h"
 #include "core/formats.h"
 #include "core/ini_file.h"
 #include "core/regional.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/lookup_combo.h"
-#include "common/scripted_server.h"
 #include "quit_signals.h"
 #include "shell_clock.h"
 #include "u_latar.h"

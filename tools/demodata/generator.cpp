@@ -27,20 +27,24 @@ using core::db::Value;
 
 namespace {
 
-Value day(const QDate& date) { return Value::dateTime(core::toDateValue(date)); }
+Value day(const QDate& date) {
+    return Value::dateTime(core::toDateValue(date));
+}
 
-constexpr double kPrincipalSavings = 50000;   // S.Pkk paid once by a new member
+constexpr double kPrincipalSavings = 50000; // S.Pkk paid once by a new member
 constexpr double kPassbookFee = 5000;
 
 class Rng {
-public:
+  public:
     explicit Rng(std::uint64_t seed) : engine_(seed) {}
     int range(int lo, int hi) { return lo + int(engine_() % std::uint64_t(hi - lo + 1)); }
     bool chance(double p) { return double(engine_() % 1000000) < p * 1000000; }
     double amount(int lo, int hi, int step) { return double(range(lo / step, hi / step) * step); }
-    template <class T> const T& pick(const std::vector<T>& items) { return items[range(0, int(items.size()) - 1)]; }
+    template <class T> const T& pick(const std::vector<T>& items) {
+        return items[range(0, int(items.size()) - 1)];
+    }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 
@@ -53,9 +57,9 @@ struct Product {
 
 struct Group {
     QString id, name, desa, kecamatan, kdtelr;
-    int weekday = 1;            // 1 Monday .. 5 Friday
+    int weekday = 1; // 1 Monday .. 5 Friday
     std::vector<int> members;
-    std::unique_ptr<Rng> rng;   // one per group: a group's meetings do not depend on the others
+    std::unique_ptr<Rng> rng; // one per group: a group's meetings do not depend on the others
 };
 
 // The statements of the meetings, prepared once on their own attachment.
@@ -73,31 +77,30 @@ struct Officer {
 
 // The accounts authorisation posts to, by kind.
 const std::vector<std::pair<QString, QString>> kKindAccounts = {
-    {"PKK", "2101001"}, {"MGO", "2101002"}, {"4PR", "2101003"}, {"SKR", "2102001"}, {"BRC", "2102002"},
-    {"KBJ", "2201001"}, {"ASU", "2201002"}, {"BUK", "4102001"}, {"MQS", "5101001"},
+    {"PKK", "2101001"}, {"MGO", "2101002"}, {"4PR", "2101003"},
+    {"SKR", "2102001"}, {"BRC", "2102002"}, {"KBJ", "2201001"},
+    {"ASU", "2201002"}, {"BUK", "4102001"}, {"MQS", "5101001"},
 };
 
 class OfficeGenerator {
-public:
+  public:
     OfficeGenerator(const OfficeSpec& spec, const Options& options)
-        : spec_(spec), options_(options), rng_(options.seed * 1000003 + spec.nokant.toULongLong())
-    {
+        : spec_(spec), options_(options), rng_(options.seed * 1000003 + spec.nokant.toULongLong()) {
         year_ = options.systemDate.year();
     }
 
     OfficeResult run();
 
-private:
-    void say(const QString& text)
-    {
-        if (options_.progress)
-            options_.progress(spec_.nmkant + ": " + text);
+  private:
+    void say(const QString& text) {
+        if (options_.progress) options_.progress(spec_.nmkant + ": " + text);
     }
     void buildWorld();
     void writeStatic(Transaction& tr, const QDate& until);
     void writeOpeningState(Transaction& tr, const QDate& start);
     void writeMembers(Transaction& tr, const std::vector<int>& members);
-    void simulate(Database& db, const QString& path, const QDate& from, const QDate& to, const QDate& pendingDay);
+    void simulate(Database& db, const QString& path, const QDate& from, const QDate& to,
+                  const QDate& pendingDay);
     void meeting(Worker& w, Group& group, const QDate& date, const QString& notran, bool authorise);
     void closeYear(Database& db);
     QDate firstMeeting(const Group& group, const QDate& from) const;
@@ -112,16 +115,18 @@ private:
     std::vector<Officer> officers_;
     std::vector<Group> groups_;
     std::vector<Member> members_;
-    std::vector<std::unique_ptr<Financing>> finished_;   // paid off, not yet written
-    struct Village { QString id, name, kecamatan; bool productive; };
+    std::vector<std::unique_ptr<Financing>> finished_; // paid off, not yet written
+    struct Village {
+        QString id, name, kecamatan;
+        bool productive;
+    };
     std::vector<Village> villages_;
     std::vector<std::pair<QString, QString>> districts_;
     long transactions_ = 0;
     long pending_ = 0;
 };
 
-QDate OfficeGenerator::firstMeeting(const Group& group, const QDate& from) const
-{
+QDate OfficeGenerator::firstMeeting(const Group& group, const QDate& from) const {
     QDate d = from;
     while (d.dayOfWeek() != group.weekday)
         d = d.addDays(1);
@@ -129,25 +134,27 @@ QDate OfficeGenerator::firstMeeting(const Group& group, const QDate& from) const
 }
 
 Worker::Worker(const QString& path, const QStringList& params)
-    : db(path, params)
-    , tr(db)
-    , mast(tr, "insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, kdtelr, idinpt, flotor, "
-               "idotor, tglotor) values (:n, :r, :t, :b, :d, :m, :k, :u, :f, :o, :g)")
-    , detl(tr, "insert into tra_detl (notran, nourut, idanggota, nompyd, debdrp, crelwk, creskr, cre4pr, crekbj, "
-               "creasu, crepkk, cremgn, cremgo, crebuk, crebrc, conbyr, deblwk, debskr, deb4pr, debmgo, debbrc, "
-               "debmqs, absens, ketera) values (:notran, :nourut, :idanggota, :nompyd, :debdrp, :crelwk, :creskr, "
-               ":cre4pr, :crekbj, :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc, :conbyr, :deblwk, :debskr, "
-               ":deb4pr, :debmgo, :debbrc, :debmqs, :absens, :ketera)")
-    , posting(tr, kKindAccounts)
-{
-}
+    : db(path, params), tr(db),
+      mast(tr, "insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, kdtelr, "
+               "idinpt, flotor, "
+               "idotor, tglotor) values (:n, :r, :t, :b, :d, :m, :k, :u, :f, :o, :g)"),
+      detl(tr, "insert into tra_detl (notran, nourut, idanggota, nompyd, debdrp, crelwk, creskr, "
+               "cre4pr, crekbj, "
+               "creasu, crepkk, cremgn, cremgo, crebuk, crebrc, conbyr, deblwk, debskr, deb4pr, "
+               "debmgo, debbrc, "
+               "debmqs, absens, ketera) values (:notran, :nourut, :idanggota, :nompyd, :debdrp, "
+               ":crelwk, :creskr, "
+               ":cre4pr, :crekbj, :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc, :conbyr, "
+               ":deblwk, :debskr, "
+               ":deb4pr, :debmgo, :debbrc, :debmqs, :absens, :ketera)"),
+      posting(tr, kKindAccounts) {}
 
-std::unique_ptr<Financing> OfficeGenerator::newFinancing(Member& m, Rng& rng)
-{
+std::unique_ptr<Financing> OfficeGenerator::newFinancing(Member& m, Rng& rng) {
     auto f = std::make_unique<Financing>();
     f->member = int(&m - members_.data());
     const Product& p = rng.pick(products_);
-    static const std::vector<double> plafonds = {1000000, 1500000, 2000000, 2500000, 3000000, 5000000};
+    static const std::vector<double> plafonds = {1000000, 1500000, 2000000,
+                                                 2500000, 3000000, 5000000};
     f->pydke = ++m.pydCount;
     f->nompyd = m.id + QString("%1").arg(f->pydke, 2, 10, QChar('0'));
     f->kdprod = p.kdprod;
@@ -167,25 +174,27 @@ std::unique_ptr<Financing> OfficeGenerator::newFinancing(Member& m, Rng& rng)
     return f;
 }
 
-void OfficeGenerator::buildWorld()
-{
+void OfficeGenerator::buildWorld() {
     products_ = {
         {"MBU", "MURABAHAH UMUM", 50, 20, "1201001", "4101001"},
         {"MBK", "MURABAHAH KHUSUS", 25, 10, "1201002", "4101002"},
         {"IJR", "IJARAH", 50, 18, "1201003", "4101003"},
     };
-    purposes_ = {{"101", "DAGANG"}, {"102", "PERTANIAN"}, {"103", "PETERNAKAN"}, {"104", "INDUSTRI RUMAH TANGGA"},
-                 {"105", "JASA"}, {"201", "RENOVASI RUMAH"}, {"202", "PENDIDIKAN"}, {"203", "KENDARAAN"}};
+    purposes_ = {{"101", "DAGANG"},     {"102", "PERTANIAN"},
+                 {"103", "PETERNAKAN"}, {"104", "INDUSTRI RUMAH TANGGA"},
+                 {"105", "JASA"},       {"201", "RENOVASI RUMAH"},
+                 {"202", "PENDIDIKAN"}, {"203", "KENDARAAN"}};
 
     const QString kantor = spec_.nokant;
     int groupNo = 0;
     for (int k = 0; k < spec_.districts; ++k) {
-        const QString kec = QString("%1").arg(kantor.right(2).toInt() * 100 + k + 1, 4, 10, QChar('0'));
+        const QString kec =
+            QString("%1").arg(kantor.right(2).toInt() * 100 + k + 1, 4, 10, QChar('0'));
         districts_.push_back({kec, names::district(k)});
         for (int v = 0; v < spec_.villagesPerDistrict; ++v) {
             const int villageNo = k * spec_.villagesPerDistrict + v;
-            Village village{kec + QString("%1").arg(v + 1, 2, 10, QChar('0')), names::village(villageNo), kec,
-                            villageNo % 5 != 4};
+            Village village{kec + QString("%1").arg(v + 1, 2, 10, QChar('0')),
+                            names::village(villageNo), kec, villageNo % 5 != 4};
             villages_.push_back(village);
             for (int g = 0; g < spec_.groupsPerVillage; ++g) {
                 Group group;
@@ -194,8 +203,9 @@ void OfficeGenerator::buildWorld()
                 group.desa = village.id;
                 group.kecamatan = kec;
                 group.weekday = 1 + (groupNo - 1) % 5;
-                group.rng = std::make_unique<Rng>(options_.seed * 7919 + std::uint64_t(groupNo) * 104729
-                                                  + spec_.nokant.toULongLong());
+                group.rng =
+                    std::make_unique<Rng>(options_.seed * 7919 + std::uint64_t(groupNo) * 104729 +
+                                          spec_.nokant.toULongLong());
                 groups_.push_back(std::move(group));
             }
         }
@@ -232,7 +242,8 @@ void OfficeGenerator::buildWorld()
                                                 : yearStart.addDays(rng_.range(0, span - 1));
                 m.status = '0';
             } else {
-                m.registered = QDate(year_ - rng_.range(2, 8), rng_.range(1, 12), rng_.range(1, 28));
+                m.registered =
+                    QDate(year_ - rng_.range(2, 8), rng_.range(1, 12), rng_.range(1, 28));
                 m.status = '1';
                 m.passbookBought = true;
             }
@@ -242,19 +253,28 @@ void OfficeGenerator::buildWorld()
     }
 }
 
-void OfficeGenerator::writeStatic(Transaction& tr, const QDate& until)
-{
+void OfficeGenerator::writeStatic(Transaction& tr, const QDate& until) {
     tr.execute("insert into pas_dper (nmlemb, alamat, kota) values (:a, :b, :c)",
                {{"a", "KOPERASI DELFUS SYARIAH"}, {"b", "JL. RAYA BOGOR KM 42"}, {"c", "BOGOR"}});
     tr.execute("insert into pas_kant (nokant, nmkant, alamt1, alamt2, notelp, manajer, namadb) "
                "values (:k, :n, :a1, :a2, :t, :m, :db)",
-               {{"k", spec_.nokant}, {"n", spec_.nmkant}, {"a1", "JL. PASAR " + spec_.nmkant.section(' ', -1) + " NO. 12"},
-                {"a2", "KABUPATEN BOGOR"}, {"t", "021-8750" + spec_.nokant.right(3)}, {"m", "HJ. ROSMAWATI"},
+               {{"k", spec_.nokant},
+                {"n", spec_.nmkant},
+                {"a1", "JL. PASAR " + spec_.nmkant.section(' ', -1) + " NO. 12"},
+                {"a2", "KABUPATEN BOGOR"},
+                {"t", "021-8750" + spec_.nokant.right(3)},
+                {"m", "HJ. ROSMAWATI"},
                 {"db", "Cabang/" + spec_.fileName}});
     tr.execute("insert into pas_hprs (tglsek, stpros) values (:d, '0')", {{"d", day(until)}});
-    const struct { const char *kode, *ketera; int min, max; double pct; } classes[] = {
-        {"1", "Lancar", 0, 0, 1}, {"2", "Dalam Perhatian Khusus", 1, 30, 5}, {"3", "Kurang Lancar", 31, 60, 15},
-        {"4", "Diragukan", 61, 90, 50}, {"5", "Macet", 91, 99999, 100}};
+    const struct {
+        const char *kode, *ketera;
+        int min, max;
+        double pct;
+    } classes[] = {{"1", "Lancar", 0, 0, 1},
+                   {"2", "Dalam Perhatian Khusus", 1, 30, 5},
+                   {"3", "Kurang Lancar", 31, 60, 15},
+                   {"4", "Diragukan", 61, 90, 50},
+                   {"5", "Macet", 91, 99999, 100}};
     for (const auto& c : classes)
         tr.execute("insert into pas_kolegrup values (:k, :t, :a, :b, :p)",
                    {{"k", c.kode}, {"t", c.ketera}, {"a", c.min}, {"b", c.max}, {"p", c.pct}});
@@ -265,8 +285,9 @@ void OfficeGenerator::writeStatic(Transaction& tr, const QDate& until)
     for (const auto& [id, name] : districts_)
         tr.execute("insert into kecamatan values (:i, :n)", {{"i", id}, {"n", name}});
     for (const Village& v : villages_)
-        tr.execute("insert into desa values (:i, :n, :k, :f)",
-                   {{"i", v.id}, {"n", v.name}, {"k", v.kecamatan}, {"f", v.productive ? "Y" : "T"}});
+        tr.execute(
+            "insert into desa values (:i, :n, :k, :f)",
+            {{"i", v.id}, {"n", v.name}, {"k", v.kecamatan}, {"f", v.productive ? "Y" : "T"}});
 
     Query account(tr, "insert into gl_chart (noacct, nmacct, stacct) values (:a, :n, :s)");
     auto addAccount = [&](const QString& no, const QString& name, const char* selectable) {
@@ -297,15 +318,26 @@ void OfficeGenerator::writeStatic(Transaction& tr, const QDate& until)
     for (const auto& [kode, noacct] : kKindAccounts)
         tr.execute("insert into gl_param values (:k, :a)", {{"k", kode}, {"a", noacct}});
     for (const Officer& o : officers_)
-        tr.execute("insert into gl_teler values (:k, :n, :a)", {{"k", o.kdtelr}, {"n", "KAS " + o.name}, {"a", o.noacct}});
+        tr.execute("insert into gl_teler values (:k, :n, :a)",
+                   {{"k", o.kdtelr}, {"n", "KAS " + o.name}, {"a", o.noacct}});
     for (const Group& g : groups_)
-        tr.execute("insert into majelis values (:i, :n, :d, :k, :t, :h)",
-                   {{"i", g.id}, {"n", g.name}, {"d", g.desa}, {"k", g.kecamatan}, {"t", g.kdtelr}, {"h", g.weekday}});
+        tr.execute("insert into majelis values (:i, :n, :d, :k, :t, :h)", {{"i", g.id},
+                                                                           {"n", g.name},
+                                                                           {"d", g.desa},
+                                                                           {"k", g.kecamatan},
+                                                                           {"t", g.kdtelr},
+                                                                           {"h", g.weekday}});
     for (const Product& p : products_)
         tr.execute("insert into pap_prpb values (:k, :n, :j, 'MGG', :m, :a, :b)",
-                   {{"k", p.kdprod}, {"n", p.nmprod}, {"j", p.jwaktu}, {"m", p.marginPercent}, {"a", p.acpkk}, {"b", p.acmgn}});
+                   {{"k", p.kdprod},
+                    {"n", p.nmprod},
+                    {"j", p.jwaktu},
+                    {"m", p.marginPercent},
+                    {"a", p.acpkk},
+                    {"b", p.acmgn}});
     for (const auto& [kode, ketera] : purposes_)
-        tr.execute("insert into peruntukan values (:k, :t, :j)", {{"k", kode}, {"t", ketera}, {"j", kode.left(1) == "1" ? "01" : "02"}});
+        tr.execute("insert into peruntukan values (:k, :t, :j)",
+                   {{"k", kode}, {"t", ketera}, {"j", kode.left(1) == "1" ? "01" : "02"}});
     Query user(tr, "insert into sec_user (userid, nmuser, stuser) values (:u, :n, '1')");
     auto addUser = [&](const QString& id, const QString& name) {
         user.setParam("u", id);
@@ -318,9 +350,9 @@ void OfficeGenerator::writeStatic(Transaction& tr, const QDate& until)
         addUser(o.userid, o.name);
 }
 
-void OfficeGenerator::writeMembers(Transaction& tr, const std::vector<int>& members)
-{
-    Query anggota(tr, "insert into anggota (idanggota, nama, idmajelis, kelomp, tglregis, stsanggota, alamat, fltabrc) "
+void OfficeGenerator::writeMembers(Transaction& tr, const std::vector<int>& members) {
+    Query anggota(tr, "insert into anggota (idanggota, nama, idmajelis, kelomp, tglregis, "
+                      "stsanggota, alamat, fltabrc) "
                       "values (:i, :n, :g, :k, :r, :s, :a, :b)");
     Query saldo(tr, "insert into anggota_saldo (idanggota, sawpkk, sawmgo, saw4pr, sawskr, sawbrc) "
                     "values (:i, :p, :m, :f, :s, :b)");
@@ -333,7 +365,8 @@ void OfficeGenerator::writeMembers(Transaction& tr, const std::vector<int>& memb
         anggota.setParam("k", m.kelomp);
         anggota.setParam("r", day(m.registered));
         anggota.setParam("s", QString(QChar(m.status)));
-        anggota.setParam("a", "KP. " + names::village(rng_.range(0, 200)) + " RT " + QString::number(rng_.range(1, 9)));
+        anggota.setParam("a", "KP. " + names::village(rng_.range(0, 200)) + " RT " +
+                                  QString::number(rng_.range(1, 9)));
         anggota.setParam("b", m.brc ? "Y" : "T");
         anggota.execute();
         saldo.setParam("i", m.id);
@@ -348,16 +381,15 @@ void OfficeGenerator::writeMembers(Transaction& tr, const std::vector<int>& memb
 
 // Members who joined before the first simulated meeting, with their savings and
 // the financing each one is repaying at that moment.
-void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start)
-{
+void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start) {
     std::vector<int> existing;
     Query saldo(tr, kInsertBalance);
-    Query dates(tr, "update pyd_mast set stspyd = '1', tgdrop = :d, tglang = :a, tgjtmp = :j where nompyd = :n");
+    Query dates(tr, "update pyd_mast set stspyd = '1', tgdrop = :d, tglang = :a, tgjtmp = :j where "
+                    "nompyd = :n");
     Query financing(tr, kInsertFinancing);
     for (std::size_t i = 0; i < members_.size(); ++i) {
         Member& m = members_[i];
-        if (m.registered >= start)
-            continue;
+        if (m.registered >= start) continue;
         existing.push_back(int(i));
         m.balance[Pkk] = kPrincipalSavings;
         m.balance[Mgo] = rng_.amount(20000, 400000, 1000);
@@ -377,7 +409,8 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start)
         if (rng_.chance(0.25)) {
             if (rng_.chance(0.2)) {
                 m.waiting = newFinancing(m, rng_);
-                m.waiting->disburseOn = firstMeeting(groups_[m.group], start.addDays(7 * rng_.range(0, 3)));
+                m.waiting->disburseOn =
+                    firstMeeting(groups_[m.group], start.addDays(7 * rng_.range(0, 3)));
                 insertFinancing(financing, m, *m.waiting, '0');
                 m.waiting->masterStored = true;
             }
@@ -399,9 +432,8 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start)
             i.pkk = f->angpkk;
             i.mgn = f->angmgn;
             i.mgo = f->angmgo;
-            if (k <= paid)
-                i.paidOn = i.due;
-            f->schedule.push_back(i);   // written with the year's payments
+            if (k <= paid) i.paidOn = i.due;
+            f->schedule.push_back(i); // written with the year's payments
         }
         f->status = '1';
         f->tgdrop = dropped;
@@ -452,11 +484,12 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start)
     open("3101001", -(cash + receivable - savings));
 }
 
-void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const QString& notran, bool authorise)
-{
+void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const QString& notran,
+                              bool authorise) {
     Rng& rng = *group.rng;
-    const Officer& officer = *std::find_if(officers_.begin(), officers_.end(),
-                                           [&](const Officer& o) { return o.kdtelr == group.kdtelr; });
+    const Officer& officer =
+        *std::find_if(officers_.begin(), officers_.end(),
+                      [&](const Officer& o) { return o.kdtelr == group.kdtelr; });
     w.mast.setParam("n", notran);
     w.mast.setParam("r", "BKT" + notran.right(7));
     w.mast.setParam("t", day(date));
@@ -474,21 +507,20 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
     std::vector<Line> lines;
     std::vector<std::pair<QString, double>> financingLines;
     auto product = [&](const Financing& f) -> const Product& {
-        return *std::find_if(products_.begin(), products_.end(), [&](const Product& p) { return p.kdprod == f.kdprod; });
+        return *std::find_if(products_.begin(), products_.end(),
+                             [&](const Product& p) { return p.kdprod == f.kdprod; });
     };
     for (int index : group.members) {
         Member& m = members_[index];
-        if (m.registered > date)
-            continue;
+        if (m.registered > date) continue;
         ++nourut;
-        double debdrp = 0, crelwk = 0, creskr = 0, cre4pr = 0, crekbj = 0, creasu = 0, crepkk = 0, cremgn = 0,
-               cremgo = 0, crebuk = 0, crebrc = 0, deblwk = 0, debskr = 0, deb4pr = 0, debmgo = 0, debbrc = 0,
-               debmqs = 0;
+        double debdrp = 0, crelwk = 0, creskr = 0, cre4pr = 0, crekbj = 0, creasu = 0, crepkk = 0,
+               cremgn = 0, cremgo = 0, crebuk = 0, crebrc = 0, deblwk = 0, debskr = 0, deb4pr = 0,
+               debmgo = 0, debbrc = 0, debmqs = 0;
         int conbyr = 0;
         QString absens = "H", ketera;
         const bool absent = rng.chance(0.04);
-        if (absent)
-            absens = rng.chance(0.5) ? "S" : "I";
+        if (absent) absens = rng.chance(0.5) ? "S" : "I";
         if (m.status == '0') {
             crelwk = kPrincipalSavings;
             if (!m.passbookBought) {
@@ -497,14 +529,14 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
             }
         }
         Financing* running = m.running.get();
-        const bool paying = running && !absent && (!m.stopsPaying.isValid() || date < m.stopsPaying);
-        if (running && !paying)
-            ++m.missed;
+        const bool paying =
+            running && !absent && (!m.stopsPaying.isValid() || date < m.stopsPaying);
+        if (running && !paying) ++m.missed;
         if (paying) {
             conbyr = std::min(running->salcnt, 1 + m.missed);
             m.missed = 0;
             if (running->salcnt > 1 && running->salcnt <= 5 && rng.chance(0.08)) {
-                conbyr = running->salcnt;   // settles early and gets a margin discount
+                conbyr = running->salcnt; // settles early and gets a margin discount
                 ketera = "PELUNASAN";
             }
             const core::Instalment paid =
@@ -517,14 +549,10 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
                 debmqs = std::floor((running->salmgn - running->angmgn) * 0.5 / 100) * 100;
         }
         if (!absent) {
-            if (rng.chance(0.4))
-                creskr = rng.amount(2000, 20000, 1000);
-            if (rng.chance(0.1))
-                cre4pr = rng.amount(1000, 5000, 1000);
-            if (rng.chance(0.15))
-                crekbj = rng.amount(500, 2000, 500);
-            if (m.brc && rng.chance(0.3))
-                crebrc = rng.amount(5000, 20000, 1000);
+            if (rng.chance(0.4)) creskr = rng.amount(2000, 20000, 1000);
+            if (rng.chance(0.1)) cre4pr = rng.amount(1000, 5000, 1000);
+            if (rng.chance(0.15)) crekbj = rng.amount(500, 2000, 500);
+            if (m.brc && rng.chance(0.3)) crebrc = rng.amount(5000, 20000, 1000);
             if (m.balance[Skr] >= 20000 && rng.chance(0.05))
                 debskr = std::floor(m.balance[Skr] * 0.5 / 1000) * 1000;
             if (m.balance[Mgo] >= 50000 && rng.chance(0.02))
@@ -568,8 +596,7 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
         q.setParam("ketera", ketera.isEmpty() ? Value() : Value(ketera));
         q.execute();
 
-        if (!authorise)
-            continue;   // pending: nothing changes until someone authorises it
+        if (!authorise) continue; // pending: nothing changes until someone authorises it
         Line line;
         line.nourut = nourut;
         line.idanggota = m.id;
@@ -605,12 +632,11 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
                 m.waiting->disburseOn = date.addDays(14);
             }
         }
-        if (disburse)
-            m.running = std::move(m.waiting);
+        if (disburse) m.running = std::move(m.waiting);
     }
     if (authorise)
-        w.posting.meeting(notran, date, officer.userid, officer.noacct, "SETORAN " + group.name.trimmed(), lines,
-                          financingLines);
+        w.posting.meeting(notran, date, officer.userid, officer.noacct,
+                          "SETORAN " + group.name.trimmed(), lines, financingLines);
     else
         ++pending_;
     ++transactions_;
@@ -619,13 +645,13 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
 // Weekly meetings day by day: the office's attachment sets the system date and
 // draws the day's transaction numbers, the worker's attachment enters and
 // authorises the meetings (as the web service and the authorisation do).
-void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& from, const QDate& to,
-                               const QDate& pendingDay)
-{
+void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& from,
+                               const QDate& to, const QDate& pendingDay) {
     // The lookup indexes of the histories are built once at the end instead of row by
     // row: nothing reads the histories while the meetings are written.
-    static const char* const lookups[] = {"anggota_htrn_member", "anggota_htrn_notran", "gl_hstrn_account",
-                                          "tra_mast_inputter", "pyd_tabang_unpaid", "pyd_tabang_due"};
+    static const char* const lookups[] = {"anggota_htrn_member", "anggota_htrn_notran",
+                                          "gl_hstrn_account",    "tra_mast_inputter",
+                                          "pyd_tabang_unpaid",   "pyd_tabang_due"};
     Transaction tr(db);
     for (const char* index : lookups)
         tr.execute(QString("alter index %1 inactive").arg(index));
@@ -640,8 +666,7 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
     // number keeps them unique, and the year's sequence stays free for real use.
     Query restart(tr, "select gen_id(gen_notran, -gen_id(gen_notran, 0)) from rdb$database");
     for (QDate d = from; d <= to; d = d.addDays(1)) {
-        if (d.dayOfWeek() > 5)
-            continue;
+        if (d.dayOfWeek() > 5) continue;
         setDate.setParam("d", day(d));
         setDate.execute();
         restart.fetchAll();
@@ -656,10 +681,8 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
         tr.commit();
         for (const auto& [g, notran] : meetings)
             meeting(worker, groups_[g], d, notran, d != pendingDay);
-        if (worker.tr.isActive())
-            worker.tr.commit();
-        if (d.dayOfWeek() == 5)
-            say(QString("meetings until %1").arg(d.toString("dd/MM/yyyy")));
+        if (worker.tr.isActive()) worker.tr.commit();
+        if (d.dayOfWeek() == 5) say(QString("meetings until %1").arg(d.toString("dd/MM/yyyy")));
     }
     for (const char* index : lookups)
         tr.execute(QString("alter index %1 active").arg(index));
@@ -672,14 +695,15 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
 
 // Year-end closing in the running database: balances carried forward as the new
 // year's openings, the old year's histories and transactions removed.
-void OfficeGenerator::closeYear(Database& db)
-{
+void OfficeGenerator::closeYear(Database& db) {
     Transaction tr(db);
-    tr.execute("update anggota_saldo set sawpkk = sawpkk + salpkk, salpkk = 0, sawmgo = sawmgo + salmgo, salmgo = 0, "
+    tr.execute("update anggota_saldo set sawpkk = sawpkk + salpkk, salpkk = 0, sawmgo = sawmgo + "
+               "salmgo, salmgo = 0, "
                "saw4pr = saw4pr + sal4pr, sal4pr = 0, sawskr = sawskr + salskr, salskr = 0, "
                "sawbrc = sawbrc + salbrc, salbrc = 0");
-    tr.execute("update gl_chart c set salawl = salawl + coalesce((select sum(jumtra) from gl_hstrn h "
-               "where h.noacct = c.noacct), 0)");
+    tr.execute(
+        "update gl_chart c set salawl = salawl + coalesce((select sum(jumtra) from gl_hstrn h "
+        "where h.noacct = c.noacct), 0)");
     tr.execute("delete from anggota_htrn");
     tr.execute("delete from gl_hstrn");
     tr.execute("delete from tra_mast");
@@ -690,12 +714,12 @@ void OfficeGenerator::closeYear(Database& db)
         std::fill(std::begin(m.movements), std::end(m.movements), 0.0);
 }
 
-OfficeResult OfficeGenerator::run()
-{
+OfficeResult OfficeGenerator::run() {
     OfficeResult result;
     result.spec = spec_;
     const QString running = QDir(options_.outDir).filePath("Cabang/" + spec_.fileName);
-    const QString closed = QDir(options_.outDir).filePath(QString("Cabanglalu/%1/").arg(year_ - 1) + spec_.fileName);
+    const QString closed =
+        QDir(options_.outDir).filePath(QString("Cabanglalu/%1/").arg(year_ - 1) + spec_.fileName);
     result.runningPath = running;
     result.closedPath = closed;
     QDir().mkpath(QFileInfo(running).path());
@@ -735,7 +759,8 @@ OfficeResult OfficeGenerator::run()
         simulate(*db, running, closedStart, yearEnd, QDate());
         Transaction tr(*db);
         tr.execute("update pas_hprs set tglsek = :d, stpros = '1'", {{"d", day(yearEnd)}});
-        tr.execute("update pas_kant set namadb = :n", {{"n", QString("Cabanglalu/%1/").arg(year_ - 1) + spec_.fileName}});
+        tr.execute("update pas_kant set namadb = :n",
+                   {{"n", QString("Cabanglalu/%1/").arg(year_ - 1) + spec_.fileName}});
         tr.commit();
         db->disconnect();
     }
@@ -749,8 +774,7 @@ OfficeResult OfficeGenerator::run()
         tr.execute("update pas_kant set namadb = :n", {{"n", "Cabang/" + spec_.fileName}});
         std::vector<int> joining;
         for (std::size_t i = 0; i < members_.size(); ++i)
-            if (members_[i].registered >= closedStart)
-                joining.push_back(int(i));
+            if (members_[i].registered >= closedStart) joining.push_back(int(i));
         writeMembers(tr, joining);
         tr.commit();
     }
@@ -769,8 +793,7 @@ OfficeResult OfficeGenerator::run()
 
 } // namespace
 
-std::vector<OfficeSpec> officesFor(Size size)
-{
+std::vector<OfficeSpec> officesFor(Size size) {
     switch (size) {
     case Size::Tiny:
         return {{"0101", "KANTOR CABANG CIBINONG", "cibinong.fdb", 1, 2, 2, 12}};
@@ -783,19 +806,14 @@ std::vector<OfficeSpec> officesFor(Size size)
     return {};
 }
 
-Size sizeFromText(const QString& text)
-{
-    if (text == "tiny")
-        return Size::Tiny;
-    if (text == "demo")
-        return Size::Demo;
-    if (text == "bench")
-        return Size::Bench;
+Size sizeFromText(const QString& text) {
+    if (text == "tiny") return Size::Tiny;
+    if (text == "demo") return Size::Demo;
+    if (text == "bench") return Size::Bench;
     throw core::Error(QString("Unknown size \"%1\" (tiny, demo or bench)").arg(text));
 }
 
-std::vector<OfficeResult> generate(const Options& options)
-{
+std::vector<OfficeResult> generate(const Options& options) {
     core::db::useEmbeddedEngine();
     // Offices have files of their own: each is written by a thread of its own.
     const std::vector<OfficeSpec> offices = officesFor(options.size);
@@ -820,8 +838,7 @@ std::vector<OfficeResult> generate(const Options& options)
     for (std::thread& thread : threads)
         thread.join();
     for (const std::exception_ptr& error : errors)
-        if (error)
-            std::rethrow_exception(error);
+        if (error) std::rethrow_exception(error);
     return results;
 }
 

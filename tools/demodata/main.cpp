@@ -16,24 +16,23 @@
 #include "tools/demodata/generator.h"
 
 namespace {
-int usage()
-{
-    std::fprintf(stderr, "usage: wivsar-demodata --size demo|bench|tiny --out DIR [--seed N] [--date yyyy-mm-dd]\n"
-                         "       wivsar-demodata --grant-desktop --out DIR\n"
-                         "       wivsar-demodata --print-grants --out DIR\n");
+int usage() {
+    std::fprintf(
+        stderr,
+        "usage: wivsar-demodata --size demo|bench|tiny --out DIR [--seed N] [--date yyyy-mm-dd]\n"
+        "       wivsar-demodata --grant-desktop --out DIR\n"
+        "       wivsar-demodata --print-grants --out DIR\n");
     return 2;
 }
 
 // The branch databases under DIR: Cabang/*.fdb and Cabanglalu/YEAR/*.fdb.
-QStringList branchDatabases(const QString& dir)
-{
+QStringList branchDatabases(const QString& dir) {
     QStringList paths;
     QDirIterator it(dir, {"*.fdb", "*.FDB"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = QDir(dir).relativeFilePath(path);
-        if (relative.startsWith("Cabang/") || relative.startsWith("Cabanglalu/"))
-            paths << path;
+        if (relative.startsWith("Cabang/") || relative.startsWith("Cabanglalu/")) paths << path;
     }
     paths.sort();
     return paths;
@@ -41,8 +40,7 @@ QStringList branchDatabases(const QString& dir)
 
 // The desktops reach the branch databases as their own user, never as SYSDBA: the user
 // is created (where the engine has a security database to hold it) and granted on each.
-void desktopUser(const QStringList& paths, const QStringList& params)
-{
+void desktopUser(const QStringList& paths, const QStringList& params) {
     bool created = false;
     for (const QString& path : paths) {
         core::db::Database db(path, params);
@@ -56,14 +54,14 @@ void desktopUser(const QStringList& paths, const QStringList& params)
         }
         branchdb::grantDesktopUser(db, branchdb::kDesktopUser);
     }
-    std::printf("desktop database user %s (password %s) granted on %lld databases%s\n", branchdb::kDesktopUser,
-                branchdb::kDesktopPassword, static_cast<long long>(paths.size()),
+    std::printf("desktop database user %s (password %s) granted on %lld databases%s\n",
+                branchdb::kDesktopUser, branchdb::kDesktopPassword,
+                static_cast<long long>(paths.size()),
                 created ? "" : "; not created: no security database to hold it");
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     demodata::Options options;
     const QStringList args = app.arguments();
@@ -72,8 +70,7 @@ int main(int argc, char** argv)
         bool printOnly = false;
         for (int i = 1; i < args.size(); ++i) {
             const QString& arg = args[i];
-            if (arg == "--help" || arg == "-h")
-                return usage();
+            if (arg == "--help" || arg == "-h") return usage();
             if (arg == "--grant-desktop") {
                 grantOnly = true;
                 continue;
@@ -82,8 +79,7 @@ int main(int argc, char** argv)
                 printOnly = true;
                 continue;
             }
-            if (i + 1 >= args.size())
-                return usage();
+            if (i + 1 >= args.size()) return usage();
             const QString value = args[++i];
             if (arg == "--size")
                 options.size = demodata::sizeFromText(value);
@@ -93,21 +89,21 @@ int main(int argc, char** argv)
                 options.seed = value.toULongLong();
             else if (arg == "--date") {
                 options.systemDate = QDate::fromString(value, Qt::ISODate);
-                if (!options.systemDate.isValid())
-                    return usage();
+                if (!options.systemDate.isValid()) return usage();
             } else
                 return usage();
         }
-        if (options.outDir.isEmpty())
-            return usage();
-        options.progress = [](const QString& line) { std::printf("%s\n", qPrintable(line)); std::fflush(stdout); };
+        if (options.outDir.isEmpty()) return usage();
+        options.progress = [](const QString& line) {
+            std::printf("%s\n", qPrintable(line));
+            std::fflush(stdout);
+        };
         QElapsedTimer timer;
         timer.start();
         if (printOnly) {
             // The statements for a database on a server, to run there with isql.
             const QStringList paths = branchDatabases(options.outDir);
-            if (paths.isEmpty())
-                return usage();
+            if (paths.isEmpty()) return usage();
             core::db::Database db(paths.first(), options.params);
             for (const QString& statement : branchdb::desktopGrants(db, branchdb::kDesktopUser))
                 std::printf("%s;\n", qPrintable(statement));
@@ -119,8 +115,9 @@ int main(int argc, char** argv)
         }
         QStringList paths;
         for (const auto& office : demodata::generate(options)) {
-            std::printf("%s %s: %d members, %ld transactions (%ld pending)\n  %s\n  %s\n", qPrintable(office.spec.nokant),
-                        qPrintable(office.spec.nmkant), office.members, office.transactions, office.pending,
+            std::printf("%s %s: %d members, %ld transactions (%ld pending)\n  %s\n  %s\n",
+                        qPrintable(office.spec.nokant), qPrintable(office.spec.nmkant),
+                        office.members, office.transactions, office.pending,
                         qPrintable(office.runningPath), qPrintable(office.closedPath));
             paths << office.runningPath << office.closedPath;
         }
