@@ -556,27 +556,36 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         std::vector<std::string> numbers;
         const auto savesStarted = Clock::now();
-        for (int s = 0; s < saves; ++s) {
-            auto t0 = Clock::now();
-            std::string notran = getFresh("/notran.php").at("ONOTRAN");
-            getFresh("/inp_trans/post_mast.php", {{"notran", notran},
-                                                  {"norefs", "BENCH"},
-                                                  {"tglbyr", tgltra},
-                                                  {"iddesa", iddesa},
-                                                  {"idmajelis", idmajelis},
-                                                  {"kdtelr", kdtelr},
-                                                  {"idinpt", "DEMO"}});
-            getFresh("/inp_trans/del_detl.php", {{"notran", notran}});
+        // The requests of a save after its number: head, clearing, a line per member, end.
+        auto saveRequests = [&](const std::string& notran) {
+            std::vector<std::pair<std::string, Pairs>> requests{
+                {"/inp_trans/post_mast.php",
+                 {{"notran", notran},
+                  {"norefs", "BENCH"},
+                  {"tglbyr", tgltra},
+                  {"iddesa", iddesa},
+                  {"idmajelis", idmajelis},
+                  {"kdtelr", kdtelr},
+                  {"idinpt", "DEMO"}}},
+                {"/inp_trans/del_detl.php", {{"notran", notran}}}};
             for (const json& row : rows) {
                 servicetest::LineValues line{fixed(row.at("NOURUT").get<double>()),
                                              row.at("IDANGGOTA").get<std::string>(),
                                              row.at("NOMPYD").get<std::string>()};
                 line.creskr = "5000";
                 line.ketera = "bench";
-                getFresh("/inp_trans/post_detl.php", servicetest::linePairs(notran, line));
+                requests.emplace_back("/inp_trans/post_detl.php",
+                                      servicetest::linePairs(notran, line));
             }
-            getFresh("/inp_trans/post_selesai.php",
-                     {{"notran", notran}, {"jumlah", std::to_string(rows.size())}});
+            requests.push_back({"/inp_trans/post_selesai.php",
+                                {{"notran", notran}, {"jumlah", std::to_string(rows.size())}}});
+            return requests;
+        };
+        for (int s = 0; s < saves; ++s) {
+            auto t0 = Clock::now();
+            std::string notran = getFresh("/notran.php").at("ONOTRAN");
+            for (const auto& [path, pairs] : saveRequests(notran))
+                getFresh(path, pairs);
             times.push_back(ms(Clock::now() - t0));
             numbers.push_back(notran);
         }
@@ -594,25 +603,9 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(savesStarted + std::chrono::milliseconds(10500));
         const auto t0 = Clock::now();
         const std::string notran = json::parse(core::httpGet(url("/notran.php", {}))).at("ONOTRAN");
-        std::vector<QString> saveUrls{url("/inp_trans/post_mast.php", {{"notran", notran},
-                                                                       {"norefs", "BENCH"},
-                                                                       {"tglbyr", tgltra},
-                                                                       {"iddesa", iddesa},
-                                                                       {"idmajelis", idmajelis},
-                                                                       {"kdtelr", kdtelr},
-                                                                       {"idinpt", "DEMO"}}),
-                                      url("/inp_trans/del_detl.php", {{"notran", notran}})};
-        for (const json& row : rows) {
-            servicetest::LineValues line{fixed(row.at("NOURUT").get<double>()),
-                                         row.at("IDANGGOTA").get<std::string>(),
-                                         row.at("NOMPYD").get<std::string>()};
-            line.creskr = "5000";
-            line.ketera = "bench";
-            saveUrls.push_back(
-                url("/inp_trans/post_detl.php", servicetest::linePairs(notran, line)));
-        }
-        saveUrls.push_back(url("/inp_trans/post_selesai.php",
-                               {{"notran", notran}, {"jumlah", std::to_string(rows.size())}}));
+        std::vector<QString> saveUrls;
+        for (const auto& [path, pairs] : saveRequests(notran))
+            saveUrls.push_back(url(path, pairs));
         clientSeconds(saveUrls);
         const double saveSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
         numbers.push_back(notran);
