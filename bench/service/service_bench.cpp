@@ -4,7 +4,11 @@
 //   - the load time of that group by one client;
 //   - the time of a whole save of it: notran, post_mast, del_detl, one post_detl per
 //     member and post_selesai, each request on a new connection as the entry module
-//     sends them, in the session of the DEMO user.
+//     sends them, in the session of the DEMO user;
+//   - beside nginx: requests/s and p99 of the office list and of the group's list;
+//   - an office-list request while 16 clients send their header one line every 5 s and
+//     200 connections sit idle; resident memory while 4 clients send a header with no end;
+//   - one save sent through the core web client against as many requests to nginx.
 //
 //   wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5]
 // DIR holds demo data (wivsar-demodata --size demo|bench --out DIR); when it holds no
@@ -32,6 +36,7 @@
 #include <unistd.h>
 
 #include "core/db/database.h"
+#include "core/web_client.h"
 #include "lib/config.h"
 #include "lib/demo_setup.h"
 #include "lib/service.h"
@@ -286,6 +291,152 @@ void sideBySide(int clients, double seconds,
     }
 }
 
+// A TCP connection to the service from the loopback address `from` (several source
+// addresses keep the attack clear of the per-address cap that guards the measured
+// client); -1 when refused.
+int rawConnect(int at, const char* from) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(at));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval tv{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    return fd;
+}
+
+bool sendAll(int fd, const std::string& bytes) {
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+}
+
+// Resident memory of this process (the service runs in it), in MB.
+double residentMb() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').at(0).toDouble() / 1024;
+    return 0;
+}
+
+// Times of `count` office-list requests, each on a new connection, `gap` apart.
+std::vector<double> officeListTimes(const std::string& path, int count,
+                                    std::chrono::milliseconds gap, int& failed) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(5, 0);
+        const auto t0 = Clock::now();
+        auto res = client.Get(path.c_str());
+        if (res && res->status == 200)
+            times.push_back(ms(Clock::now() - t0));
+        else
+            ++failed;
+        std::this_thread::sleep_for(gap);
+    }
+    return times;
+}
+
+// An office-list request while 16 clients send their header one line every 5 s and 200
+// connections sit idle.
+void underSlowClients(const std::string& path) {
+    int failed = 0;
+    const auto quiet = officeListTimes(path, 10, std::chrono::milliseconds(20), failed);
+    std::vector<int> idle;
+    for (int i = 0; i < 200; ++i) {
+        int fd = rawConnect(port, i % 2 ? "127.0.0.3" : "127.0.0.4");
+        if (fd >= 0) idle.push_back(fd);
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> slow;
+    for (int i = 0; i < 16; ++i)
+        slow.emplace_back([&] {
+            int fd = rawConnect(port, "127.0.0.2");
+            if (fd < 0) return;
+            bool open = sendAll(fd, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+            for (int line = 0; open && !stop && line < 10; ++line) {
+                for (int t = 0; t < 50 && !stop; ++t) // 5 s in steps
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (!stop) open = sendAll(fd, "X-Slow: " + std::to_string(line) + "\r\n");
+            }
+            ::close(fd);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto busy = officeListTimes(path, 30, std::chrono::milliseconds(250), failed);
+    stop = true;
+    for (auto& t : slow)
+        t.join();
+    for (int fd : idle)
+        ::close(fd);
+    std::printf("%-44s %zu idle + 16 slow held: median %.1f ms, max %.1f ms of %zu requests, "
+                "%d failed (quiet: median %.1f ms; aim: within 100 ms)\n",
+                "office list under slow/idle clients", idle.size(), median(busy),
+                busy.empty() ? 0 : *std::max_element(busy.begin(), busy.end()), busy.size(), failed,
+                median(quiet));
+}
+
+// Resident memory before, during and after 4 clients send a header block with no end.
+void underHeaderFlood(double seconds) {
+    const double before = residentMb();
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::atomic<int> refused{0}; // answered 431
+    std::vector<std::thread> flood;
+    for (int i = 0; i < 4; ++i)
+        flood.emplace_back([&] {
+            int fd = rawConnect(port, "127.0.0.1");
+            if (fd < 0) return;
+            std::string lines;
+            for (int k = 0; k < 64; ++k)
+                lines += "X-Flood-" + std::to_string(k) + ": " + std::string(200, 'a') + "\r\n";
+            bool open = sendAll(fd, "GET /login/lis_kantor.php HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+            const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+            while (open && !stop && Clock::now() < until) {
+                open = sendAll(fd, lines);
+                if (open) sent += long(lines.size());
+            }
+            timeval tv{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            char head[16] = {};
+            if (::recv(fd, head, sizeof head - 1, 0) > 0 &&
+                std::string(head).find(" 431") != std::string::npos)
+                ++refused;
+            ::close(fd);
+        });
+    double peak = before;
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < until) {
+        peak = std::max(peak, residentMb());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    stop = true;
+    for (auto& t : flood)
+        t.join();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::printf("%-44s 4 clients, %.1f MB sent, %d answered 431: RSS before %.0f MB, peak "
+                "during %.0f MB, after %.0f MB (aim: under 200 MB)\n",
+                "endless header block", double(sent) / 1e6, refused.load(), before, peak,
+                residentMb());
+}
+
+// Times `count` requests through the core web client (one kept-alive connection).
+double clientSeconds(const std::vector<QString>& urls) {
+    const auto t0 = Clock::now();
+    for (const QString& url : urls)
+        core::httpGet(url);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    core::closeKeptConnection();
+    return s;
+}
+
 std::string fixed(double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15g", value);
@@ -388,6 +539,9 @@ int main(int argc, char** argv) {
                    {{"office list", target("/login/lis_kantor.php", {})},
                     {"100-member group list", target("/inp_trans/set_inptran.php", load)}});
 
+        underSlowClients(target("/login/lis_kantor.php", {}));
+        underHeaderFlood(std::max(3.0, seconds));
+
         std::vector<double> loads;
         json rows;
         for (int i = 0; i < 20; ++i) {
@@ -401,33 +555,75 @@ int main(int argc, char** argv) {
 
         std::vector<double> times;
         std::vector<std::string> numbers;
-        for (int s = 0; s < saves; ++s) {
-            auto t0 = Clock::now();
-            std::string notran = getFresh("/notran.php").at("ONOTRAN");
-            getFresh("/inp_trans/post_mast.php", {{"notran", notran},
-                                                  {"norefs", "BENCH"},
-                                                  {"tglbyr", tgltra},
-                                                  {"iddesa", iddesa},
-                                                  {"idmajelis", idmajelis},
-                                                  {"kdtelr", kdtelr},
-                                                  {"idinpt", "DEMO"}});
-            getFresh("/inp_trans/del_detl.php", {{"notran", notran}});
+        const auto savesStarted = Clock::now();
+        // The requests of a save after its number: head, clearing, a line per member, end.
+        auto saveRequests = [&](const std::string& notran) {
+            std::vector<std::pair<std::string, Pairs>> requests{
+                {"/inp_trans/post_mast.php",
+                 {{"notran", notran},
+                  {"norefs", "BENCH"},
+                  {"tglbyr", tgltra},
+                  {"iddesa", iddesa},
+                  {"idmajelis", idmajelis},
+                  {"kdtelr", kdtelr},
+                  {"idinpt", "DEMO"}}},
+                {"/inp_trans/del_detl.php", {{"notran", notran}}}};
             for (const json& row : rows) {
                 servicetest::LineValues line{fixed(row.at("NOURUT").get<double>()),
                                              row.at("IDANGGOTA").get<std::string>(),
                                              row.at("NOMPYD").get<std::string>()};
                 line.creskr = "5000";
                 line.ketera = "bench";
-                getFresh("/inp_trans/post_detl.php", servicetest::linePairs(notran, line));
+                requests.emplace_back("/inp_trans/post_detl.php",
+                                      servicetest::linePairs(notran, line));
             }
-            getFresh("/inp_trans/post_selesai.php",
-                     {{"notran", notran}, {"jumlah", std::to_string(rows.size())}});
+            requests.push_back({"/inp_trans/post_selesai.php",
+                                {{"notran", notran}, {"jumlah", std::to_string(rows.size())}}});
+            return requests;
+        };
+        for (int s = 0; s < saves; ++s) {
+            auto t0 = Clock::now();
+            std::string notran = getFresh("/notran.php").at("ONOTRAN");
+            for (const auto& [path, pairs] : saveRequests(notran))
+                getFresh(path, pairs);
             times.push_back(ms(Clock::now() - t0));
             numbers.push_back(notran);
         }
         std::printf("%-44s median %.0f ms, best %.0f ms (aim: under 1000 ms)\n",
                     ("save of " + std::to_string(rows.size()) + " members").c_str(), median(times),
                     *std::min_element(times.begin(), times.end()));
+
+        // One save through the core web client, then as many requests to nginx.
+        core::setSessionSecret(QString::fromStdString(session));
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        auto url = [&](const std::string& path, const Pairs& pairs) {
+            return base + QString::fromStdString(target(path, pairs));
+        };
+        // The service hands out at most 5 transaction numbers in 10 s to a user.
+        std::this_thread::sleep_until(savesStarted + std::chrono::milliseconds(10500));
+        const auto t0 = Clock::now();
+        const std::string notran = json::parse(core::httpGet(url("/notran.php", {}))).at("ONOTRAN");
+        std::vector<QString> saveUrls;
+        for (const auto& [path, pairs] : saveRequests(notran))
+            saveUrls.push_back(url(path, pairs));
+        clientSeconds(saveUrls);
+        const double saveSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        numbers.push_back(notran);
+        if (QFile::exists("/usr/sbin/nginx")) {
+            const std::string office = httplib::Client("127.0.0.1", port)
+                                           .Get(target("/login/lis_kantor.php", {}).c_str())
+                                           ->body;
+            Nginx nginx({{"office.json", office}});
+            const std::vector<QString> nginxUrls(
+                saveUrls.size() + 1,
+                QStringLiteral("http://127.0.0.1:%1/office.json").arg(nginx.port()));
+            const double nginxSeconds = clientSeconds(nginxUrls);
+            std::printf(
+                "%-44s %zu requests: service %.0f ms | nginx %.1f ms (same count, "
+                "same client)\n",
+                ("save of " + std::to_string(rows.size()) + " lines, core web client").c_str(),
+                saveUrls.size() + 1, saveSeconds * 1000, nginxSeconds * 1000);
+        }
         for (const std::string& notran : numbers)
             getFresh("/inp_trans/del_mast.php", {{"notran", notran}});
         signOn("T");
