@@ -1,8 +1,8 @@
 // A database module run through the launcher: its data module, module-wide values and
 // the connection opened by the first query.
-#include <QtTest>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QtTest>
 #include <csignal>
 
 #include "../db/temp_database.h"
