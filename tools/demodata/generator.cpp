@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "core/db/database.h"
 #include "core/instalment.h"
 #include "db/branch_schema.h"
+#include "tools/demodata/bulk.h"
 #include "tools/demodata/names.h"
 #include "tools/demodata/posting.h"
 
@@ -62,13 +64,12 @@ struct Group {
     std::unique_ptr<Rng> rng; // one per group: a group's meetings do not depend on the others
 };
 
-// The statements of the meetings, prepared once on their own attachment.
+// The rows of the meetings, collected and moved into the file once all are known.
 struct Worker {
-    Database db;
-    Transaction tr;
-    Query mast, detl;
+    BulkRows mast, detl;
     Posting posting;
-    Worker(const QString& path, const QStringList& params);
+    Worker(Transaction& tr, const QString& files);
+    void load(Transaction& tr);
 };
 
 struct Officer {
@@ -84,8 +85,10 @@ const std::vector<std::pair<QString, QString>> kKindAccounts = {
 
 class OfficeGenerator {
   public:
-    OfficeGenerator(const OfficeSpec& spec, const Options& options)
-        : spec_(spec), options_(options), rng_(options.seed * 1000003 + spec.nokant.toULongLong()) {
+    // files: where the office's rows wait before they are moved in (a path prefix)
+    OfficeGenerator(const OfficeSpec& spec, const Options& options, const QString& files)
+        : spec_(spec), options_(options), files_(files),
+          rng_(options.seed * 1000003 + spec.nokant.toULongLong()) {
         year_ = options.systemDate.year();
     }
 
@@ -99,7 +102,7 @@ class OfficeGenerator {
     void writeStatic(Transaction& tr, const QDate& until);
     void writeOpeningState(Transaction& tr, const QDate& start);
     void writeMembers(Transaction& tr, const std::vector<int>& members);
-    void simulate(Database& db, const QString& path, const QDate& from, const QDate& to,
+    void simulate(Database& db, const QDate& from, const QDate& to,
                   const QDate& pendingDay);
     void meeting(Worker& w, Group& group, const QDate& date, const QString& notran, bool authorise);
     void closeYear(Database& db);
@@ -108,6 +111,7 @@ class OfficeGenerator {
 
     OfficeSpec spec_;
     Options options_;
+    QString files_;
     Rng rng_;
     int year_;
     std::vector<Product> products_;
@@ -133,21 +137,23 @@ QDate OfficeGenerator::firstMeeting(const Group& group, const QDate& from) const
     return d;
 }
 
-Worker::Worker(const QString& path, const QStringList& params)
-    : db(path, params), tr(db),
-      mast(tr, "insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, kdtelr, "
-               "idinpt, flotor, "
-               "idotor, tglotor) values (:n, :r, :t, :b, :d, :m, :k, :u, :f, :o, :g)"),
-      detl(tr, "insert into tra_detl (notran, nourut, idanggota, nompyd, debdrp, crelwk, creskr, "
-               "cre4pr, crekbj, "
-               "creasu, crepkk, cremgn, cremgo, crebuk, crebrc, conbyr, deblwk, debskr, deb4pr, "
-               "debmgo, debbrc, "
-               "debmqs, absens, ketera) values (:notran, :nourut, :idanggota, :nompyd, :debdrp, "
-               ":crelwk, :creskr, "
-               ":cre4pr, :crekbj, :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc, :conbyr, "
-               ":deblwk, :debskr, "
-               ":deb4pr, :debmgo, :debbrc, :debmqs, :absens, :ketera)"),
-      posting(tr, kKindAccounts) {}
+Worker::Worker(Transaction& tr, const QString& files)
+    : mast(tr, "tra_mast",
+           {"notran", "norefs", "tgltra", "tglbyr", "iddesa", "idmajelis", "kdtelr", "idinpt",
+            "flotor", "idotor", "tglotor"},
+           files + "tra_mast.dat"),
+      detl(tr, "tra_detl",
+           {"notran", "nourut", "idanggota", "nompyd", "debdrp", "crelwk", "creskr", "cre4pr",
+            "crekbj", "creasu", "crepkk", "cremgn", "cremgo", "crebuk", "crebrc", "conbyr",
+            "deblwk", "debskr", "deb4pr", "debmgo", "debbrc", "debmqs", "absens", "ketera"},
+           files + "tra_detl.dat"),
+      posting(tr, kKindAccounts, files) {}
+
+void Worker::load(Transaction& tr) {
+    mast.insert(tr);
+    detl.insert(tr); // after their headers
+    posting.load(tr);
+}
 
 std::unique_ptr<Financing> OfficeGenerator::newFinancing(Member& m, Rng& rng) {
     auto f = std::make_unique<Financing>();
@@ -490,19 +496,13 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
     const Officer& officer =
         *std::find_if(officers_.begin(), officers_.end(),
                       [&](const Officer& o) { return o.kdtelr == group.kdtelr; });
-    w.mast.setParam("n", notran);
-    w.mast.setParam("r", "BKT" + notran.right(7));
-    w.mast.setParam("t", day(date));
-    w.mast.setParam("b", day(date));
-    w.mast.setParam("d", group.desa);
-    w.mast.setParam("m", group.id);
-    w.mast.setParam("k", group.kdtelr);
-    w.mast.setParam("u", officer.userid);
-    w.mast.setParam("f", authorise ? "Y" : "T");
-    w.mast.setParam("o", authorise ? Value("TOLVEK") : Value());
-    w.mast.setParam("g", authorise ? day(date) : Value());
-    w.mast.execute();
-    Query& q = w.detl;
+    w.mast.text(notran).text("BKT" + notran.right(7)).date(date).date(date);
+    w.mast.text(group.desa).text(group.id).text(group.kdtelr).text(officer.userid);
+    if (authorise)
+        w.mast.text("Y").text("TOLVEK").date(date);
+    else
+        w.mast.text("T").null().null();
+    BulkRows& q = w.detl;
     int nourut = 0;
     std::vector<Line> lines;
     std::vector<std::pair<QString, double>> financingLines;
@@ -570,31 +570,19 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
         }
         const QString nompyd = running ? running->nompyd : waiting ? waiting->nompyd : QString();
 
-        q.setParam("notran", notran);
-        q.setParam("nourut", nourut);
-        q.setParam("idanggota", m.id);
-        q.setParam("nompyd", nompyd.isEmpty() ? Value() : Value(nompyd));
-        q.setParam("debdrp", debdrp);
-        q.setParam("crelwk", crelwk);
-        q.setParam("creskr", creskr);
-        q.setParam("cre4pr", cre4pr);
-        q.setParam("crekbj", crekbj);
-        q.setParam("creasu", creasu);
-        q.setParam("crepkk", crepkk);
-        q.setParam("cremgn", cremgn);
-        q.setParam("cremgo", cremgo);
-        q.setParam("crebuk", crebuk);
-        q.setParam("crebrc", crebrc);
-        q.setParam("conbyr", conbyr);
-        q.setParam("deblwk", deblwk);
-        q.setParam("debskr", debskr);
-        q.setParam("deb4pr", deb4pr);
-        q.setParam("debmgo", debmgo);
-        q.setParam("debbrc", debbrc);
-        q.setParam("debmqs", debmqs);
-        q.setParam("absens", absens);
-        q.setParam("ketera", ketera.isEmpty() ? Value() : Value(ketera));
-        q.execute();
+        q.text(notran).integer(nourut).text(m.id);
+        if (nompyd.isEmpty())
+            q.null();
+        else
+            q.text(nompyd);
+        q.number(debdrp).number(crelwk).number(creskr).number(cre4pr).number(crekbj);
+        q.number(creasu).number(crepkk).number(cremgn).number(cremgo).number(crebuk);
+        q.number(crebrc).integer(conbyr).number(deblwk).number(debskr).number(deb4pr);
+        q.number(debmgo).number(debbrc).number(debmqs).text(absens);
+        if (ketera.isEmpty())
+            q.null();
+        else
+            q.text(ketera);
 
         if (!authorise) continue; // pending: nothing changes until someone authorises it
         Line line;
@@ -642,11 +630,11 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
     ++transactions_;
 }
 
-// Weekly meetings day by day: the office's attachment sets the system date and
-// draws the day's transaction numbers, the worker's attachment enters and
-// authorises the meetings (as the web service and the authorisation do).
-void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& from,
-                               const QDate& to, const QDate& pendingDay) {
+// Weekly meetings day by day: the attachment sets the system date and draws the
+// day's transaction numbers; the meetings, entered and authorised, are collected and
+// moved into the file at the end, with the balances and schedules they left.
+void OfficeGenerator::simulate(Database& db, const QDate& from, const QDate& to,
+                               const QDate& pendingDay) {
     // The lookup indexes of the histories are built once at the end instead of row by
     // row: nothing reads the histories while the meetings are written.
     static const char* const lookups[] = {"anggota_htrn_member", "anggota_htrn_notran",
@@ -656,10 +644,7 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
     for (const char* index : lookups)
         tr.execute(QString("alter index %1 inactive").arg(index));
     tr.commit();
-    Worker worker(path, options_.params);
-    // Preparing started its transaction; each day starts afresh to see that day's
-    // system date.
-    worker.tr.commit();
+    Worker worker(tr, files_);
     Query setDate(tr, "update pas_hprs set tglsek = :d, stpros = '0'");
     Query draw(tr, "select onotran from pgen_notran");
     // Every day's numbers start again at 1, as after a day closing: the date in the
@@ -681,14 +666,14 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
         tr.commit();
         for (const auto& [g, notran] : meetings)
             meeting(worker, groups_[g], d, notran, d != pendingDay);
-        if (worker.tr.isActive()) worker.tr.commit();
         if (d.dayOfWeek() == 5) say(QString("meetings until %1").arg(d.toString("dd/MM/yyyy")));
     }
+    worker.load(tr);
+    // the balances and schedules as the meetings left them
+    store(tr, members_, finished_, files_);
     for (const char* index : lookups)
         tr.execute(QString("alter index %1 active").arg(index));
     tr.commit();
-    // the balances and schedules as the meetings left them
-    store(tr, members_, finished_);
     tr.execute("execute procedure ppyd_hartgk");
     tr.commit();
 }
@@ -756,7 +741,7 @@ OfficeResult OfficeGenerator::run() {
             writeOpeningState(tr, closedStart);
             tr.commit();
         }
-        simulate(*db, running, closedStart, yearEnd, QDate());
+        simulate(*db, closedStart, yearEnd, QDate());
         Transaction tr(*db);
         tr.execute("update pas_hprs set tglsek = :d, stpros = '1'", {{"d", day(yearEnd)}});
         tr.execute("update pas_kant set namadb = :n",
@@ -779,7 +764,7 @@ OfficeResult OfficeGenerator::run() {
         tr.commit();
     }
     say("running year");
-    simulate(db, running, runningStart, options_.systemDate, options_.systemDate);
+    simulate(db, runningStart, options_.systemDate, options_.systemDate);
     db.disconnect();
     // Filled without forced writes for speed; handed over with them on, so that a power
     // loss cannot damage the files.
@@ -820,7 +805,13 @@ std::vector<OfficeResult> generate(const Options& options) {
     std::vector<OfficeResult> results(offices.size());
     std::vector<std::exception_ptr> errors(offices.size());
     std::mutex saying;
+    // The rows are moved into the files in bulk through external files in a folder of
+    // their own, the only one the engine may use for them.
+    QTemporaryDir scratch(QDir::tempPath() + "/wivsar-demodata-XXXXXX");
+    if (!scratch.isValid())
+        throw core::Error(QString("Cannot create a temporary folder: %1").arg(scratch.errorString()));
     Options shared = options;
+    shared.params << "config=ExternalFileAccess = Restrict " + scratch.path();
     if (options.progress)
         shared.progress = [&](const QString& line) {
             const std::lock_guard<std::mutex> lock(saying);
@@ -830,7 +821,9 @@ std::vector<OfficeResult> generate(const Options& options) {
     for (std::size_t i = 0; i < offices.size(); ++i)
         threads.emplace_back([&, i] {
             try {
-                results[i] = OfficeGenerator(offices[i], shared).run();
+                results[i] =
+                    OfficeGenerator(offices[i], shared, scratch.filePath(offices[i].nokant + "_"))
+                        .run();
             } catch (...) {
                 errors[i] = std::current_exception();
             }

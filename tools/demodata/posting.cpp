@@ -14,17 +14,11 @@ Value day(const QDate& date) {
     return date.isValid() ? Value::dateTime(core::toDateValue(date)) : Value();
 }
 
-void setInstallment(Query& q, const Financing& f, int angke) {
-    const Installment& i = f.schedule[std::size_t(angke - 1)];
-    q.setParam("n", f.nompyd);
-    q.setParam("k", angke);
-    q.setParam("d", day(i.due));
-    q.setParam("p", i.pkk);
-    q.setParam("m", i.mgn);
-    q.setParam("o", i.mgo);
-    q.setParam("f", i.paidOn.isValid() ? "Y" : "T");
-    q.setParam("b", day(i.paidOn));
-    q.setParam("t", i.notran.isEmpty() ? Value() : Value(i.notran));
+void notranOf(BulkRows& rows, const Installment& i) {
+    if (i.notran.isEmpty())
+        rows.null();
+    else
+        rows.text(i.notran);
 }
 } // namespace
 
@@ -129,31 +123,29 @@ void payInstallments(Financing& f, const QString& notran, const QDate& date, int
     }
 }
 
-Posting::Posting(Transaction& tr, std::vector<std::pair<QString, QString>> kindAccounts)
+Posting::Posting(Transaction& tr, std::vector<std::pair<QString, QString>> kindAccounts,
+                 const QString& files)
     : kinds_(std::move(kindAccounts)),
-      history_(tr, "insert into anggota_htrn (idanggota, tgltra, notran, nourut, kdtran, jnapli, "
-                   "jumtra, idinpt) "
-                   "values (:i, :t, :n, :u, :k, :j, :a, :p)"),
-      ledger_(
-          tr,
-          "insert into gl_hstrn (notran, nourut, noacct, tgltra, tglbyr, ketera, jumtra, idinpt) "
-          "values (:n, :u, :a, :t, :b, :k, :j, :p)") {}
+      history_(tr, "anggota_htrn",
+               {"idanggota", "tgltra", "notran", "nourut", "kdtran", "jnapli", "jumtra", "idinpt"},
+               files + "anggota_htrn.dat"),
+      ledger_(tr, "gl_hstrn",
+              {"notran", "nourut", "noacct", "tgltra", "tglbyr", "ketera", "jumtra", "idinpt"},
+              files + "gl_hstrn.dat") {}
+
+void Posting::load(Transaction& tr) {
+    history_.insert(tr);
+    ledger_.insert(tr);
+}
 
 void Posting::meeting(const QString& notran, const QDate& date, const QString& idinpt,
                       const QString& cash, const QString& ketera, const std::vector<Line>& lines,
                       const std::vector<std::pair<QString, double>>& financingLines) {
-    history_.setParam("t", day(date));
-    history_.setParam("n", notran);
-    history_.setParam("p", idinpt);
     auto history = [&](const Line& l, double amount, const char* kdtran, const char* jnapli,
                        double jumtra) {
         if (amount == 0) return;
-        history_.setParam("i", l.idanggota);
-        history_.setParam("u", l.nourut);
-        history_.setParam("k", kdtran);
-        history_.setParam("j", jnapli);
-        history_.setParam("a", jumtra);
-        history_.execute();
+        history_.text(l.idanggota).date(date).text(notran).integer(l.nourut);
+        history_.text(kdtran).text(jnapli).number(jumtra).text(idinpt);
     };
     for (const Line& l : lines) {
         history(l, l.crelwk, "SET", "1", -l.crelwk);
@@ -196,18 +188,11 @@ void Posting::meeting(const QString& notran, const QDate& date, const QString& i
             }
             accounts[account] += sum;
         }
-    ledger_.setParam("n", notran);
-    ledger_.setParam("t", day(date));
-    ledger_.setParam("b", day(date));
-    ledger_.setParam("k", ketera);
-    ledger_.setParam("p", idinpt);
     int line = 0;
     double total = 0;
     auto post = [&](const QString& account, double amount) {
-        ledger_.setParam("u", ++line);
-        ledger_.setParam("a", account);
-        ledger_.setParam("j", amount);
-        ledger_.execute();
+        ledger_.text(notran).integer(++line).text(account).date(date).date(date);
+        ledger_.text(ketera).number(amount).text(idinpt);
     };
     for (const auto& [account, amount] : accounts)
         if (amount != 0) {
@@ -218,7 +203,7 @@ void Posting::meeting(const QString& notran, const QDate& date, const QString& i
 }
 
 void store(Transaction& tr, std::vector<Member>& members,
-           std::vector<std::unique_ptr<Financing>>& finished) {
+           std::vector<std::unique_ptr<Financing>>& finished, const QString& files) {
     Query master(tr, kInsertFinancing);
     Query dates(
         tr,
@@ -227,9 +212,12 @@ void store(Transaction& tr, std::vector<Member>& members,
     Query balance(
         tr, "update pyd_saldo set salpkk = :p, salmgn = :m, salcnt = :c, tgbyat = :t, hartgk = :h "
             "where nompyd = :n");
-    Query schedule(tr, kInsertSchedule);
-    Query payment(tr, "update pyd_tabang set flbyr = 'Y', tglbyr = :b, notran = :t "
-                      "where nompyd = :n and angke = :k");
+    BulkRows schedule(tr, "pyd_tabang",
+                      {"nompyd", "angke", "tglang", "angpkk", "angmgn", "angmgo", "flbyr",
+                       "tglbyr", "notran"},
+                      files + "pyd_tabang.dat");
+    BulkRows payment(tr, "pyd_tabang", {"nompyd", "angke", "flbyr", "tglbyr", "notran"},
+                     files + "pyd_tabang_paid.dat");
     Query savings(
         tr,
         "update anggota_saldo set salpkk = :p, salmgo = :m, sal4pr = :f, salskr = :s, salbrc = :b "
@@ -261,18 +249,17 @@ void store(Transaction& tr, std::vector<Member>& members,
         if (f.schedule.empty() || f.storedPaid == f.paid) return;
         if (f.storedPaid < 0)
             for (int k = 1; k <= int(f.schedule.size()); ++k) {
-                setInstallment(schedule, f, k);
-                schedule.execute();
+                const Installment& i = f.schedule[std::size_t(k - 1)];
+                schedule.text(f.nompyd).integer(k).date(i.due).number(i.pkk).number(i.mgn);
+                schedule.number(i.mgo).text(i.paidOn.isValid() ? "Y" : "T").date(i.paidOn);
+                notranOf(schedule, i);
             }
         else
             // rows paid since they were written; no key changes, so no index work
             for (int k = f.storedPaid + 1; k <= f.paid; ++k) {
                 const Installment& i = f.schedule[std::size_t(k - 1)];
-                payment.setParam("b", day(i.paidOn));
-                payment.setParam("t", i.notran.isEmpty() ? Value() : Value(i.notran));
-                payment.setParam("n", f.nompyd);
-                payment.setParam("k", k);
-                payment.execute();
+                payment.text(f.nompyd).integer(k).text("Y").date(i.paidOn);
+                notranOf(payment, i);
             }
         f.storedPaid = f.paid;
     };
@@ -298,6 +285,8 @@ void store(Transaction& tr, std::vector<Member>& members,
     for (auto& f : finished)
         write(*f);
     finished.clear();
+    schedule.insert(tr); // after their financings
+    payment.update(tr, {"nompyd", "angke"});
 }
 
 } // namespace demodata

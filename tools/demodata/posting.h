@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/db/database.h"
+#include "tools/demodata/bulk.h"
 #include "tools/demodata/model.h"
 
 namespace demodata {
@@ -27,23 +28,27 @@ void disburse(Financing& f, const QDate& date);
 void payInstallments(Financing& f, const QString& notran, const QDate& date, int conbyr, double pkk,
                      double mgn);
 
-// Savings history and ledger lines of one authorised meeting.
+// Savings history and ledger lines of authorised meetings, moved into the file by load().
 class Posting {
   public:
-    Posting(core::db::Transaction& tr, std::vector<std::pair<QString, QString>> kindAccounts);
+    // files: path prefix of the external files the rows wait in
+    Posting(core::db::Transaction& tr, std::vector<std::pair<QString, QString>> kindAccounts,
+            const QString& files);
     // financingLines: (account, amount) of the disbursements and installments, in line order
     void meeting(const QString& notran, const QDate& date, const QString& idinpt,
                  const QString& cash, const QString& ketera, const std::vector<Line>& lines,
                  const std::vector<std::pair<QString, double>>& financingLines);
+    void load(core::db::Transaction& tr);
 
   private:
     std::vector<std::pair<QString, QString>> kinds_; // kode, account
-    core::db::Query history_, ledger_;
+    BulkRows history_, ledger_;
 };
 
 // Writes what changed since the last call: financings (account, balance, schedule)
 // and members (balances, status). The finished financings are written and dropped.
+// files: path prefix of the external files the schedule rows wait in.
 void store(core::db::Transaction& tr, std::vector<Member>& members,
-           std::vector<std::unique_ptr<Financing>>& finished);
+           std::vector<std::unique_ptr<Financing>>& finished, const QString& files);
 
 } // namespace demodata

@@ -1,0 +1,57 @@
+#pragma once
+// Rows moved into a table in bulk: collected in the engine's own record layout in an
+// external file and inserted (or merged) with one statement, instead of one statement
+// execution per row. The database must be attached with a "config=ExternalFileAccess =
+// Restrict <dir>" line naming the folder given here. The values reach the table
+// unchanged: texts as the same bytes, doubles to the bit.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "core/db/database.h"
+
+namespace demodata {
+
+class BulkRows {
+  public:
+    // `columns` of `table` the rows carry, in the order the values are given; their
+    // types are read from the table. `file`: the external file to use (replaced).
+    BulkRows(core::db::Transaction& tr, const QString& table, const QStringList& columns,
+             const QString& file);
+
+    // One value for the next column; after the last column the next row starts.
+    BulkRows& text(const QString& value);
+    BulkRows& integer(int value);
+    BulkRows& number(double value);
+    BulkRows& date(const QDate& value); // whole days; invalid: null
+    BulkRows& null();
+
+    long rows() const { return rows_; }
+    // insert into table (columns) select ... : the rows collected so far, then none.
+    // Commits the transaction (the staging table is created and dropped around it).
+    void insert(core::db::Transaction& tr);
+    // Rows matched on `keys` (columns of this set) get the other columns' values.
+    void update(core::db::Transaction& tr, const QStringList& keys);
+
+  private:
+    struct Column {
+        QString name, type; // type as DDL, e.g. "char(10) character set UTF8"
+        int fbType = 0;     // rdb$field_type
+        int offset = 0, length = 0, characters = 0;
+        int nullFlag = -1; // offset of its "null" indicator byte, -1: not nullable
+    };
+    Column& next(int fbType);
+    void run(core::db::Transaction& tr, const QString& statement);
+
+    QString table_, file_, staging_;
+    std::vector<Column> columns_;
+    int recordLength_ = 0;
+    int current_ = 0;          // the column the next value is for
+    std::size_t rowStart_ = 0; // where the row being filled starts in data_
+    long rows_ = 0;
+    std::string data_;
+};
+
+} // namespace demodata
