@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -691,6 +692,7 @@ void OfficeGenerator::closeYear(Database& db) {
         "where h.noacct = c.noacct), 0)");
     tr.execute("delete from anggota_htrn");
     tr.execute("delete from gl_hstrn");
+    tr.execute("delete from tra_detl"); // the lines' key comes with the running year's end
     tr.execute("delete from tra_mast");
     tr.commit();
     tr.execute("set generator gen_notran to 0");
@@ -730,7 +732,8 @@ OfficeResult OfficeGenerator::run() {
     {
         QStringList params = options_.params;
         params << "force_write=0";
-        auto db = branchdb::createBranchDatabase(running, params);
+        // the keys of the growing tables come once their rows are in
+        auto db = branchdb::createBranchDatabase(running, params, branchdb::Keys::Later);
         // a fresh attachment: the one that created the procedures keeps them compiled
         // against the indexes the simulation rebuilds
         db->disconnect();
@@ -752,6 +755,12 @@ OfficeResult OfficeGenerator::run() {
     if (!QFile::copy(running, closed))
         throw core::Error(QString("Cannot copy %1 to %2").arg(running, closed));
 
+    // The closed year's file lacks only its keys: they are built while the running year
+    // is simulated (another file, nothing shared).
+    auto closedKeys = std::async(std::launch::async, [&] {
+        Database closedDb(closed, options_.params);
+        branchdb::addKeys(closedDb);
+    });
     Database db(running, options_.params);
     closeYear(db);
     {
@@ -765,7 +774,9 @@ OfficeResult OfficeGenerator::run() {
     }
     say("running year");
     simulate(db, runningStart, options_.systemDate, options_.systemDate);
+    branchdb::addKeys(db);
     db.disconnect();
+    closedKeys.get();
     // Filled without forced writes for speed; handed over with them on, so that a power
     // loss cannot damage the files.
     for (const QString& path : {running, closed})
