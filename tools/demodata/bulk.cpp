@@ -55,14 +55,16 @@ BulkRows::BulkRows(Transaction& tr, const QString& table, const QStringList& col
         c.fbType = int(q.value(0).toInt());
         c.length = int(q.value(1).toInt());
         c.characters = int(q.value(2).toInt());
-        const QString charset = q.value(3).toText();
+        // Texts travel as one byte a character (character set NONE, taken over as they
+        // are): a quarter of the file a UTF8 field's four bytes a character would need.
         switch (c.fbType) {
         case kChar:
-            c.type = QString("char(%1) character set %2").arg(c.characters).arg(charset);
+            c.type = QString("char(%1) character set none").arg(c.characters);
+            c.length = c.characters;
             break;
         case kVarchar:
-            c.type = QString("varchar(%1) character set %2").arg(c.characters).arg(charset);
-            c.length += 2; // the length word
+            c.type = QString("varchar(%1) character set none").arg(c.characters);
+            c.length = c.characters + 2; // the length word
             break;
         case kDouble:
             c.type = "double precision";
@@ -140,8 +142,10 @@ BulkRows& BulkRows::text(const QString& value) {
     char* at = &data_[rowStart_ + std::size_t(c.offset)];
     const QByteArray bytes = value.toUtf8();
     const int length = c.fbType == kVarchar ? c.length - 2 : c.length;
-    if (value.size() > c.characters || bytes.size() > length)
-        throw core::Error(QString("Column %1.%2: \"%3\" is too long").arg(table_, c.name, value));
+    if (bytes.size() > length)
+        throw core::Error(QString("Column %1.%2: \"%3\" does not fit in %4 bytes")
+                              .arg(table_, c.name, value)
+                              .arg(length));
     if (c.fbType == kVarchar) {
         const std::uint16_t size = std::uint16_t(bytes.size());
         std::memcpy(at, &size, 2);

@@ -3,7 +3,9 @@
 // external file and inserted (or merged) with one statement, instead of one statement
 // execution per row. The database must be attached with a "config=ExternalFileAccess =
 // Restrict <dir>" line naming the folder given here. The values reach the table
-// unchanged: texts as the same bytes, doubles to the bit.
+// unchanged: texts as the same bytes, doubles to the bit. A text may take as many
+// bytes (UTF-8) as its column has characters, so texts of one byte a character only
+// fill their columns.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,8 @@ class BulkRows {
     BulkRows& null();
 
     long rows() const { return rows_; }
+    // Enough rows collected to move them now (a chunk of some megabytes).
+    bool full() const { return data_.size() >= kChunk; }
     // insert into table (columns) select ... : the rows collected so far, then none.
     // Commits the transaction (the staging table is created and dropped around it).
     void insert(core::db::Transaction& tr);
@@ -36,6 +40,7 @@ class BulkRows {
     void update(core::db::Transaction& tr, const QStringList& keys);
 
   private:
+    static constexpr std::size_t kChunk = 32 << 20;
     struct Column {
         QString name, type; // type as DDL, e.g. "char(10) character set UTF8"
         int fbType = 0;     // rdb$field_type

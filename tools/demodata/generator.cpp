@@ -70,7 +70,8 @@ struct Worker {
     BulkRows mast, detl;
     Posting posting;
     Worker(Transaction& tr, const QString& files);
-    void load(Transaction& tr);
+    // moves the rows collected (whenFull: of the tables that have a chunk's worth)
+    void load(Transaction& tr, bool whenFull = false);
 };
 
 struct Officer {
@@ -103,8 +104,7 @@ class OfficeGenerator {
     void writeStatic(Transaction& tr, const QDate& until);
     void writeOpeningState(Transaction& tr, const QDate& start);
     void writeMembers(Transaction& tr, const std::vector<int>& members);
-    void simulate(Database& db, const QDate& from, const QDate& to,
-                  const QDate& pendingDay);
+    void simulate(Database& db, const QDate& from, const QDate& to, const QDate& pendingDay);
     void meeting(Worker& w, Group& group, const QDate& date, const QString& notran, bool authorise);
     void closeYear(Database& db);
     QDate firstMeeting(const Group& group, const QDate& from) const;
@@ -145,15 +145,15 @@ Worker::Worker(Transaction& tr, const QString& files)
            files + "tra_mast.dat"),
       detl(tr, "tra_detl",
            {"notran", "nourut", "idanggota", "nompyd", "debdrp", "crelwk", "creskr", "cre4pr",
-            "crekbj", "creasu", "crepkk", "cremgn", "cremgo", "crebuk", "crebrc", "conbyr",
-            "deblwk", "debskr", "deb4pr", "debmgo", "debbrc", "debmqs", "absens", "ketera"},
+            "crekbj", "creasu", "crepkk",    "cremgn", "cremgo", "crebuk", "crebrc", "conbyr",
+            "deblwk", "debskr", "deb4pr",    "debmgo", "debbrc", "debmqs", "absens", "ketera"},
            files + "tra_detl.dat"),
       posting(tr, kKindAccounts, files) {}
 
-void Worker::load(Transaction& tr) {
-    mast.insert(tr);
-    detl.insert(tr); // after their headers
-    posting.load(tr);
+void Worker::load(Transaction& tr, bool whenFull) {
+    for (BulkRows* rows : {&mast, &detl})
+        if (!whenFull || rows->full()) rows->insert(tr);
+    posting.load(tr, whenFull);
 }
 
 std::unique_ptr<Financing> OfficeGenerator::newFinancing(Member& m, Rng& rng) {
@@ -646,28 +646,33 @@ void OfficeGenerator::simulate(Database& db, const QDate& from, const QDate& to,
         tr.execute(QString("alter index %1 inactive").arg(index));
     tr.commit();
     Worker worker(tr, files_);
-    Query setDate(tr, "update pas_hprs set tglsek = :d, stpros = '0'");
-    Query draw(tr, "select onotran from pgen_notran");
     // Every day's numbers start again at 1, as after a day closing: the date in the
-    // number keeps them unique, and the year's sequence stays free for real use.
-    Query restart(tr, "select gen_id(gen_notran, -gen_id(gen_notran, 0)) from rdb$database");
+    // number keeps them unique, and the year's sequence stays free for real use. They
+    // are the numbers pgen_notran gives (office, yymmdd, sequence), counted here.
+    QDate last;
+    int drawn = 0;
     for (QDate d = from; d <= to; d = d.addDays(1)) {
         if (d.dayOfWeek() > 5) continue;
-        setDate.setParam("d", day(d));
-        setDate.execute();
-        restart.fetchAll();
-        std::vector<std::pair<int, QString>> meetings;
-        for (std::size_t g = 0; g < groups_.size(); ++g)
-            if (groups_[g].weekday == d.dayOfWeek()) {
-                draw.open();
-                draw.fetch();
-                meetings.emplace_back(int(g), draw.value(0).toText());
-                draw.close();
+        const QString prefix = spec_.nokant + d.toString("yyMMdd");
+        int sequence = 0;
+        for (Group& group : groups_)
+            if (group.weekday == d.dayOfWeek()) {
+                if (++sequence > 99999) throw core::Error(QString("Nomor transaksi habis"));
+                meeting(worker, group, d, prefix + QString("%1").arg(sequence, 5, 10, QChar('0')),
+                        d != pendingDay);
             }
-        tr.commit();
-        for (const auto& [g, notran] : meetings)
-            meeting(worker, groups_[g], d, notran, d != pendingDay);
+        last = d;
+        drawn = sequence;
+        worker.load(tr, true); // memory stays bounded
         if (d.dayOfWeek() == 5) say(QString("meetings until %1").arg(d.toString("dd/MM/yyyy")));
+    }
+    // the system date and the number sequence as the last day left them
+    if (last.isValid()) {
+        tr.execute("update pas_hprs set tglsek = :d, stpros = '0'", {{"d", day(last)}});
+        tr.select("select gen_id(gen_notran, cast(:n as integer) - gen_id(gen_notran, 0)) "
+                  "from rdb$database",
+                  {{"n", drawn}});
+        tr.commit();
     }
     worker.load(tr);
     // the balances and schedules as the meetings left them
@@ -820,7 +825,8 @@ std::vector<OfficeResult> generate(const Options& options) {
     // their own, the only one the engine may use for them.
     QTemporaryDir scratch(QDir::tempPath() + "/wivsar-demodata-XXXXXX");
     if (!scratch.isValid())
-        throw core::Error(QString("Cannot create a temporary folder: %1").arg(scratch.errorString()));
+        throw core::Error(
+            QString("Cannot create a temporary folder: %1").arg(scratch.errorString()));
     Options shared = options;
     shared.params << "config=ExternalFileAccess = Restrict " + scratch.path();
     if (options.progress)

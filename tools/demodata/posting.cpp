@@ -133,9 +133,9 @@ Posting::Posting(Transaction& tr, std::vector<std::pair<QString, QString>> kindA
               {"notran", "nourut", "noacct", "tgltra", "tglbyr", "ketera", "jumtra", "idinpt"},
               files + "gl_hstrn.dat") {}
 
-void Posting::load(Transaction& tr) {
-    history_.insert(tr);
-    ledger_.insert(tr);
+void Posting::load(Transaction& tr, bool whenFull) {
+    for (BulkRows* rows : {&history_, &ledger_})
+        if (!whenFull || rows->full()) rows->insert(tr);
 }
 
 void Posting::meeting(const QString& notran, const QDate& date, const QString& idinpt,
@@ -212,10 +212,10 @@ void store(Transaction& tr, std::vector<Member>& members,
     Query balance(
         tr, "update pyd_saldo set salpkk = :p, salmgn = :m, salcnt = :c, tgbyat = :t, hartgk = :h "
             "where nompyd = :n");
-    BulkRows schedule(tr, "pyd_tabang",
-                      {"nompyd", "angke", "tglang", "angpkk", "angmgn", "angmgo", "flbyr",
-                       "tglbyr", "notran"},
-                      files + "pyd_tabang.dat");
+    BulkRows schedule(
+        tr, "pyd_tabang",
+        {"nompyd", "angke", "tglang", "angpkk", "angmgn", "angmgo", "flbyr", "tglbyr", "notran"},
+        files + "pyd_tabang.dat");
     BulkRows payment(tr, "pyd_tabang", {"nompyd", "angke", "flbyr", "tglbyr", "notran"},
                      files + "pyd_tabang_paid.dat");
     Query savings(
@@ -262,6 +262,9 @@ void store(Transaction& tr, std::vector<Member>& members,
                 notranOf(payment, i);
             }
         f.storedPaid = f.paid;
+        // in chunks, so that memory stays bounded
+        if (schedule.full()) schedule.insert(tr);
+        if (payment.full()) payment.update(tr, {"nompyd", "angke"});
     };
     for (Member& m : members) {
         if (m.running) write(*m.running);

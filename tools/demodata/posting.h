@@ -38,7 +38,8 @@ class Posting {
     void meeting(const QString& notran, const QDate& date, const QString& idinpt,
                  const QString& cash, const QString& ketera, const std::vector<Line>& lines,
                  const std::vector<std::pair<QString, double>>& financingLines);
-    void load(core::db::Transaction& tr);
+    // moves the rows collected (whenFull: of the tables that have a chunk's worth)
+    void load(core::db::Transaction& tr, bool whenFull = false);
 
   private:
     std::vector<std::pair<QString, QString>> kinds_; // kode, account
