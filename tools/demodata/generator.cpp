@@ -87,9 +87,11 @@ const std::vector<std::pair<QString, QString>> kKindAccounts = {
 
 class OfficeGenerator {
   public:
+    // schema: an empty branch database without the growing tables' keys, to copy;
     // files: where the office's rows wait before they are moved in (a path prefix)
-    OfficeGenerator(const OfficeSpec& spec, const Options& options, const QString& files)
-        : spec_(spec), options_(options), files_(files),
+    OfficeGenerator(const OfficeSpec& spec, const Options& options, const QString& schema,
+                    const QString& files)
+        : spec_(spec), options_(options), schema_(schema), files_(files),
           rng_(options.seed * 1000003 + spec.nokant.toULongLong()) {
         year_ = options.systemDate.year();
     }
@@ -112,6 +114,7 @@ class OfficeGenerator {
 
     OfficeSpec spec_;
     Options options_;
+    QString schema_;
     QString files_;
     Rng rng_;
     int year_;
@@ -358,42 +361,33 @@ void OfficeGenerator::writeStatic(Transaction& tr, const QDate& until) {
 }
 
 void OfficeGenerator::writeMembers(Transaction& tr, const std::vector<int>& members) {
-    Query anggota(tr, "insert into anggota (idanggota, nama, idmajelis, kelomp, tglregis, "
-                      "stsanggota, alamat, fltabrc) "
-                      "values (:i, :n, :g, :k, :r, :s, :a, :b)");
-    Query saldo(tr, "insert into anggota_saldo (idanggota, sawpkk, sawmgo, saw4pr, sawskr, sawbrc) "
-                    "values (:i, :p, :m, :f, :s, :b)");
+    BulkRows anggota(
+        tr, "anggota",
+        {"idanggota", "nama", "idmajelis", "kelomp", "tglregis", "stsanggota", "alamat", "fltabrc"},
+        files_ + "anggota.dat");
+    BulkRows saldo(tr, "anggota_saldo",
+                   {"idanggota", "sawpkk", "sawmgo", "saw4pr", "sawskr", "sawbrc"},
+                   files_ + "anggota_saldo.dat");
     for (int index : members) {
         const Member& m = members_[index];
         const Group& g = groups_[m.group];
-        anggota.setParam("i", m.id);
-        anggota.setParam("n", m.name);
-        anggota.setParam("g", g.id);
-        anggota.setParam("k", m.kelomp);
-        anggota.setParam("r", day(m.registered));
-        anggota.setParam("s", QString(QChar(m.status)));
-        anggota.setParam("a", "KP. " + names::village(rng_.range(0, 200)) + " RT " +
-                                  QString::number(rng_.range(1, 9)));
-        anggota.setParam("b", m.brc ? "Y" : "T");
-        anggota.execute();
-        saldo.setParam("i", m.id);
-        saldo.setParam("p", -m.balance[Pkk]);
-        saldo.setParam("m", -m.balance[Mgo]);
-        saldo.setParam("f", -m.balance[P4]);
-        saldo.setParam("s", -m.balance[Skr]);
-        saldo.setParam("b", -m.balance[Brc]);
-        saldo.execute();
+        anggota.text(m.id).text(m.name).text(g.id).integer(m.kelomp).date(m.registered);
+        anggota.text(QString(QChar(m.status)));
+        anggota.text("KP. " + names::village(rng_.range(0, 200)) + " RT " +
+                     QString::number(rng_.range(1, 9)));
+        anggota.text(m.brc ? "Y" : "T");
+        saldo.text(m.id).number(-m.balance[Pkk]).number(-m.balance[Mgo]).number(-m.balance[P4]);
+        saldo.number(-m.balance[Skr]).number(-m.balance[Brc]);
     }
+    anggota.insert(tr);
+    saldo.insert(tr); // after their members
 }
 
 // Members who joined before the first simulated meeting, with their savings and
 // the financing each one is repaying at that moment.
 void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start) {
     std::vector<int> existing;
-    Query saldo(tr, kInsertBalance);
-    Query dates(tr, "update pyd_mast set stspyd = '1', tgdrop = :d, tglang = :a, tgjtmp = :j where "
-                    "nompyd = :n");
-    Query financing(tr, kInsertFinancing);
+    FinancingRows financings(tr, files_);
     for (std::size_t i = 0; i < members_.size(); ++i) {
         Member& m = members_[i];
         if (m.registered >= start) continue;
@@ -411,14 +405,14 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start) {
         const int earlier = rng_.range(0, 2);
         for (int e = 0; e < earlier; ++e) {
             auto old = newFinancing(m, rng_);
-            insertFinancing(financing, m, *old, '2');
+            financings.addMaster(m, *old, '2');
         }
         if (rng_.chance(0.25)) {
             if (rng_.chance(0.2)) {
                 m.waiting = newFinancing(m, rng_);
                 m.waiting->disburseOn =
                     firstMeeting(groups_[m.group], start.addDays(7 * rng_.range(0, 3)));
-                insertFinancing(financing, m, *m.waiting, '0');
+                financings.addMaster(m, *m.waiting, '0');
                 m.waiting->masterStored = true;
             }
             continue;
@@ -427,12 +421,7 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start) {
         const int paid = rng_.range(0, f->jwaktu - 1);
         const QDate nextDue = firstMeeting(groups_[m.group], start);
         const QDate dropped = nextDue.addDays(-7 * (paid + 1));
-        insertFinancing(financing, m, *f, '0');
-        dates.setParam("d", day(dropped));
-        dates.setParam("a", day(dropped.addDays(7)));
-        dates.setParam("j", day(dropped.addDays(7 * f->jwaktu)));
-        dates.setParam("n", f->nompyd);
-        dates.execute();
+        financings.addMaster(m, *f, '0');
         for (int k = 1; k <= f->jwaktu; ++k) {
             Installment i;
             i.due = dropped.addDays(7 * k);
@@ -451,11 +440,12 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start) {
         f->salmgn = f->margin - paid * f->angmgn;
         f->tgbyat = paid > 0 ? dropped.addDays(7 * paid) : dropped;
         f->hartgk = 0;
-        setBalance(saldo, *f);
-        saldo.execute();
+        financings.addDates(*f);
+        financings.addBalance(*f, false);
         f->balanceStored = true;
         m.running = std::move(f);
     }
+    financings.load(tr);
 
     // Opening balances of the ledger: savings and receivables as the members' data
     // say, the capital account balancing them.
@@ -735,13 +725,9 @@ OfficeResult OfficeGenerator::run() {
             m.stopsPaying = options_.systemDate.addDays(-stopDays[n++ % 5]);
 
     {
-        QStringList params = options_.params;
-        params << "force_write=0";
-        // the keys of the growing tables come once their rows are in
-        auto db = branchdb::createBranchDatabase(running, params, branchdb::Keys::Later);
-        // a fresh attachment: the one that created the procedures keeps them compiled
-        // against the indexes the simulation rebuilds
-        db->disconnect();
+        if (!QFile::copy(schema_, running))
+            throw core::Error(QString("Cannot copy %1 to %2").arg(schema_, running));
+        auto db = std::make_unique<Database>(running, options_.params);
         say("closed year");
         {
             Transaction tr(*db);
@@ -774,8 +760,7 @@ OfficeResult OfficeGenerator::run() {
         std::vector<int> joining;
         for (std::size_t i = 0; i < members_.size(); ++i)
             if (members_[i].registered >= closedStart) joining.push_back(int(i));
-        writeMembers(tr, joining);
-        tr.commit();
+        writeMembers(tr, joining); // commits
     }
     say("running year");
     simulate(db, runningStart, options_.systemDate, options_.systemDate);
@@ -829,6 +814,13 @@ std::vector<OfficeResult> generate(const Options& options) {
             QString("Cannot create a temporary folder: %1").arg(scratch.errorString()));
     Options shared = options;
     shared.params << "config=ExternalFileAccess = Restrict " + scratch.path();
+    // The schema is created once and copied for each office, without forced writes
+    // (until the files are handed over) and without the keys of the growing tables
+    // (they come once their rows are in).
+    const QString schema = scratch.filePath("schema.fdb");
+    branchdb::createBranchDatabase(schema, QStringList(options.params) << "force_write=0",
+                                   branchdb::Keys::Later)
+        ->disconnect();
     if (options.progress)
         shared.progress = [&](const QString& line) {
             const std::lock_guard<std::mutex> lock(saying);
@@ -838,9 +830,9 @@ std::vector<OfficeResult> generate(const Options& options) {
     for (std::size_t i = 0; i < offices.size(); ++i)
         threads.emplace_back([&, i] {
             try {
-                results[i] =
-                    OfficeGenerator(offices[i], shared, scratch.filePath(offices[i].nokant + "_"))
-                        .run();
+                results[i] = OfficeGenerator(offices[i], shared, schema,
+                                             scratch.filePath(offices[i].nokant + "_"))
+                                 .run();
             } catch (...) {
                 errors[i] = std::current_exception();
             }

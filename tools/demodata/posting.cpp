@@ -10,10 +10,6 @@ using core::db::Transaction;
 using core::db::Value;
 
 namespace {
-Value day(const QDate& date) {
-    return date.isValid() ? Value::dateTime(core::toDateValue(date)) : Value();
-}
-
 void notranOf(BulkRows& rows, const Installment& i) {
     if (i.notran.isEmpty())
         rows.null();
@@ -22,44 +18,43 @@ void notranOf(BulkRows& rows, const Installment& i) {
 }
 } // namespace
 
-const char* const kInsertFinancing = "insert into pyd_mast (nompyd, idanggota, kdprod, kdtuju, "
-                                     "pydke, tglmohon, plafon, margin, jwaktu, "
-                                     "swaktu, angpkk, angmgn, angmgo, bay4pr, baykbj, baydpp, "
-                                     "stspyd) values (:n, :i, :p, :t, :k, :tm, :pl, "
-                                     ":mg, :j, 'MGG', :ap, :am, :ao, :b4, :bk, :bd, :s)";
-const char* const kInsertBalance = "insert into pyd_saldo (nompyd, salpkk, salmgn, salcnt, tgbyat, "
-                                   "hartgk) values (:n, :p, :m, :c, :t, :h)";
-const char* const kInsertSchedule =
-    "insert into pyd_tabang (nompyd, angke, tglang, angpkk, angmgn, angmgo, flbyr, tglbyr, notran) "
-    "values (:n, :k, :d, :p, :m, :o, :f, :b, :t)";
+FinancingRows::FinancingRows(Transaction& tr, const QString& files)
+    : master(tr, "pyd_mast",
+             {"nompyd", "idanggota", "kdprod", "kdtuju", "pydke", "tglmohon", "plafon", "margin",
+              "jwaktu", "swaktu", "angpkk", "angmgn", "angmgo", "bay4pr", "baykbj", "baydpp",
+              "stspyd"},
+             files + "pyd_mast.dat"),
+      dates(tr, "pyd_mast", {"nompyd", "stspyd", "tgdrop", "tglang", "tgjtmp"},
+            files + "pyd_mast_dates.dat"),
+      newBalance(tr, "pyd_saldo", {"nompyd", "salpkk", "salmgn", "salcnt", "tgbyat", "hartgk"},
+                 files + "pyd_saldo.dat"),
+      balance(tr, "pyd_saldo", {"nompyd", "salpkk", "salmgn", "salcnt", "tgbyat", "hartgk"},
+              files + "pyd_saldo_changed.dat") {}
 
-void insertFinancing(Query& q, const Member& m, const Financing& f, char status) {
-    q.setParam("n", f.nompyd);
-    q.setParam("i", m.id);
-    q.setParam("p", f.kdprod);
-    q.setParam("t", f.kdtuju);
-    q.setParam("k", f.pydke);
-    q.setParam("tm", day(f.disburseOn.isValid() ? f.disburseOn.addDays(-14) : m.registered));
-    q.setParam("pl", f.plafon);
-    q.setParam("mg", f.margin);
-    q.setParam("j", f.jwaktu);
-    q.setParam("ap", f.angpkk);
-    q.setParam("am", f.angmgn);
-    q.setParam("ao", f.angmgo);
-    q.setParam("b4", f.bay4pr);
-    q.setParam("bk", f.baykbj);
-    q.setParam("bd", f.baydpp);
-    q.setParam("s", QString(QChar(status)));
-    q.execute();
+void FinancingRows::addMaster(const Member& m, const Financing& f, char status) {
+    master.text(f.nompyd).text(m.id).text(f.kdprod).text(f.kdtuju).integer(f.pydke);
+    master.date(f.disburseOn.isValid() ? f.disburseOn.addDays(-14) : m.registered);
+    master.number(f.plafon).number(f.margin).integer(f.jwaktu).text("MGG");
+    master.number(f.angpkk).number(f.angmgn).number(f.angmgo);
+    master.number(f.bay4pr).number(f.baykbj).number(f.baydpp).text(QString(QChar(status)));
 }
 
-void setBalance(Query& q, const Financing& f) {
-    q.setParam("n", f.nompyd);
-    q.setParam("p", f.salpkk);
-    q.setParam("m", f.salmgn);
-    q.setParam("c", f.salcnt);
-    q.setParam("t", day(f.tgbyat));
-    q.setParam("h", f.hartgk);
+void FinancingRows::addDates(const Financing& f) {
+    dates.text(f.nompyd).text(QString(QChar(f.status))).date(f.tgdrop);
+    dates.date(f.tgdrop.addDays(7)).date(f.tgdrop.addDays(7 * f.jwaktu));
+}
+
+void FinancingRows::addBalance(const Financing& f, bool stored) {
+    BulkRows& rows = stored ? balance : newBalance;
+    rows.text(f.nompyd).number(f.salpkk).number(f.salmgn).integer(f.salcnt).date(f.tgbyat);
+    rows.integer(f.hartgk);
+}
+
+void FinancingRows::load(Transaction& tr) {
+    master.insert(tr);
+    dates.update(tr, {"nompyd"}); // the rows just inserted too
+    newBalance.insert(tr);
+    balance.update(tr, {"nompyd"});
 }
 
 void postSavings(Member& m, const Line& l) {
@@ -204,45 +199,30 @@ void Posting::meeting(const QString& notran, const QDate& date, const QString& i
 
 void store(Transaction& tr, std::vector<Member>& members,
            std::vector<std::unique_ptr<Financing>>& finished, const QString& files) {
-    Query master(tr, kInsertFinancing);
-    Query dates(
-        tr,
-        "update pyd_mast set stspyd = :s, tgdrop = :d, tglang = :a, tgjtmp = :j where nompyd = :n");
-    Query newBalance(tr, kInsertBalance);
-    Query balance(
-        tr, "update pyd_saldo set salpkk = :p, salmgn = :m, salcnt = :c, tgbyat = :t, hartgk = :h "
-            "where nompyd = :n");
+    FinancingRows financings(tr, files);
     BulkRows schedule(
         tr, "pyd_tabang",
         {"nompyd", "angke", "tglang", "angpkk", "angmgn", "angmgo", "flbyr", "tglbyr", "notran"},
         files + "pyd_tabang.dat");
     BulkRows payment(tr, "pyd_tabang", {"nompyd", "angke", "flbyr", "tglbyr", "notran"},
                      files + "pyd_tabang_paid.dat");
-    Query savings(
-        tr,
-        "update anggota_saldo set salpkk = :p, salmgo = :m, sal4pr = :f, salskr = :s, salbrc = :b "
-        "where idanggota = :i");
+    BulkRows savings(tr, "anggota_saldo",
+                     {"idanggota", "salpkk", "salmgo", "sal4pr", "salskr", "salbrc"},
+                     files + "anggota_saldo_changed.dat");
     Query active(tr,
                  "update anggota set stsanggota = '1' where idanggota = :i and stsanggota = '0'");
     auto write = [&](Financing& f) {
         if (!f.masterStored) {
-            insertFinancing(master, members[std::size_t(f.member)], f, '0');
+            financings.addMaster(members[std::size_t(f.member)], f, '0');
             f.masterStored = true;
             f.masterChanged = f.status != '0';
         }
         if (f.masterChanged) {
-            dates.setParam("s", QString(QChar(f.status)));
-            dates.setParam("d", day(f.tgdrop));
-            dates.setParam("a", day(f.tgdrop.addDays(7)));
-            dates.setParam("j", day(f.tgdrop.addDays(7 * f.jwaktu)));
-            dates.setParam("n", f.nompyd);
-            dates.execute();
+            financings.addDates(f);
             f.masterChanged = false;
         }
         if (f.balanceChanged) {
-            Query& q = f.balanceStored ? balance : newBalance;
-            setBalance(q, f);
-            q.execute();
+            financings.addBalance(f, f.balanceStored);
             f.balanceStored = true;
             f.balanceChanged = false;
         }
@@ -270,13 +250,8 @@ void store(Transaction& tr, std::vector<Member>& members,
         if (m.running) write(*m.running);
         if (m.waiting) write(*m.waiting);
         if (m.movementsChanged) {
-            savings.setParam("i", m.id);
-            savings.setParam("p", m.movements[Pkk]);
-            savings.setParam("m", m.movements[Mgo]);
-            savings.setParam("f", m.movements[P4]);
-            savings.setParam("s", m.movements[Skr]);
-            savings.setParam("b", m.movements[Brc]);
-            savings.execute();
+            savings.text(m.id).number(m.movements[Pkk]).number(m.movements[Mgo]);
+            savings.number(m.movements[P4]).number(m.movements[Skr]).number(m.movements[Brc]);
             m.movementsChanged = false;
         }
         if (m.statusChanged) {
@@ -288,7 +263,9 @@ void store(Transaction& tr, std::vector<Member>& members,
     for (auto& f : finished)
         write(*f);
     finished.clear();
-    schedule.insert(tr); // after their financings
+    financings.load(tr);
+    savings.update(tr, {"idanggota"});
+    schedule.insert(tr);
     payment.update(tr, {"nompyd", "angke"});
 }
 

@@ -12,13 +12,16 @@
 
 namespace demodata {
 
-// Opening rows of a financing, shared with the opening state.
-extern const char* const kInsertFinancing;
-extern const char* const kInsertBalance;
-extern const char* const kInsertSchedule;
-
-void insertFinancing(core::db::Query& q, const Member& m, const Financing& f, char status);
-void setBalance(core::db::Query& q, const Financing& f);
+// Rows of financings (accounts and balances), written by the opening state and at the
+// end of each year, moved into the file by load() in the order their keys need.
+struct FinancingRows {
+    FinancingRows(core::db::Transaction& tr, const QString& files);
+    void addMaster(const Member& m, const Financing& f, char status); // a new account
+    void addDates(const Financing& f);                // its status and dates, from f.tgdrop
+    void addBalance(const Financing& f, bool stored); // stored: the row exists
+    void load(core::db::Transaction& tr);
+    BulkRows master, dates, newBalance, balance;
+};
 
 // The line's savings movements and the activation by the principal savings.
 void postSavings(Member& m, const Line& line);
