@@ -812,12 +812,14 @@ std::vector<OfficeResult> generate(const Options& options) {
     if (!scratch.isValid())
         throw core::Error(
             QString("Cannot create a temporary folder: %1").arg(scratch.errorString()));
+    // the engine compares resolved paths: no symbolic link in the way
+    const QDir folder(QFileInfo(scratch.path()).canonicalFilePath());
     Options shared = options;
-    shared.params << "config=ExternalFileAccess = Restrict " + scratch.path();
+    shared.params << "config=ExternalFileAccess = Restrict " + folder.path();
     // The schema is created once and copied for each office, without forced writes
     // (until the files are handed over) and without the keys of the growing tables
     // (they come once their rows are in).
-    const QString schema = scratch.filePath("schema.fdb");
+    const QString schema = folder.filePath("schema.fdb");
     branchdb::createBranchDatabase(schema, QStringList(options.params) << "force_write=0",
                                    branchdb::Keys::Later)
         ->disconnect();
@@ -831,7 +833,7 @@ std::vector<OfficeResult> generate(const Options& options) {
         threads.emplace_back([&, i] {
             try {
                 results[i] = OfficeGenerator(offices[i], shared, schema,
-                                             scratch.filePath(offices[i].nokant + "_"))
+                                             folder.filePath(offices[i].nokant + "_"))
                                  .run();
             } catch (...) {
                 errors[i] = std::current_exception();
