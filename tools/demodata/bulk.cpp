@@ -40,10 +40,9 @@ BulkRows::BulkRows(Transaction& tr, const QString& table, const QStringList& col
                    const QString& file)
     : table_(table), file_(file), staging_("BULK_" + table.toUpper()) {
     Query q(tr, "select f.rdb$field_type, f.rdb$field_length, f.rdb$character_length, "
-                "trim(cs.rdb$character_set_name), coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0) "
+                "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0) "
                 "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
-                "rf.rdb$field_source left join rdb$character_sets cs on "
-                "cs.rdb$character_set_id = f.rdb$character_set_id "
+                "rf.rdb$field_source "
                 "where rf.rdb$relation_name = :t and rf.rdb$field_name = :c");
     for (const QString& name : columns) {
         q.setParam("t", table.toUpper());
@@ -83,12 +82,13 @@ BulkRows::BulkRows(Transaction& tr, const QString& table, const QStringList& col
                                   .arg(table, name)
                                   .arg(c.fbType));
         }
-        c.nullFlag = q.value(4).toInt() ? -1 : 0;
+        c.nullFlag = q.value(3).toInt() ? -1 : 0;
         q.close();
         columns_.push_back(c);
     }
     // Fields sorted by alignment (largest first) need no padding between them, whatever
-    // the offset of the record's first field; the null indicators (smallints) follow.
+    // the offset of the record's first field; the null indicators (smallints) go
+    // between the fields aligned on two bytes and those on one.
     std::vector<Column*> order;
     for (Column& c : columns_)
         order.push_back(&c);
@@ -202,21 +202,15 @@ void BulkRows::run(Transaction& tr, const QString& statement) {
     if (!out || std::fwrite(data_.data(), 1, data_.size(), out) != data_.size() ||
         std::fclose(out) != 0)
         throw core::Error(QString("Cannot write %1").arg(file_));
-    QStringList fields;
-    for (const Column& c : columns_) {
-        fields << c.name + " " + c.type;
-        if (c.nullFlag >= 0) fields << c.name + "_null smallint";
-    }
     // declared in record order, the order the engine lays the fields out in
-    std::vector<std::pair<int, QString>> placed;
-    int i = 0;
+    std::vector<std::pair<int, QString>> fields;
     for (const Column& c : columns_) {
-        placed.emplace_back(c.offset, fields[i++]);
-        if (c.nullFlag >= 0) placed.emplace_back(c.nullFlag, fields[i++]);
+        fields.emplace_back(c.offset, c.name + " " + c.type);
+        if (c.nullFlag >= 0) fields.emplace_back(c.nullFlag, c.name + "_null smallint");
     }
-    std::sort(placed.begin(), placed.end());
+    std::sort(fields.begin(), fields.end());
     QStringList declared;
-    for (const auto& [offset, field] : placed)
+    for (const auto& [offset, field] : fields)
         declared << field;
     tr.execute(QString("create table %1 external file '%2' (%3)")
                    .arg(staging_, QString(file_).replace("'", "''"), declared.join(", ")));

@@ -2,7 +2,7 @@
 // Rows moved into a table in bulk: collected in the engine's own record layout in an
 // external file and inserted (or merged) with one statement, instead of one statement
 // execution per row. The database must be attached with a "config=ExternalFileAccess =
-// Restrict <dir>" line naming the folder given here. The values reach the table
+// Restrict <dir>" line naming the folder of the file given here. The values reach the table
 // unchanged: texts as the same bytes, doubles to the bit. A text may take as many
 // bytes (UTF-8) as its column has characters, so texts of one byte a character only
 // fill their columns.
@@ -36,16 +36,17 @@ class BulkRows {
     // insert into table (columns) select ... : the rows collected so far, then none.
     // Commits the transaction (the staging table is created and dropped around it).
     void insert(core::db::Transaction& tr);
-    // Rows matched on `keys` (columns of this set) get the other columns' values.
+    // Rows matched on `keys` (columns of this set) get the other columns' values; every
+    // row must match one. Commits the transaction as insert() does.
     void update(core::db::Transaction& tr, const QStringList& keys);
 
   private:
     static constexpr std::size_t kChunk = 32 << 20;
     struct Column {
-        QString name, type; // type as DDL, e.g. "char(10) character set UTF8"
+        QString name, type; // type as DDL, e.g. "char(10) character set none"
         int fbType = 0;     // rdb$field_type
         int offset = 0, length = 0, characters = 0;
-        int nullFlag = -1; // offset of its "null" indicator byte, -1: not nullable
+        int nullFlag = -1; // offset of its null indicator (a smallint), -1: not nullable
     };
     Column& next(int fbType);
     void run(core::db::Transaction& tr, const QString& statement);
