@@ -194,14 +194,32 @@ BulkRows& BulkRows::null() {
     return *this;
 }
 
-void BulkRows::run(Transaction& tr, const QString& statement) {
+void BulkRows::write(const QString& path) const {
+    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!out || std::fwrite(data_.data(), 1, data_.size(), out) != data_.size() ||
+        std::fclose(out) != 0)
+        throw core::Error(QString("Cannot write %1").arg(path));
+}
+
+void BulkRows::spill() {
     if (current_ != 0)
         throw core::Error(QString("Rows for %1: the last row is incomplete").arg(table_));
     if (rows_ == 0) return;
-    FILE* out = std::fopen(QFile::encodeName(file_).constData(), "wb");
-    if (!out || std::fwrite(data_.data(), 1, data_.size(), out) != data_.size() ||
-        std::fclose(out) != 0)
-        throw core::Error(QString("Cannot write %1").arg(file_));
+    const QString path = file_ + QString(".%1").arg(spilled_.size());
+    write(path);
+    spilled_.emplace_back(path, rows_);
+    data_.clear();
+    rows_ = 0;
+}
+
+void BulkRows::run(Transaction& tr, const QString& statement) {
+    spill();
+    for (const auto& [path, rows] : spilled_)
+        move(tr, statement, path, rows);
+    spilled_.clear();
+}
+
+void BulkRows::move(Transaction& tr, const QString& statement, const QString& path, long rows) {
     // declared in record order, the order the engine lays the fields out in
     std::vector<std::pair<int, QString>> fields;
     for (const Column& c : columns_) {
@@ -213,7 +231,7 @@ void BulkRows::run(Transaction& tr, const QString& statement) {
     for (const auto& [offset, field] : fields)
         declared << field;
     tr.execute(QString("create table %1 external file '%2' (%3)")
-                   .arg(staging_, QString(file_).replace("'", "''"), declared.join(", ")));
+                   .arg(staging_, QString(path).replace("'", "''"), declared.join(", ")));
     tr.commit();
     long moved = 0;
     {
@@ -222,14 +240,12 @@ void BulkRows::run(Transaction& tr, const QString& statement) {
         moved = move.rowsAffected();
     }
     // a record layout the engine reads differently would show as another row count
-    if (moved != rows_)
-        throw core::Error(QString("Rows for %1: %2 of %3 moved").arg(table_).arg(moved).arg(rows_));
+    if (moved != rows)
+        throw core::Error(QString("Rows for %1: %2 of %3 moved").arg(table_).arg(moved).arg(rows));
     tr.commit();
     tr.execute("drop table " + staging_);
     tr.commit();
-    QFile::remove(file_);
-    data_.clear();
-    rows_ = 0;
+    QFile::remove(path);
 }
 
 namespace {

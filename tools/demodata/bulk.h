@@ -33,6 +33,8 @@ class BulkRows {
     long rows() const { return rows_; }
     // Enough rows collected to move them now (a chunk of some megabytes).
     bool full() const { return data_.size() >= kChunk; }
+    // The rows collected so far go to a file of their own, to be moved with the others.
+    void spill();
     // insert into table (columns) select ... : the rows collected so far, then none.
     // Commits the transaction (the staging table is created and dropped around it).
     void insert(core::db::Transaction& tr);
@@ -50,6 +52,8 @@ class BulkRows {
     };
     Column& next(int fbType);
     void run(core::db::Transaction& tr, const QString& statement);
+    void write(const QString& path) const;
+    void move(core::db::Transaction& tr, const QString& statement, const QString& path, long rows);
 
     QString table_, file_, staging_;
     std::vector<Column> columns_;
@@ -58,6 +62,7 @@ class BulkRows {
     std::size_t rowStart_ = 0; // where the row being filled starts in data_
     long rows_ = 0;
     std::string data_;
+    std::vector<std::pair<QString, long>> spilled_; // files written by spill(), their rows
 };
 
 } // namespace demodata

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -72,6 +73,9 @@ struct Worker {
     Worker(Transaction& tr, const QString& files);
     // moves the rows collected (whenFull: of the tables that have a chunk's worth)
     void load(Transaction& tr, bool whenFull = false);
+    // writes them to files of their own, to be moved later (into another file)
+    void spill(bool whenFull);
+    std::vector<BulkRows*> rows() { return {&mast, &detl, &posting.history(), &posting.ledger()}; }
 };
 
 struct Officer {
@@ -106,9 +110,10 @@ class OfficeGenerator {
     void writeStatic(Transaction& tr, const QDate& until);
     void writeOpeningState(Transaction& tr, const QDate& start);
     void writeMembers(Transaction& tr, const std::vector<int>& members);
-    void simulate(Database& db, const QDate& from, const QDate& to, const QDate& pendingDay);
+    std::unique_ptr<Worker> simulate(Database& db, const QDate& from, const QDate& to,
+                                     const QDate& pendingDay, bool keepHistories);
     void meeting(Worker& w, Group& group, const QDate& date, const QString& notran, bool authorise);
-    void closeYear(Database& db);
+    void closeYear(Database& db, const std::map<QString, double>& ledger);
     QDate firstMeeting(const Group& group, const QDate& from) const;
     std::unique_ptr<Financing> newFinancing(Member& m, Rng& rng);
 
@@ -154,9 +159,13 @@ Worker::Worker(Transaction& tr, const QString& files)
       posting(tr, kKindAccounts, files) {}
 
 void Worker::load(Transaction& tr, bool whenFull) {
-    for (BulkRows* rows : {&mast, &detl})
-        if (!whenFull || rows->full()) rows->insert(tr);
-    posting.load(tr, whenFull);
+    for (BulkRows* r : rows())
+        if (!whenFull || r->full()) r->insert(tr);
+}
+
+void Worker::spill(bool whenFull) {
+    for (BulkRows* r : rows())
+        if (!whenFull || r->full()) r->spill();
 }
 
 std::unique_ptr<Financing> OfficeGenerator::newFinancing(Member& m, Rng& rng) {
@@ -621,11 +630,13 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
     ++transactions_;
 }
 
-// Weekly meetings day by day: the attachment sets the system date and draws the
-// day's transaction numbers; the meetings, entered and authorised, are collected and
-// moved into the file at the end, with the balances and schedules they left.
-void OfficeGenerator::simulate(Database& db, const QDate& from, const QDate& to,
-                               const QDate& pendingDay) {
+// Weekly meetings day by day; the meetings, entered and authorised, are collected and
+// moved into the file at the end, with the balances and schedules they left. With
+// keepHistories the meetings' rows (transactions, savings history, ledger lines) are
+// not moved but returned, for the closed year's file alone: the running year's file
+// starts without them.
+std::unique_ptr<Worker> OfficeGenerator::simulate(Database& db, const QDate& from, const QDate& to,
+                                                  const QDate& pendingDay, bool keepHistories) {
     // The lookup indexes of the histories are built once at the end instead of row by
     // row: nothing reads the histories while the meetings are written.
     static const char* const lookups[] = {"anggota_htrn_member", "anggota_htrn_notran",
@@ -635,7 +646,7 @@ void OfficeGenerator::simulate(Database& db, const QDate& from, const QDate& to,
     for (const char* index : lookups)
         tr.execute(QString("alter index %1 inactive").arg(index));
     tr.commit();
-    Worker worker(tr, files_);
+    auto worker = std::make_unique<Worker>(tr, files_ + (keepHistories ? "closed_" : ""));
     // Every day's numbers start again at 1, as after a day closing: the date in the
     // number keeps them unique, and the year's sequence stays free for real use. They
     // are the numbers pgen_notran gives (office, yymmdd, sequence), counted here.
@@ -648,12 +659,16 @@ void OfficeGenerator::simulate(Database& db, const QDate& from, const QDate& to,
         for (Group& group : groups_)
             if (group.weekday == d.dayOfWeek()) {
                 if (++sequence > 99999) throw core::Error(QString("Nomor transaksi habis"));
-                meeting(worker, group, d, prefix + QString("%1").arg(sequence, 5, 10, QChar('0')),
+                meeting(*worker, group, d, prefix + QString("%1").arg(sequence, 5, 10, QChar('0')),
                         d != pendingDay);
             }
         last = d;
         drawn = sequence;
-        worker.load(tr, true); // memory stays bounded
+        // memory stays bounded
+        if (keepHistories)
+            worker->spill(true);
+        else
+            worker->load(tr, true);
         if (d.dayOfWeek() == 5) say(QString("meetings until %1").arg(d.toString("dd/MM/yyyy")));
     }
     // the system date and the number sequence as the last day left them
@@ -664,7 +679,7 @@ void OfficeGenerator::simulate(Database& db, const QDate& from, const QDate& to,
                   {{"n", drawn}});
         tr.commit();
     }
-    worker.load(tr);
+    if (!keepHistories) worker->load(tr);
     // the balances and schedules as the meetings left them
     store(tr, members_, finished_, files_);
     for (const char* index : lookups)
@@ -672,23 +687,28 @@ void OfficeGenerator::simulate(Database& db, const QDate& from, const QDate& to,
     tr.commit();
     tr.execute("execute procedure ppyd_hartgk");
     tr.commit();
+    if (!keepHistories) return nullptr;
+    worker->spill(false);
+    return worker;
 }
 
 // Year-end closing in the running database: balances carried forward as the new
-// year's openings, the old year's histories and transactions removed.
-void OfficeGenerator::closeYear(Database& db) {
+// year's openings (the ledger's from the closed year's lines per account, which went to
+// the closed year's file only).
+void OfficeGenerator::closeYear(Database& db, const std::map<QString, double>& ledger) {
     Transaction tr(db);
     tr.execute("update anggota_saldo set sawpkk = sawpkk + salpkk, salpkk = 0, sawmgo = sawmgo + "
                "salmgo, salmgo = 0, "
                "saw4pr = saw4pr + sal4pr, sal4pr = 0, sawskr = sawskr + salskr, salskr = 0, "
                "sawbrc = sawbrc + salbrc, salbrc = 0");
-    tr.execute(
-        "update gl_chart c set salawl = salawl + coalesce((select sum(jumtra) from gl_hstrn h "
-        "where h.noacct = c.noacct), 0)");
-    tr.execute("delete from anggota_htrn");
-    tr.execute("delete from gl_hstrn");
-    tr.execute("delete from tra_detl"); // the lines' key comes with the running year's end
-    tr.execute("delete from tra_mast");
+    // every account, as "salawl + coalesce(sum(jumtra), 0)" over the lines would
+    Query carry(tr, "update gl_chart set salawl = salawl + :s where noacct = :a");
+    for (const core::db::Row& account : tr.select("select noacct from gl_chart")) {
+        const auto sum = ledger.find(account[0].toText());
+        carry.setParam("s", sum == ledger.end() ? 0.0 : sum->second);
+        carry.setParam("a", account[0]);
+        carry.execute();
+    }
     tr.commit();
     tr.execute("set generator gen_notran to 0");
     tr.commit();
@@ -724,6 +744,7 @@ OfficeResult OfficeGenerator::run() {
         if (m.registered < closedStart && rng_.chance(0.08))
             m.stopsPaying = options_.systemDate.addDays(-stopDays[n++ % 5]);
 
+    std::unique_ptr<Worker> closedHistories;
     {
         if (!QFile::copy(schema_, running))
             throw core::Error(QString("Cannot copy %1 to %2").arg(schema_, running));
@@ -735,7 +756,7 @@ OfficeResult OfficeGenerator::run() {
             writeOpeningState(tr, closedStart);
             tr.commit();
         }
-        simulate(*db, closedStart, yearEnd, QDate());
+        closedHistories = simulate(*db, closedStart, yearEnd, QDate(), true);
         Transaction tr(*db);
         tr.execute("update pas_hprs set tglsek = :d, stpros = '1'", {{"d", day(yearEnd)}});
         tr.execute("update pas_kant set namadb = :n",
@@ -746,14 +767,18 @@ OfficeResult OfficeGenerator::run() {
     if (!QFile::copy(running, closed))
         throw core::Error(QString("Cannot copy %1 to %2").arg(running, closed));
 
-    // The closed year's file lacks only its keys: they are built while the running year
-    // is simulated (another file, nothing shared).
+    // The closed year's file lacks only its meetings' rows and the keys of the growing
+    // tables: they are moved in and built while the running year is simulated (another
+    // file, nothing shared).
+    const std::map<QString, double> ledger = closedHistories->posting.totals();
     auto closedKeys = std::async(std::launch::async, [&] {
         Database closedDb(closed, options_.params);
+        Transaction tr(closedDb);
+        closedHistories->load(tr);
         branchdb::addKeys(closedDb);
     });
     Database db(running, options_.params);
-    closeYear(db);
+    closeYear(db, ledger);
     {
         Transaction tr(db);
         tr.execute("update pas_kant set namadb = :n", {{"n", "Cabang/" + spec_.fileName}});
@@ -763,7 +788,7 @@ OfficeResult OfficeGenerator::run() {
         writeMembers(tr, joining); // commits
     }
     say("running year");
-    simulate(db, runningStart, options_.systemDate, options_.systemDate);
+    simulate(db, runningStart, options_.systemDate, options_.systemDate, false);
     branchdb::addKeys(db);
     db.disconnect();
     closedKeys.get();

@@ -128,11 +128,6 @@ Posting::Posting(Transaction& tr, std::vector<std::pair<QString, QString>> kindA
               {"notran", "nourut", "noacct", "tgltra", "tglbyr", "ketera", "jumtra", "idinpt"},
               files + "gl_hstrn.dat") {}
 
-void Posting::load(Transaction& tr, bool whenFull) {
-    for (BulkRows* rows : {&history_, &ledger_})
-        if (!whenFull || rows->full()) rows->insert(tr);
-}
-
 void Posting::meeting(const QString& notran, const QDate& date, const QString& idinpt,
                       const QString& cash, const QString& ketera, const std::vector<Line>& lines,
                       const std::vector<std::pair<QString, double>>& financingLines) {
@@ -188,6 +183,7 @@ void Posting::meeting(const QString& notran, const QDate& date, const QString& i
     auto post = [&](const QString& account, double amount) {
         ledger_.text(notran).integer(++line).text(account).date(date).date(date);
         ledger_.text(ketera).number(amount).text(idinpt);
+        totals_[account] += amount;
     };
     for (const auto& [account, amount] : accounts)
         if (amount != 0) {

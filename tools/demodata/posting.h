@@ -3,6 +3,7 @@
 // procedure writes: savings history, savings balances, financing balances and
 // schedules, ledger lines. The generator knows every line's effect, so it keeps the
 // balances and schedules in memory and writes them once, when a file is complete.
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -41,12 +42,16 @@ class Posting {
     void meeting(const QString& notran, const QDate& date, const QString& idinpt,
                  const QString& cash, const QString& ketera, const std::vector<Line>& lines,
                  const std::vector<std::pair<QString, double>>& financingLines);
-    // moves the rows collected (whenFull: of the tables that have a chunk's worth)
-    void load(core::db::Transaction& tr, bool whenFull = false);
+    // the rows collected, to be moved into a file
+    BulkRows& history() { return history_; }
+    BulkRows& ledger() { return ledger_; }
+    // the ledger lines' sum per account (whole rupiah: the same in any order)
+    const std::map<QString, double>& totals() const { return totals_; }
 
   private:
     std::vector<std::pair<QString, QString>> kinds_; // kode, account
     BulkRows history_, ledger_;
+    std::map<QString, double> totals_;
 };
 
 // Writes what changed since the last call: financings (account, balance, schedule)
