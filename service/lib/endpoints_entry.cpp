@@ -112,8 +112,11 @@ json setInptran(Context& c) {
     const QString idmajelis = c.params.code("idmajelis", 8);
     const QString notran = c.params.code("notran", 15);
     c.params.date("tgltra"); // the meeting date: checked, the rows do not depend on it
-    return c.onBranchRead(
-        [&](Transaction& tr, const Branch&) { return memberRows(tr, iddesa, idmajelis, notran); });
+    c.onBranchRead([&](Transaction& tr, const Branch&) {
+        c.answerText = memberRows(tr, iddesa, idmajelis, notran);
+        return json();
+    });
+    return json();
 }
 
 json setMast(Context& c) {

@@ -5,10 +5,12 @@
 
 #include "core/instalment.h"
 #include "http_error.h"
+#include "json_text.h"
 #include "json_values.h"
 
 namespace service {
 
+using core::db::Query;
 using core::db::Row;
 using core::db::Transaction;
 using core::db::Value;
@@ -39,60 +41,100 @@ const char* const kMemberJoins =
     "   where x.idanggota = a.idanggota and x.stspyd = '0')";
 constexpr int kMemberColumnCount = 22;
 
-json memberRow(const Row& r, int nourut) {
-    const bool running = !r[10].isNull();
-    const bool waiting = !r[17].isNull();
-    return {
-        {"NOURUT", nourut},
-        {"IDANGGOTA", text(r[0])},
-        {"NAMA", text(r[1])},
-        {"KELOMP", whole(r[2])},
-        {"FLVISB", waiting ? "Y" : "T"},
-        {"FLDROP", "T"},
-        {"PLAFON", amount(number(r[18]))},
-        {"STSANGGOTA", text(r[3])},
-        {"STSPYD", running   ? "1"
-                   : waiting ? "0"
-                             : ""},
-        {"FLTABRC", text(r[4])},
-        {"CRELWK", 0.0},
-        {"CRESKR", 0.0},
-        {"CRE4PR", 0.0},
-        {"CREKBJ", 0.0},
-        {"CREDPP", 0.0},
-        {"CREBUK", 0.0},
-        {"CREBRC", 0.0},
-        {"CONBYR", 0},
-        {"TOTANG", 0.0},
-        {"DEBLWK", 0.0},
-        {"DEBSKR", 0.0},
-        {"DEB4PR", 0.0},
-        {"DEBMGO", 0.0},
-        {"DEBBRC", 0.0},
-        {"DEBMQS", 0.0},
-        {"ABSENS", ""},
-        {"KETERA", ""},
-        {"NOMPYD", running   ? text(r[10])
-                   : waiting ? text(r[17])
-                             : ""},
-        {"BAY4PR", amount(number(r[19]))},
-        {"BAYKBJ", amount(number(r[20]))},
-        {"BAYDPP", amount(number(r[21]))},
-        // savings balances are stored negative for credit
-        {"SALSKR", amount(-number(r[5]))},
-        {"SAL4PR", amount(-number(r[6]))},
-        {"SALMGO", amount(-number(r[7]))},
-        {"SALLWK", amount(-number(r[8]))},
-        {"SALBRC", amount(-number(r[9]))},
-        {"TOTMGN", amount(number(r[15]))},
-        {"SALCNT", whole(r[16])},
-        {"SALPKK", amount(number(r[14]))},
-        {"SALMGN", amount(number(r[15]))},
-        {"ANGPKK", amount(number(r[11]))},
-        {"ANGMGN", amount(number(r[12]))},
-        {"ANGMGO", amount(number(r[13]))},
-        {"VINS", ""},
-    };
+// One row of set_inptran; the texts point into the statement's buffers and are
+// written trimmed, except the remark, which is written as stored.
+struct MemberRow {
+    long long nourut = 0, kelomp = 0, conbyr = 0, salcnt = 0;
+    std::string_view idanggota, nama, stsanggota, fltabrc, nompyd, absens, ketera;
+    const char *flvisb = "T", *fldrop = "T", *stspyd = "";
+    double plafon = 0, bay4pr = 0, baykbj = 0, baydpp = 0;
+    double salskr = 0, sal4pr = 0, salmgo = 0, sallwk = 0, salbrc = 0;
+    double salpkk = 0, salmgn = 0, angpkk = 0, angmgn = 0, angmgo = 0;
+    double crelwk = 0, creskr = 0, cre4pr = 0, crekbj = 0, credpp = 0, crebuk = 0, crebrc = 0;
+    double totang = 0, deblwk = 0, debskr = 0, deb4pr = 0, debmgo = 0, debbrc = 0, debmqs = 0;
+};
+
+// The member's part of a row (the columns of kMemberColumns); no line entered yet.
+MemberRow memberRow(const Query& q, long long nourut) {
+    const bool running = !q.isNullCell(10);
+    const bool waiting = !q.isNullCell(17);
+    MemberRow m;
+    m.nourut = nourut;
+    m.idanggota = q.textCell(0);
+    m.nama = q.textCell(1);
+    m.kelomp = static_cast<long long>(q.numberCell(2));
+    m.stsanggota = q.textCell(3);
+    m.fltabrc = q.textCell(4);
+    // savings balances are stored negative for credit
+    m.salskr = amount(-q.numberCell(5));
+    m.sal4pr = amount(-q.numberCell(6));
+    m.salmgo = amount(-q.numberCell(7));
+    m.sallwk = amount(-q.numberCell(8));
+    m.salbrc = amount(-q.numberCell(9));
+    m.nompyd = running ? q.textCell(10) : waiting ? q.textCell(17) : std::string_view();
+    m.angpkk = amount(q.numberCell(11));
+    m.angmgn = amount(q.numberCell(12));
+    m.angmgo = amount(q.numberCell(13));
+    m.salpkk = amount(q.numberCell(14));
+    m.salmgn = amount(q.numberCell(15));
+    m.salcnt = static_cast<long long>(q.numberCell(16));
+    m.plafon = amount(q.numberCell(18));
+    m.bay4pr = amount(q.numberCell(19));
+    m.baykbj = amount(q.numberCell(20));
+    m.baydpp = amount(q.numberCell(21));
+    m.flvisb = waiting ? "Y" : "T";
+    m.stspyd = running ? "1" : waiting ? "0" : "";
+    return m;
+}
+
+// The keys in the order a json object holds them (sorted).
+void write(JsonText& out, const MemberRow& m) {
+    out.beginObject();
+    out.trimmed("ABSENS", m.absens);
+    out.number("ANGMGN", m.angmgn);
+    out.number("ANGMGO", m.angmgo);
+    out.number("ANGPKK", m.angpkk);
+    out.number("BAY4PR", m.bay4pr);
+    out.number("BAYDPP", m.baydpp);
+    out.number("BAYKBJ", m.baykbj);
+    out.whole("CONBYR", m.conbyr);
+    out.number("CRE4PR", m.cre4pr);
+    out.number("CREBRC", m.crebrc);
+    out.number("CREBUK", m.crebuk);
+    out.number("CREDPP", m.credpp);
+    out.number("CREKBJ", m.crekbj);
+    out.number("CRELWK", m.crelwk);
+    out.number("CRESKR", m.creskr);
+    out.number("DEB4PR", m.deb4pr);
+    out.number("DEBBRC", m.debbrc);
+    out.number("DEBLWK", m.deblwk);
+    out.number("DEBMGO", m.debmgo);
+    out.number("DEBMQS", m.debmqs);
+    out.number("DEBSKR", m.debskr);
+    out.text("FLDROP", m.fldrop);
+    out.trimmed("FLTABRC", m.fltabrc);
+    out.text("FLVISB", m.flvisb);
+    out.trimmed("IDANGGOTA", m.idanggota);
+    out.whole("KELOMP", m.kelomp);
+    out.text("KETERA", m.ketera);
+    out.trimmed("NAMA", m.nama);
+    out.trimmed("NOMPYD", m.nompyd);
+    out.whole("NOURUT", m.nourut);
+    out.number("PLAFON", m.plafon);
+    out.number("SAL4PR", m.sal4pr);
+    out.number("SALBRC", m.salbrc);
+    out.whole("SALCNT", m.salcnt);
+    out.number("SALLWK", m.sallwk);
+    out.number("SALMGN", m.salmgn);
+    out.number("SALMGO", m.salmgo);
+    out.number("SALPKK", m.salpkk);
+    out.number("SALSKR", m.salskr);
+    out.trimmed("STSANGGOTA", m.stsanggota);
+    out.text("STSPYD", m.stspyd);
+    out.number("TOTANG", m.totang);
+    out.number("TOTMGN", m.salmgn);
+    out.text("VINS", "");
+    out.endObject();
 }
 
 struct Financing {
@@ -254,54 +296,62 @@ void completeSave(Transaction& tr, const QString& notran, const Header& header, 
                {{"notran", notran}});
 }
 
-json memberRows(Transaction& tr, const QString& iddesa, const QString& idmajelis,
-                const QString& notran) {
-    json rows = json::array();
+std::string memberRows(Transaction& tr, const QString& iddesa, const QString& idmajelis,
+                       const QString& notran) {
+    std::string text;
+    JsonText out(text);
+    out.beginArray();
     if (notran.isEmpty()) {
-        const QString sql =
-            QString::fromLatin1(kMemberColumns) +
-            " from anggota a join majelis m on m.idmajelis = a.idmajelis" + kMemberJoins +
-            " where a.idmajelis = :idmajelis and m.iddesa = :iddesa and a.stsanggota <> '2'"
-            " order by a.kelomp, a.idanggota";
-        int nourut = 0;
-        for (const Row& r : tr.select(sql, {{"idmajelis", idmajelis}, {"iddesa", iddesa}}))
-            rows.push_back(memberRow(r, ++nourut));
-        return rows;
+        Query q(tr, QString::fromLatin1(kMemberColumns) +
+                        " from anggota a join majelis m on m.idmajelis = a.idmajelis" +
+                        kMemberJoins +
+                        " where a.idmajelis = :idmajelis and m.iddesa = :iddesa"
+                        " and a.stsanggota <> '2' order by a.kelomp, a.idanggota");
+        q.setParam("idmajelis", idmajelis);
+        q.setParam("iddesa", iddesa);
+        text.reserve(700 * 100);
+        long long nourut = 0;
+        for (q.open(); q.fetchCells();)
+            write(out, memberRow(q, ++nourut));
+        out.endArray();
+        return text;
     }
     if (!header(tr, notran)) throw badRequest(QStringLiteral("unknown notran: %1").arg(notran));
-    const QString sql =
-        QString::fromLatin1(kMemberColumns) +
-        ", d.nourut, d.idanggota, d.nompyd, d.debdrp, d.crelwk, d.creskr, d.cre4pr, d.crekbj,"
-        " d.creasu, d.crepkk, d.cremgn, d.cremgo, d.crebuk, d.crebrc, d.conbyr, d.deblwk,"
-        " d.debskr, d.deb4pr, d.debmgo, d.debbrc, d.debmqs, d.absens, d.ketera"
-        " from tra_detl d left join anggota a on a.idanggota = d.idanggota" +
-        kMemberJoins + " where d.notran = :notran order by d.nourut";
-    for (const Row& r : tr.select(sql, {{"notran", notran}})) {
-        const int c = kMemberColumnCount;
-        json row = memberRow(r, int(whole(r[c])));
-        row["IDANGGOTA"] = text(r[c + 1]);
-        if (!text(r[c + 2]).empty()) row["NOMPYD"] = text(r[c + 2]);
-        row["FLDROP"] = number(r[c + 3]) > 0 ? "Y" : "T";
-        row["CRELWK"] = amount(number(r[c + 4]));
-        row["CRESKR"] = amount(number(r[c + 5]));
-        row["CRE4PR"] = amount(number(r[c + 6]));
-        row["CREKBJ"] = amount(number(r[c + 7]));
-        row["CREDPP"] = amount(number(r[c + 8]));
-        row["TOTANG"] = amount(number(r[c + 9]) + number(r[c + 10]) + number(r[c + 11]));
-        row["CREBUK"] = amount(number(r[c + 12]));
-        row["CREBRC"] = amount(number(r[c + 13]));
-        row["CONBYR"] = whole(r[c + 14]);
-        row["DEBLWK"] = amount(number(r[c + 15]));
-        row["DEBSKR"] = amount(number(r[c + 16]));
-        row["DEB4PR"] = amount(number(r[c + 17]));
-        row["DEBMGO"] = amount(number(r[c + 18]));
-        row["DEBBRC"] = amount(number(r[c + 19]));
-        row["DEBMQS"] = amount(number(r[c + 20]));
-        row["ABSENS"] = text(r[c + 21]);
-        row["KETERA"] = r[c + 22].toText().toStdString();
-        rows.push_back(std::move(row));
+    Query q(tr, QString::fromLatin1(kMemberColumns) +
+                    ", d.nourut, d.idanggota, d.nompyd, d.debdrp, d.crelwk, d.creskr, d.cre4pr,"
+                    " d.crekbj, d.creasu, d.crepkk, d.cremgn, d.cremgo, d.crebuk, d.crebrc,"
+                    " d.conbyr, d.deblwk, d.debskr, d.deb4pr, d.debmgo, d.debbrc, d.debmqs,"
+                    " d.absens, d.ketera"
+                    " from tra_detl d left join anggota a on a.idanggota = d.idanggota" +
+                    kMemberJoins + " where d.notran = :notran order by d.nourut");
+    q.setParam("notran", notran);
+    const int c = kMemberColumnCount;
+    for (q.open(); q.fetchCells();) {
+        MemberRow m = memberRow(q, static_cast<long long>(q.numberCell(c)));
+        m.idanggota = q.textCell(c + 1);
+        if (!QString::fromUtf8(q.textCell(c + 2)).trimmed().isEmpty()) m.nompyd = q.textCell(c + 2);
+        m.fldrop = q.numberCell(c + 3) > 0 ? "Y" : "T";
+        m.crelwk = amount(q.numberCell(c + 4));
+        m.creskr = amount(q.numberCell(c + 5));
+        m.cre4pr = amount(q.numberCell(c + 6));
+        m.crekbj = amount(q.numberCell(c + 7));
+        m.credpp = amount(q.numberCell(c + 8));
+        m.totang = amount(q.numberCell(c + 9) + q.numberCell(c + 10) + q.numberCell(c + 11));
+        m.crebuk = amount(q.numberCell(c + 12));
+        m.crebrc = amount(q.numberCell(c + 13));
+        m.conbyr = static_cast<long long>(q.numberCell(c + 14));
+        m.deblwk = amount(q.numberCell(c + 15));
+        m.debskr = amount(q.numberCell(c + 16));
+        m.deb4pr = amount(q.numberCell(c + 17));
+        m.debmgo = amount(q.numberCell(c + 18));
+        m.debbrc = amount(q.numberCell(c + 19));
+        m.debmqs = amount(q.numberCell(c + 20));
+        m.absens = q.textCell(c + 21);
+        m.ketera = q.textCell(c + 22);
+        write(out, m);
     }
-    return rows;
+    out.endArray();
+    return text;
 }
 
 void storeLine(Transaction& tr, const MemberLine& line) {

@@ -122,7 +122,12 @@ void Service::handle(const httplib::Request& request, httplib::Response& respons
         const nlohmann::json body = route->second(context);
         for (const auto& [name, value] : context.answerHeaders)
             response.set_header(name, value);
-        answer(response, 200, body);
+        if (context.answerText.empty()) {
+            answer(response, 200, body);
+        } else {
+            response.status = 200;
+            response.set_content(std::move(context.answerText), "application/json; charset=utf-8");
+        }
     } catch (const HttpError& e) {
         failure = QString::fromStdString(e.what());
         answerError(response, e.status(), failure);
