@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/db/database.h"
+#include "member_rows_cache.h"
 #include "timed_cache.h"
 
 namespace service {
@@ -70,6 +71,8 @@ class DbPool {
     static constexpr std::chrono::milliseconds kListValidity{2000};
     using List = std::shared_ptr<const nlohmann::json>;
     TimedCache<List>& list(const std::string& name);
+    // The member rows of groups kept for this database.
+    MemberRowsCache& memberRows() { return memberRows_; }
 
   private:
     void release(std::unique_ptr<Attachment> attachment);
@@ -80,6 +83,7 @@ class DbPool {
     std::mutex mutex_;
     std::vector<std::unique_ptr<Attachment>> idle_;
     std::map<std::string, std::unique_ptr<TimedCache<List>>> lists_;
+    MemberRowsCache memberRows_;
 };
 
 // Runs `work` in one transaction on a leased attachment and commits. A lock conflict

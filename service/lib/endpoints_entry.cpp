@@ -112,8 +112,13 @@ json setInptran(Context& c) {
     const QString idmajelis = c.params.code("idmajelis", 8);
     const QString notran = c.params.code("notran", 15);
     c.params.date("tgltra"); // the meeting date: checked, the rows do not depend on it
-    c.onBranchRead([&](Transaction& tr, const Branch&) {
-        c.answerText = memberRows(tr, iddesa, idmajelis, notran);
+    c.onBranchRead([&](Transaction& tr, const Branch& branch) {
+        const auto rows = [&] { return memberRows(tr, iddesa, idmajelis, notran); };
+        // A group's rows are kept while unchanged (member_rows_cache.h).
+        c.answerText = notran.isEmpty()
+                           ? c.pool(branch).memberRows().get(
+                                 tr, iddesa.toStdString() + '\n' + idmajelis.toStdString(), rows)
+                           : rows();
         return json();
     });
     return json();

@@ -273,14 +273,38 @@ TEST_F(BranchTest, ReadsShowWhatWasCommittedBefore) {
     ASSERT_EQ(branchGet("/inp_trans/set_rumpun.php", {{"iddesa", "D00002"}}).body.size(), 1u);
     ASSERT_EQ(branchGet("/inp_trans/set_kas.php").body.size(), 2u);
     ASSERT_EQ(branchGet("/inp_trans/set_absen.php").body.size(), 3u);
-    for (int round = 0; round < 3; ++round) {
+    // The group's rows are kept in memory while unchanged: each change is seen by the very
+    // next read, and the read after it (served from memory) sees it too.
+    for (int round = 0; round < 20; ++round) {
         const std::string name = "SITI " + std::to_string(round);
         exec("update anggota set nama = :nama where idanggota = '0000000001'",
              {{"nama", QString::fromStdString(name)}});
         EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], name);
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], name);
+    }
+    {
+        // A writer still open while the rows are read (and kept), committing afterwards.
+        core::db::Database db(dir.path() + "/" + kBranch, sysdba());
+        core::db::Transaction writer(db);
+        writer.execute("update anggota set nama = 'SITI LAMA' where idanggota = '0000000001'");
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], "SITI 19");
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], "SITI 19");
+        writer.commit();
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], "SITI LAMA");
+        writer.execute("update anggota set nama = 'BATAL' where idanggota = '0000000001'");
+        writer.rollback();
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], "SITI LAMA");
     }
     exec("update anggota_saldo set salskr = salskr - 1000 where idanggota = '0000000001'");
     EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["SALSKR"], 151000.0);
+    exec("update pyd_saldo set salcnt = 2 where nompyd = '000000000001'");
+    EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["SALCNT"], 2);
+    exec("update pyd_mast set stspyd = '2' where nompyd = '000000000002'");
+    EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[1]["FLVISB"], "T");
+    exec("update majelis set iddesa = 'D00002' where idmajelis = 'M0000001'");
+    EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body, json::array());
+    exec("update majelis set iddesa = 'D00001' where idmajelis = 'M0000001'");
+    EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body.size(), 3u);
     exec("insert into tra_mast (notran, tgltra, tglbyr, iddesa, idmajelis, kdtelr, idinpt, flotor)"
          " values ('000124032700001', '2024-03-27', '2024-03-27', 'D00001', 'M0000001',"
          " 'T0000001', 'DEMO', 'T')");
