@@ -115,10 +115,10 @@ json setInptran(Context& c) {
     c.onBranchRead([&](Transaction& tr, const Branch& branch) {
         const auto rows = [&] { return memberRows(tr, iddesa, idmajelis, notran); };
         // A group's rows are kept while unchanged (member_rows_cache.h).
-        c.answerText = notran.isEmpty()
-                           ? c.pool(branch).memberRows().get(
-                                 tr, iddesa.toStdString() + '\n' + idmajelis.toStdString(), rows)
-                           : rows();
+        c.answer = notran.isEmpty()
+                       ? c.pool(branch).memberRows().get(
+                             tr, iddesa.toStdString() + '\n' + idmajelis.toStdString(), rows)
+                       : std::make_shared<const std::string>(rows());
         return json();
     });
     return json();

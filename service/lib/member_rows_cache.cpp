@@ -15,8 +15,8 @@ constexpr long long kTriggerCount = 5;
 
 } // namespace
 
-std::string MemberRowsCache::get(Transaction& reader, const std::string& key,
-                                 const std::function<std::string()>& read) {
+MemberRowsCache::Text MemberRowsCache::get(Transaction& reader, const std::string& key,
+                                           const std::function<std::string()>& read) {
     const auto now = std::chrono::steady_clock::now();
     bool lookAgain = false;
     {
@@ -39,7 +39,7 @@ std::string MemberRowsCache::get(Transaction& reader, const std::string& key,
     long long floor = 0;
     {
         std::lock_guard lock(mutex_);
-        if (!watched_) return read();
+        if (!watched_) return std::make_shared<const std::string>(read());
         floor = floor_;
     }
     const long long changes =
@@ -56,7 +56,7 @@ std::string MemberRowsCache::get(Transaction& reader, const std::string& key,
             found->second.changes == changes)
             return found->second.text;
     }
-    std::string text = read();
+    Text text = std::make_shared<const std::string>(read());
     std::lock_guard lock(mutex_);
     if (kept_.size() >= kKept && !kept_.count(key)) kept_.clear();
     kept_[key] = {floor, changes, text};

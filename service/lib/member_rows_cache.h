@@ -4,7 +4,7 @@
 // database (the service, the desktops through their own attachments or processes).
 //
 // Every transaction that changes a table the rows read leaves its number in
-// member_rows_changes (triggers, db/schema/03_member_rows_changes.sql); the row shows
+// member_rows_changes (triggers, db/schema/04_member_rows_changes.sql); the row shows
 // to other transactions when it commits. Let F be below the oldest transaction active
 // at some moment before a group's rows are read (every transaction numbered up to F has
 // ended by then). The rows are kept with F and the count of change rows numbered above F,
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -32,14 +33,15 @@ class MemberRowsCache {
     // The rows for `key` (a group): the kept ones while unchanged, else what `read`
     // returns on `reader` (a read-committed transaction), then kept. A database
     // without the change triggers keeps nothing.
-    std::string get(core::db::Transaction& reader, const std::string& key,
-                    const std::function<std::string()>& read);
+    using Text = std::shared_ptr<const std::string>;
+    Text get(core::db::Transaction& reader, const std::string& key,
+             const std::function<std::string()>& read);
 
   private:
     struct Kept {
         long long floor = 0;
         long long changes = 0;
-        std::string text;
+        Text text;
     };
     std::mutex mutex_;
     bool looked_ = false;

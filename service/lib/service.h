@@ -42,9 +42,8 @@ struct Context {
     SignInGuard& signIn;
     QString secret; // the request's session header
     std::vector<std::pair<std::string, std::string>> answerHeaders;
-    // The answer's JSON text, set by an endpoint that writes a big answer itself
-    // (json_text.h); sent instead of the value the endpoint returns.
-    std::string answerText;
+    // An answer body the endpoint already holds, sent instead of its returned value.
+    std::shared_ptr<const std::string> answer = {};
 
     // The branch database named by the request's namadb (400 when unknown), once the
     // request's session may work on its office (403 otherwise).
