@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include <QProcess>
 #include <httplib.h>
 
 using namespace servicetest;
@@ -294,6 +295,19 @@ TEST_F(BranchTest, ReadsShowWhatWasCommittedBefore) {
         writer.execute("update anggota set nama = 'BATAL' where idanggota = '0000000001'");
         writer.rollback();
         EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], "SITI LAMA");
+    }
+    {
+        // Another process (isql, on the same embedded engine settings) commits a change.
+        QProcess isql;
+        isql.start("isql-fb",
+                   {"-q", "-user", "SYSDBA", "-password", "x", dir.path() + "/" + kBranch});
+        ASSERT_TRUE(isql.waitForStarted(10000));
+        isql.write("update anggota set nama = 'DARI PROSES' where idanggota = '0000000001';\n"
+                   "commit;\nquit;\n");
+        isql.closeWriteChannel();
+        ASSERT_TRUE(isql.waitForFinished(30000));
+        ASSERT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().toStdString();
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], "DARI PROSES");
     }
     exec("update anggota_saldo set salskr = salskr - 1000 where idanggota = '0000000001'");
     EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["SALSKR"], 151000.0);
