@@ -174,7 +174,8 @@ QString requiredNotran(Context& c) {
 }
 
 // The header, stored as a draft: inserted with the branch's date as its entry day under
-// a number issued to the session, or updated keeping it. Starts the session's save.
+// a number issued to the session, or updated keeping it. Starts the session's save and
+// reads what its lines are checked against.
 json postMast(Context& c) {
     const QString notran = requiredNotran(c);
     const QString norefs = c.params.code("norefs", 15);
@@ -186,6 +187,8 @@ json postMast(Context& c) {
     if (idinpt.isEmpty()) throw badRequest(QStringLiteral("malformed key: idinpt (empty)"));
     requireSessionUser(c, idinpt);
     bool inserted = false;
+    std::shared_ptr<OpenSave> save;
+    SaveGroup group;
     json answer = storing(c, notran, [&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         const QDate today = branchDate(tr);
@@ -206,7 +209,7 @@ json postMast(Context& c) {
             throw badRequest(
                 QStringLiteral("malformed key: notran (%1 was not issued to this session)")
                     .arg(notran));
-        c.saves.take(branch.database, notran, c.user());
+        save = c.saves.take(branch.database, notran, c.user());
         const std::vector<std::pair<QString, core::db::Value>> values{
             {"notran", notran}, {"norefs", norefs},       {"tglbyr", dateValue(tglbyr)},
             {"iddesa", iddesa}, {"idmajelis", idmajelis}, {"kdtelr", kdtelr},
@@ -226,24 +229,31 @@ json postMast(Context& c) {
                        " where notran = :notran",
                        values);
         }
+        group = SaveGroup::read(tr, idmajelis, notran);
         return json{{"NOTRAN", text(notran)}};
     });
     if (inserted) c.numbers.markUsed(c.user(), c.branch().namadb, notran);
+    std::lock_guard lock(save->mutex());
+    save->setGroup(std::move(group));
     return answer;
 }
 
-json delDetl(Context& c) {
-    const QString notran = requiredNotran(c);
-    const Branch b = c.branch();
-    c.saves.require(b.database, notran, c.user());
-    return c.onBranch([&](Transaction& tr, const Branch& branch) {
-        requireOpen(tr, branch);
-        draftHeader(tr, notran);
-        tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
-        return json{{"NOTRAN", text(notran)}};
-    });
+// The session's save of the request's transaction, once its header was stored.
+std::shared_ptr<OpenSave> heldSave(Context& c, const QString& notran) {
+    return c.saves.require(c.branch().database, notran, c.user());
 }
 
+// The old lines go when the save completes; until then the lines stay as they are.
+json delDetl(Context& c) {
+    const QString notran = requiredNotran(c);
+    auto save = heldSave(c, notran);
+    std::lock_guard lock(save->mutex());
+    if (!save->hasGroup()) throw notSavedBySession(notran);
+    save->clearLines();
+    return json{{"NOTRAN", text(notran)}};
+}
+
+// A line is checked and kept with the save; the completing request stores it.
 json postDetl(Context& c) {
     MemberLine line;
     line.notran = requiredNotran(c);
@@ -267,28 +277,39 @@ json postDetl(Context& c) {
     line.debmqs = c.params.amount("debmqs");
     line.absens = c.params.code("absens", 1);
     line.ketera = c.params.text("ketera", 50);
-    const Branch b = c.branch();
-    c.saves.require(b.database, line.notran, c.user());
-    return storing(c, line.notran, [&](Transaction& tr, const Branch& branch) {
-        requireOpen(tr, branch);
-        checkLine(tr, line, draftHeader(tr, line.notran));
-        storeLine(tr, line);
-        return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
+    auto save = heldSave(c, line.notran);
+    std::lock_guard lock(save->mutex());
+    if (!save->hasGroup()) throw notSavedBySession(line.notran);
+    // The group of a member outside the save's group: read only for such a line.
+    save->keep(line, [&](const QString& idanggota) {
+        std::optional<QString> group;
+        c.onBranch([&](Transaction& tr, const Branch&) {
+            auto rows = tr.select("select idmajelis from anggota where idanggota = :idanggota",
+                                  {{"idanggota", idanggota}});
+            if (!rows.empty()) group = rows.front()[0].toText().trimmed();
+            return json();
+        });
+        return group;
     });
+    return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
 }
 
-// The last request of a save: the draft becomes pending, with all its lines at once.
+// The last request of a save: its lines are written and the draft becomes pending, in
+// one database transaction.
 json postSelesai(Context& c) {
     const QString notran = requiredNotran(c);
     const int jumlah = c.params.wholeNumber("jumlah");
-    const Branch b = c.branch();
-    c.saves.require(b.database, notran, c.user());
+    auto save = heldSave(c, notran);
+    std::lock_guard lock(save->mutex());
+    if (!save->hasGroup()) throw notSavedBySession(notran);
     json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
-        completeSave(tr, notran, draftHeader(tr, notran), jumlah);
+        const Header h = draftHeader(tr, notran);
+        save->write(tr, notran);
+        completeSave(tr, notran, h, jumlah);
         return json{{"NOTRAN", text(notran)}, {"JUMLAH", jumlah}, {"FLOTOR", "T"}};
     });
-    c.saves.release(b.database, notran, c.user());
+    c.saves.release(c.branch().database, notran, c.user());
     return answer;
 }
 

@@ -13,7 +13,8 @@ void SaveLocks::refuseOtherLocked(const Key& key, const SessionUser& session) {
     holders_.erase(it); // a save abandoned: its session ended or it paused too long
 }
 
-void SaveLocks::take(const QString& database, const QString& notran, const SessionUser& session) {
+std::shared_ptr<OpenSave> SaveLocks::take(const QString& database, const QString& notran,
+                                          const SessionUser& session) {
     const Key key{database, notran};
     const auto now = Clock::now();
     std::lock_guard lock(mutex_);
@@ -21,20 +22,22 @@ void SaveLocks::take(const QString& database, const QString& notran, const Sessi
     // Saves given up long ago go, so that the map stays small.
     for (auto it = holders_.begin(); it != holders_.end();)
         it = now - it->second.touched >= idle_ ? holders_.erase(it) : std::next(it);
-    holders_[key] = Holder{session.key, session.userid, now};
+    Holder& h = holders_[key];
+    if (!h.save || h.key != session.key) h = Holder{session.key, session.userid, now, {}};
+    h.touched = now;
+    if (!h.save) h.save = std::make_shared<OpenSave>();
+    return h.save;
 }
 
-void SaveLocks::require(const QString& database, const QString& notran,
-                        const SessionUser& session) {
+std::shared_ptr<OpenSave> SaveLocks::require(const QString& database, const QString& notran,
+                                             const SessionUser& session) {
     const Key key{database, notran};
     std::lock_guard lock(mutex_);
     refuseOtherLocked(key, session);
     auto it = holders_.find(key);
-    if (it == holders_.end())
-        throw HttpError(409, QStringLiteral("transaction %1 is not being saved by this session"
-                                            " (post the header first)")
-                                 .arg(notran));
+    if (it == holders_.end()) throw notSavedBySession(notran);
     it->second.touched = Clock::now();
+    return it->second.save;
 }
 
 void SaveLocks::refuseOthers(const QString& database, const QString& notran,

@@ -380,9 +380,6 @@ TEST_F(SaveTest, InputThatDoesNotFitIsRefusedWithTheKeyNamed) {
         EXPECT_NE(r.body.value("error", "").find(c.key), std::string::npos)
             << c.what << " " << r.body.dump();
     }
-    auto lines = sql("select nourut, idanggota from tra_detl");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0][1].toText(), "0000000001");
 
     // Widths count characters: a remark of 50 characters from beyond the BMP is stored
     // whole, 51 of them are too long.
@@ -394,8 +391,12 @@ TEST_F(SaveTest, InputThatDoesNotFitIsRefusedWithTheKeyNamed) {
     EXPECT_EQ(line(wide).status, 400);
     wide.ketera = faces;
     ASSERT_EQ(line(wide).status, 200);
-    EXPECT_EQ(sql("select ketera from tra_detl where nourut = 2").at(0)[0].toText().toStdString(),
-              faces);
+    EXPECT_TRUE(sql("select 1 from tra_detl").empty()); // stored by the completion
+    ASSERT_EQ(s.complete(notran, 2), 200);
+    auto lines = sql("select idanggota, ketera from tra_detl order by nourut");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0][0].toText(), "0000000001");
+    EXPECT_EQ(lines[1][1].toText().toStdString(), faces);
 
     // A name or group pattern longer than the column is a search, not a failure.
     for (int length : {31, 45, 60})
