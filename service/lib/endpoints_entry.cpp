@@ -147,24 +147,23 @@ json cekClosing(Context& c) {
 // A new number, recorded as issued to the session; limited per session.
 json notranEndpoint(Context& c) {
     const Branch b = c.branch();
-    c.numbers.admit(c.user(), b.namadb);
-    json answer;
-    try {
-        answer = c.onBranch([](Transaction& tr, const Branch& branch) {
-            requireOpen(tr, branch);
-            auto rows = tr.select("select onotran from pgen_notran");
-            return json{{"ONOTRAN", text(rows.at(0)[0])}};
-        });
-    } catch (const core::db::DbError& e) {
-        // The branch refuses with a reason of its own (sequence used up, no office or
-        // system date): the user's to read, not a failure of the service.
-        const QString reason = branchException(e);
-        if (reason.isEmpty()) throw;
-        throw HttpError(409, QStringLiteral("no transaction number: %1").arg(reason));
-    }
-    c.numbers.record(c.user(), b.namadb,
-                     QString::fromStdString(answer["ONOTRAN"].get<std::string>()).trimmed());
-    return answer;
+    const QString notran = c.numbers.issue(c.user(), b.namadb, [&] {
+        try {
+            const json number = c.onBranch([](Transaction& tr, const Branch& branch) {
+                requireOpen(tr, branch);
+                auto rows = tr.select("select onotran from pgen_notran");
+                return json(text(rows.at(0)[0]));
+            });
+            return QString::fromStdString(number.get<std::string>());
+        } catch (const core::db::DbError& e) {
+            // The branch refuses with a reason of its own (sequence used up, no office or
+            // system date): the user's to read, not a failure of the service.
+            const QString reason = branchException(e);
+            if (reason.isEmpty()) throw;
+            throw HttpError(409, QStringLiteral("no transaction number: %1").arg(reason));
+        }
+    });
+    return json{{"ONOTRAN", text(notran)}};
 }
 
 QString requiredNotran(Context& c) {
@@ -229,7 +228,7 @@ json postMast(Context& c) {
                        " where notran = :notran",
                        values);
         }
-        group = SaveGroup::read(tr, idmajelis, notran);
+        group = SaveGroup::read(tr, idmajelis, notran, exists);
         return json{{"NOTRAN", text(notran)}};
     });
     if (inserted) c.numbers.markUsed(c.user(), c.branch().namadb, notran);
@@ -306,7 +305,8 @@ json postSelesai(Context& c) {
         requireOpen(tr, branch);
         const Header h = draftHeader(tr, notran);
         save->write(tr, notran);
-        completeSave(tr, notran, h, jumlah);
+        if (!save->checkWhole(h.idmajelis, jumlah)) checkStoredLines(tr, notran, h, jumlah);
+        makePending(tr, notran);
         return json{{"NOTRAN", text(notran)}, {"JUMLAH", jumlah}, {"FLOTOR", "T"}};
     });
     c.saves.release(c.branch().database, notran, c.user());

@@ -139,32 +139,36 @@ Header draftHeader(Transaction& tr, const QString& notran) {
     return *h;
 }
 
-void completeSave(Transaction& tr, const QString& notran, const Header& header, int lines) {
-    const auto count =
-        tr.select("select count(*) from tra_detl where notran = :notran", {{"notran", notran}})
-            .front()[0]
-            .toInt();
-    if (count != lines)
-        throw badRequest(QStringLiteral("malformed key: jumlah (%1 lines stored, %2 announced)")
-                             .arg(count)
-                             .arg(lines));
+void checkStoredLines(Transaction& tr, const QString& notran, const Header& header, int lines) {
     // Each line was checked when it came; checked once more as a whole, since the
-    // group of the header may have changed after its lines.
-    auto strays = tr.select("select first 1 d.nourut, d.idanggota from tra_detl d"
-                            " left join anggota a on a.idanggota = d.idanggota"
-                            " where d.notran = :notran and (a.idmajelis is null"
-                            " or a.idmajelis <> :idmajelis) order by d.nourut",
-                            {{"notran", notran}, {"idmajelis", header.idmajelis}});
-    if (!strays.empty())
+    // group of the header may have changed after its lines. One statement: the count,
+    // the first line of a member outside the group, a member on two lines.
+    const char* const stray = " from tra_detl d left join anggota a on a.idanggota = d.idanggota"
+                              " where d.notran = :notran and (a.idmajelis is null"
+                              " or a.idmajelis <> :idmajelis) order by d.nourut)";
+    const Row r =
+        tr.select(QStringLiteral("select count(*), (select first 1 d.nourut%1, "
+                                 "(select first 1 d.idanggota%1,"
+                                 " (select first 1 idanggota from tra_detl where notran = :notran"
+                                 " group by idanggota having count(*) > 1)"
+                                 " from tra_detl where notran = :notran")
+                      .arg(QLatin1String(stray)),
+                  {{"notran", notran}, {"idmajelis", header.idmajelis}})
+            .front();
+    if (r[0].toInt() != lines)
+        throw badRequest(QStringLiteral("malformed key: jumlah (%1 lines stored, %2 announced)")
+                             .arg(r[0].toInt())
+                             .arg(lines));
+    if (!r[1].isNull())
         throw badRequest(QStringLiteral("malformed line: nourut %1 (member %2 is not in group %3)")
-                             .arg(strays.front()[0].toInt())
-                             .arg(strays.front()[1].toText().trimmed(), header.idmajelis));
-    auto twice = tr.select("select first 1 idanggota from tra_detl where notran = :notran"
-                           " group by idanggota having count(*) > 1",
-                           {{"notran", notran}});
-    if (!twice.empty())
+                             .arg(r[1].toInt())
+                             .arg(r[2].toText().trimmed(), header.idmajelis));
+    if (!r[3].isNull())
         throw badRequest(QStringLiteral("malformed line: member %1 is on more than one line")
-                             .arg(twice.front()[0].toText().trimmed()));
+                             .arg(r[3].toText().trimmed()));
+}
+
+void makePending(Transaction& tr, const QString& notran) {
     tr.execute("update tra_mast set flotor = 'T' where notran = :notran and flotor = 'D'",
                {{"notran", notran}});
 }

@@ -36,9 +36,11 @@ Header draftHeader(core::db::Transaction& tr, const QString& notran);
 nlohmann::json memberRows(core::db::Transaction& tr, const QString& iddesa,
                           const QString& idmajelis, const QString& notran);
 
-// Ends a save: the draft holds exactly `lines` lines, each member once and of the
-// transaction's group, and becomes pending. HttpError 400 naming what does not fit.
-void completeSave(core::db::Transaction& tr, const QString& notran, const Header& header,
-                  int lines);
+// The lines the transaction holds: exactly `lines` of them, each member once and of the
+// transaction's group. HttpError 400 naming what does not fit.
+void checkStoredLines(core::db::Transaction& tr, const QString& notran, const Header& header,
+                      int lines);
+// The draft becomes pending.
+void makePending(core::db::Transaction& tr, const QString& notran);
 
 } // namespace service

@@ -10,7 +10,8 @@ using core::db::Row;
 using core::db::Transaction;
 using core::db::Value;
 
-SaveGroup SaveGroup::read(Transaction& tr, const QString& idmajelis, const QString& notran) {
+SaveGroup SaveGroup::read(Transaction& tr, const QString& idmajelis, const QString& notran,
+                          bool stored) {
     SaveGroup g;
     g.idmajelis = idmajelis;
     for (const Row& r :
@@ -29,6 +30,7 @@ SaveGroup SaveGroup::read(Transaction& tr, const QString& idmajelis, const QStri
     }
     for (const Row& r : tr.select("select kode from pas_absen"))
         g.attendanceCodes.insert(r[0].toText().trimmed());
+    if (!stored) return g;
     for (const Row& r : tr.select("select nourut, idanggota from tra_detl where notran = :notran",
                                   {{"notran", notran}}))
         g.storedLines[int(r[0].toInt())] = r[1].toText().trimmed();
@@ -117,15 +119,17 @@ void OpenSave::keep(const MemberLine& line,
 void OpenSave::write(Transaction& tr, const QString& notran) const {
     if (cleared_) tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
     if (kept_.empty()) return;
-    // Prepared once for all the lines.
-    Query q(tr, "update or insert into tra_detl (notran, nourut, idanggota, nompyd, debdrp,"
+    // Prepared once for all the lines; after the removal every line is new.
+    Query q(tr,
+            QLatin1String(cleared_ ? "insert" : "update or insert") +
+                " into tra_detl (notran, nourut, idanggota, nompyd, debdrp,"
                 " crelwk, creskr, cre4pr, crekbj, creasu, crepkk, cremgn, cremgo, crebuk, crebrc,"
                 " conbyr, deblwk, debskr, deb4pr, debmgo, debbrc, debmqs, absens, ketera)"
                 " values (:notran, :nourut, :idanggota, :nompyd, :debdrp, :crelwk, :creskr,"
                 " :cre4pr, :crekbj, :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc,"
                 " :conbyr, :deblwk, :debskr, :deb4pr, :debmgo, :debbrc, :debmqs, :absens,"
-                " :ketera)"
-                " matching (notran, nourut)");
+                " :ketera)" +
+                QLatin1String(cleared_ ? "" : " matching (notran, nourut)"));
     for (const auto& [nourut, k] : kept_) {
         const MemberLine& l = k.line;
         const std::pair<const char*, Value> values[] = {
@@ -157,6 +161,23 @@ void OpenSave::write(Transaction& tr, const QString& notran) const {
             q.setParam(QLatin1String(name), value);
         q.execute();
     }
+}
+
+bool OpenSave::checkWhole(const QString& idmajelis, int lines) const {
+    if (!cleared_ || group_->idmajelis != idmajelis) return false;
+    if (int(kept_.size()) != lines)
+        throw badRequest(QStringLiteral("malformed key: jumlah (%1 lines stored, %2 announced)")
+                             .arg(kept_.size())
+                             .arg(lines));
+    // A header sent again may have named another group after some lines came.
+    for (const auto& [nourut, k] : kept_)
+        if (!group_->members.count(k.line.idanggota))
+            throw badRequest(
+                QStringLiteral("malformed line: nourut %1 (member %2 is not in group %3)")
+                    .arg(nourut)
+                    .arg(k.line.idanggota, idmajelis));
+    // (a member on two lines was refused when the second one came)
+    return true;
 }
 
 } // namespace service

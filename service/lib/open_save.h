@@ -52,8 +52,9 @@ struct SaveGroup {
     // The lines the transaction holds in the database: line number, member.
     std::map<int, QString> storedLines;
 
+    // `stored`: the transaction has a header already, and so maybe lines.
     static SaveGroup read(core::db::Transaction& tr, const QString& idmajelis,
-                          const QString& notran);
+                          const QString& notran, bool stored);
 };
 
 class OpenSave {
@@ -77,6 +78,10 @@ class OpenSave {
               const std::function<std::optional<QString>(const QString&)>& groupOf);
     // Writes the kept lines (after removing the stored ones once the lines were cleared).
     void write(core::db::Transaction& tr, const QString& notran) const;
+    // Once the lines were cleared the kept ones are all the transaction holds: checks
+    // them as a whole against the header's group and the count announced (HttpError 400
+    // as checkStoredLines) and answers true. False when the stored lines must be read.
+    bool checkWhole(const QString& idmajelis, int lines) const;
 
   private:
     struct Kept {
