@@ -1,6 +1,8 @@
 // Transaction entry: lookups, the member rows, the list of pending transactions, the
 // day closing and the requests of a save (number, header, lines, completion,
 // deletions). A save is held by the session that posted its header (save_locks.h).
+#include <future>
+
 #include "entry_store.h"
 #include "http_error.h"
 #include "json_values.h"
@@ -185,7 +187,7 @@ json postMast(Context& c) {
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     if (idinpt.isEmpty()) throw badRequest(QStringLiteral("malformed key: idinpt (empty)"));
     requireSessionUser(c, idinpt);
-    bool inserted = false;
+    std::future<void> marking; // the number taken, written beside the header's commit
     std::shared_ptr<OpenSave> save;
     SaveGroup group;
     json answer = storing(c, notran, [&](Transaction& tr, const Branch& branch) {
@@ -213,7 +215,6 @@ json postMast(Context& c) {
             {"notran", notran}, {"norefs", norefs},       {"tglbyr", dateValue(tglbyr)},
             {"iddesa", iddesa}, {"idmajelis", idmajelis}, {"kdtelr", kdtelr},
             {"idinpt", idinpt}};
-        inserted = !exists;
         if (!exists) {
             auto all = values;
             all.push_back({"tgltra", dateValue(today)});
@@ -229,9 +230,13 @@ json postMast(Context& c) {
                        values);
         }
         group = SaveGroup::read(tr, idmajelis, notran, exists);
+        if (!exists && !marking.valid())
+            marking = std::async(std::launch::async,
+                                 [&numbers = c.numbers, user = c.user(), namadb = branch.namadb,
+                                  notran] { numbers.markUsed(user, namadb, notran); });
         return json{{"NOTRAN", text(notran)}};
     });
-    if (inserted) c.numbers.markUsed(c.user(), c.branch().namadb, notran);
+    if (marking.valid()) marking.get();
     std::lock_guard lock(save->mutex());
     save->setGroup(std::move(group));
     return answer;
