@@ -252,7 +252,7 @@ json delDetl(Context& c) {
     const QString notran = requiredNotran(c);
     auto save = heldSave(c, notran);
     std::lock_guard lock(save->mutex());
-    if (!save->hasGroup()) throw notSavedBySession(notran);
+    if (!save->open()) throw notSavedBySession(notran);
     save->clearLines();
     return json{{"NOTRAN", text(notran)}};
 }
@@ -283,7 +283,7 @@ json postDetl(Context& c) {
     line.ketera = c.params.text("ketera", 50);
     auto save = heldSave(c, line.notran);
     std::lock_guard lock(save->mutex());
-    if (!save->hasGroup()) throw notSavedBySession(line.notran);
+    if (!save->open()) throw notSavedBySession(line.notran);
     // The group of a member outside the save's group: read only for such a line.
     save->keep(line, [&](const QString& idanggota) {
         std::optional<QString> group;
@@ -305,7 +305,7 @@ json postSelesai(Context& c) {
     const int jumlah = c.params.wholeNumber("jumlah");
     auto save = heldSave(c, notran);
     std::lock_guard lock(save->mutex());
-    if (!save->hasGroup()) throw notSavedBySession(notran);
+    if (!save->open()) throw notSavedBySession(notran);
     json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         const Header h = draftHeader(tr, notran);

@@ -39,19 +39,23 @@ SaveGroup SaveGroup::read(Transaction& tr, const QString& idmajelis, const QStri
 
 void OpenSave::setGroup(SaveGroup group) {
     group_ = std::move(group);
+    countLines();
 }
 
 void OpenSave::clearLines() {
     cleared_ = true;
     kept_.clear();
+    countLines();
 }
 
-std::map<int, QString> OpenSave::holding() const {
-    std::map<int, QString> lines;
-    if (!cleared_) lines = group_->storedLines;
+void OpenSave::countLines() {
+    memberOn_.clear();
+    if (!cleared_) memberOn_ = group_->storedLines;
     for (const auto& [nourut, kept] : kept_)
-        lines[nourut] = kept.line.idanggota;
-    return lines;
+        memberOn_[nourut] = kept.line.idanggota;
+    lineOf_.clear();
+    for (const auto& [nourut, idanggota] : memberOn_)
+        lineOf_[idanggota] = nourut;
 }
 
 void OpenSave::keep(const MemberLine& line,
@@ -67,16 +71,15 @@ void OpenSave::keep(const MemberLine& line,
         throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is not in group %2)")
                              .arg(line.idanggota, g.idmajelis));
     }
-    for (const auto& [nourut, idanggota] : holding()) {
-        if (nourut == line.nourut && idanggota != line.idanggota)
-            throw badRequest(QStringLiteral("malformed key: nourut (line %1 belongs to member %2)")
-                                 .arg(nourut)
-                                 .arg(idanggota));
-        if (nourut != line.nourut && idanggota == line.idanggota)
-            throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is on line %2)")
-                                 .arg(idanggota)
-                                 .arg(nourut));
-    }
+    if (auto on = memberOn_.find(line.nourut);
+        on != memberOn_.end() && on->second != line.idanggota)
+        throw badRequest(QStringLiteral("malformed key: nourut (line %1 belongs to member %2)")
+                             .arg(line.nourut)
+                             .arg(on->second));
+    if (auto at = lineOf_.find(line.idanggota); at != lineOf_.end() && at->second != line.nourut)
+        throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is on line %2)")
+                             .arg(line.idanggota)
+                             .arg(at->second));
 
     // The running financing and the one awaiting disbursement: the named one when it is
     // in that state, else the member's first one.
@@ -114,6 +117,8 @@ void OpenSave::keep(const MemberLine& line,
     if (k.nompyd.isEmpty())
         k.nompyd = running ? running->nompyd : waiting ? waiting->nompyd : QString();
     kept_[line.nourut] = std::move(k);
+    memberOn_[line.nourut] = line.idanggota;
+    lineOf_[line.idanggota] = line.nourut;
 }
 
 void OpenSave::write(Transaction& tr, const QString& notran) const {

@@ -5,6 +5,7 @@
 // and kept; the completing request writes every kept line and makes the transaction
 // pending in one database transaction. A save that never completes therefore leaves
 // its draft header only, and a line costs no database work of its own.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -65,7 +66,10 @@ class OpenSave {
     // The header was stored: the lines are checked against `group` from now on. Lines
     // kept before stay (a header sent again within one save).
     void setGroup(SaveGroup group);
-    bool hasGroup() const { return group_.has_value(); }
+    // Lines are taken: the header was stored and the save is not over.
+    bool open() const { return group_.has_value() && !ended_; }
+    // The save is over (completed, deleted, given up); may be called without the mutex.
+    void end() { ended_ = true; }
     // del_detl: the transaction's stored lines and those kept so far go.
     void clearLines();
     // Checks the line and keeps it in place of the one under its line number. HttpError
@@ -90,13 +94,16 @@ class OpenSave {
         double debdrp = 0;
         core::Instalment paid;
     };
-    // Line number -> member of what the transaction holds once the kept lines are written.
-    std::map<int, QString> holding() const;
+    // What the transaction holds once the kept lines are written, both ways round.
+    void countLines();
 
     std::mutex mutex_;
+    std::atomic<bool> ended_ = false;
     std::optional<SaveGroup> group_;
     bool cleared_ = false;
     std::map<int, Kept> kept_;
+    std::map<int, QString> memberOn_; // line number -> member
+    std::map<QString, int> lineOf_;   // member -> line number
 };
 
 } // namespace service

@@ -43,14 +43,17 @@ class SaveLocks {
         std::shared_ptr<OpenSave> save;
     };
     using Key = std::pair<QString, QString>;
+    using Holders = std::map<Key, Holder>;
 
     // The holder of another session whose save still counts; throws 409 for it.
     void refuseOtherLocked(const Key& key, const SessionUser& session);
+    // Ends the holder's save and forgets it.
+    Holders::iterator drop(Holders::iterator it);
 
     std::chrono::minutes idle_;
     std::function<bool(const QString&)> alive_;
     std::mutex mutex_;
-    std::map<Key, Holder> holders_;
+    Holders holders_;
 };
 
 } // namespace service
