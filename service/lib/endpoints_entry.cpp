@@ -57,38 +57,54 @@ QString branchException(const core::db::DbError& e) {
     return {};
 }
 
-json pairs(Transaction& tr, const char* sql, const char* key, const char* name,
-           const std::vector<std::pair<QString, core::db::Value>>& params = {}) {
+json pairs(Transaction& tr, const char* sql, const char* key, const char* name) {
     json rows = json::array();
-    for (const Row& r : tr.select(sql, params))
+    for (const Row& r : tr.select(sql))
         rows.push_back({{key, text(r[0])}, {name, text(r[1])}});
     return rows;
 }
 
+// A list of the branch that changes rarely, kept in memory under `name` and read again
+// at most every DbPool::kListValidity.
+template <typename Load> DbPool::List keptList(Context& c, const std::string& name, Load load) {
+    return c.pool(c.branch()).list(name).get([&] {
+        return std::make_shared<const json>(
+            c.onBranchRead([&](Transaction& tr, const Branch&) { return load(tr); }));
+    });
+}
+
 json setDesa(Context& c) {
-    return c.onBranch([](Transaction& tr, const Branch&) {
+    return *keptList(c, "villages", [](Transaction& tr) {
         return pairs(tr, "select iddesa, namadesa from desa order by iddesa", "IDDESA", "NAMADESA");
     });
 }
 
+// The groups of every village are kept, by village.
 json setRumpun(Context& c) {
     const QString iddesa = c.params.code("iddesa", 6);
-    return c.onBranch([&](Transaction& tr, const Branch&) {
-        return pairs(
-            tr,
-            "select idmajelis, namamajelis from majelis where iddesa = :iddesa order by idmajelis",
-            "IDMAJELIS", "NAMAMAJELIS", {{"iddesa", iddesa}});
+    const DbPool::List groups = keptList(c, "groups", [](Transaction& tr) {
+        json byVillage = json::object();
+        for (const Row& r :
+             tr.select("select iddesa, idmajelis, namamajelis from majelis order by idmajelis")) {
+            if (r[0].isNull()) continue;
+            // the key as the column compares: without the blanks that pad it
+            byVillage[r[0].toText().toStdString()].push_back(
+                {{"IDMAJELIS", text(r[1])}, {"NAMAMAJELIS", text(r[2])}});
+        }
+        return byVillage;
     });
+    const auto village = groups->find(iddesa.toStdString());
+    return village == groups->end() ? json::array() : *village;
 }
 
 json setKas(Context& c) {
-    return c.onBranch([](Transaction& tr, const Branch&) {
+    return *keptList(c, "cash", [](Transaction& tr) {
         return pairs(tr, "select kdtelr, nmtelr from gl_teler order by kdtelr", "KDTELR", "NMTELR");
     });
 }
 
 json setAbsen(Context& c) {
-    return c.onBranch([](Transaction& tr, const Branch&) {
+    return *keptList(c, "attendance", [](Transaction& tr) {
         return pairs(tr, "select kode, ketera from pas_absen order by kode", "KODE", "KETERA");
     });
 }
@@ -98,15 +114,23 @@ json setInptran(Context& c) {
     const QString idmajelis = c.params.code("idmajelis", 8);
     const QString notran = c.params.code("notran", 15);
     c.params.date("tgltra"); // the meeting date: checked, the rows do not depend on it
-    return c.onBranch(
-        [&](Transaction& tr, const Branch&) { return memberRows(tr, iddesa, idmajelis, notran); });
+    c.onBranchRead([&](Transaction& tr, const Branch& branch) {
+        const auto rows = [&] { return memberRows(tr, iddesa, idmajelis, notran); };
+        // A group's rows are kept while unchanged (member_rows_cache.h).
+        c.answer = notran.isEmpty()
+                       ? c.pool(branch).memberRows().get(
+                             tr, iddesa.toStdString() + '\n' + idmajelis.toStdString(), rows)
+                       : std::make_shared<const std::string>(rows());
+        return json();
+    });
+    return json();
 }
 
 json setMast(Context& c) {
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     const QString iddesa = c.params.code("iddesa", 6);
     requireSessionUser(c, idinpt);
-    return c.onBranch([&](Transaction& tr, const Branch&) {
+    return c.onBranchRead([&](Transaction& tr, const Branch&) {
         json rows = json::array();
         const auto result = tr.select(
             "select a.notran, a.norefs, a.tgltra, a.tglbyr, a.iddesa, a.idmajelis, "
@@ -141,7 +165,7 @@ json setMast(Context& c) {
 }
 
 json cekClosing(Context& c) {
-    return c.onBranch([](Transaction& tr, const Branch& branch) {
+    return c.onBranchRead([](Transaction& tr, const Branch& branch) {
         return json{{"STPROS", branch.closedYear || dayClosed(tr) ? "1" : "0"}};
     });
 }

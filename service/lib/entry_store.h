@@ -3,6 +3,7 @@
 // a group or of a transaction, and the header and member lines of a save.
 
 #include <optional>
+#include <string>
 
 #include <QDate>
 #include <QString>
@@ -31,10 +32,10 @@ std::optional<Header> changeableHeader(core::db::Transaction& tr, const QString&
 // The draft of a save in progress; 409 when the transaction is no draft.
 Header draftHeader(core::db::Transaction& tr, const QString& notran);
 
-// The member rows of set_inptran: the group's members (empty notran) or the lines of
-// the transaction, every row with all members of the answer.
-nlohmann::json memberRows(core::db::Transaction& tr, const QString& iddesa,
-                          const QString& idmajelis, const QString& notran);
+// The member rows of set_inptran as the answer's JSON text: the group's members (empty
+// notran) or the lines of the transaction, every row with all members of the answer.
+std::string memberRows(core::db::Transaction& tr, const QString& iddesa, const QString& idmajelis,
+                       const QString& notran);
 
 // The lines the transaction holds: exactly `lines` of them, each member once and of the
 // transaction's group. HttpError 400 naming what does not fit.
