@@ -311,7 +311,7 @@ json postDetl(Context& c) {
     // The group of a member outside the save's group: read only for such a line.
     save->keep(line, [&](const QString& idanggota) {
         std::optional<QString> group;
-        c.onBranch([&](Transaction& tr, const Branch&) {
+        c.onBranchRead([&](Transaction& tr, const Branch&) {
             auto rows = tr.select("select idmajelis from anggota where idanggota = :idanggota",
                                   {{"idanggota", idanggota}});
             if (!rows.empty()) group = rows.front()[0].toText().trimmed();
