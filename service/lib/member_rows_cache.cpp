@@ -26,7 +26,13 @@ MemberRowsCache::Text MemberRowsCache::get(Transaction& reader, const std::strin
     if (lookAgain) {
         // A transaction of its own: its monitoring snapshot is taken now.
         Transaction look(reader.database(), core::db::TransactionOptions::readOnlyReadCommitted());
-        const bool watched = look.select(kTriggers).at(0).at(0).toInt() == kTriggerCount;
+        bool watched = look.select(kTriggers).at(0).at(0).toInt() == kTriggerCount;
+        try {
+            // and readable by the service's database user
+            if (watched) look.select("select first 1 tra from member_rows_changes");
+        } catch (const core::db::DbError&) {
+            watched = false;
+        }
         const long long oldestActive =
             look.select("select mon$oldest_active from mon$database").at(0).at(0).toInt();
         look.commit();

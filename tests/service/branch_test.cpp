@@ -344,6 +344,19 @@ TEST_F(BranchTest, ReadsShowWhatWasCommittedBefore) {
     EXPECT_EQ(branchGet("/inp_trans/set_desa.php", {}, kClosedBranch).body.size(), 2u);
 }
 
+// A branch database without all the change triggers (an older file) keeps no member rows:
+// a change no trigger marks shows all the same.
+TEST_F(BranchTest, WithoutTheChangeTriggersEveryReadIsFresh) {
+    exec("drop trigger pyd_saldo_changed");
+    const Pairs group{
+        {"iddesa", "D00001"}, {"idmajelis", "M0000001"}, {"notran", ""}, {"tgltra", "03/27/2024"}};
+    for (int salcnt : {3, 2, 1, 2}) {
+        exec("update pyd_saldo set salcnt = :n where nompyd = '000000000001'", {{"n", salcnt}});
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["SALCNT"], salcnt);
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["SALCNT"], salcnt);
+    }
+}
+
 // A database that fails answers 500 with a short message; the details go to the log.
 TEST_F(BranchTest, DatabaseErrorIsA500) {
     ASSERT_TRUE(QFile::remove(dir.path() + "/" + kClosedBranch));
