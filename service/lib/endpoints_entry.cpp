@@ -1,6 +1,8 @@
 // Transaction entry: lookups, the member rows, the list of pending transactions, the
 // day closing and the requests of a save (number, header, lines, completion,
 // deletions). A save is held by the session that posted its header (save_locks.h).
+#include <future>
+
 #include "entry_store.h"
 #include "http_error.h"
 #include "json_values.h"
@@ -171,24 +173,23 @@ json cekClosing(Context& c) {
 // A new number, recorded as issued to the session; limited per session.
 json notranEndpoint(Context& c) {
     const Branch b = c.branch();
-    c.numbers.admit(c.user(), b.namadb);
-    json answer;
-    try {
-        answer = c.onBranch([](Transaction& tr, const Branch& branch) {
-            requireOpen(tr, branch);
-            auto rows = tr.select("select onotran from pgen_notran");
-            return json{{"ONOTRAN", text(rows.at(0)[0])}};
-        });
-    } catch (const core::db::DbError& e) {
-        // The branch refuses with a reason of its own (sequence used up, no office or
-        // system date): the user's to read, not a failure of the service.
-        const QString reason = branchException(e);
-        if (reason.isEmpty()) throw;
-        throw HttpError(409, QStringLiteral("no transaction number: %1").arg(reason));
-    }
-    c.numbers.record(c.user(), b.namadb,
-                     QString::fromStdString(answer["ONOTRAN"].get<std::string>()).trimmed());
-    return answer;
+    const QString notran = c.numbers.issue(c.user(), b.namadb, [&] {
+        try {
+            const json number = c.onBranch([](Transaction& tr, const Branch& branch) {
+                requireOpen(tr, branch);
+                auto rows = tr.select("select onotran from pgen_notran");
+                return json(text(rows.at(0)[0]));
+            });
+            return QString::fromStdString(number.get<std::string>());
+        } catch (const core::db::DbError& e) {
+            // The branch refuses with a reason of its own (sequence used up, no office or
+            // system date): the user's to read, not a failure of the service.
+            const QString reason = branchException(e);
+            if (reason.isEmpty()) throw;
+            throw HttpError(409, QStringLiteral("no transaction number: %1").arg(reason));
+        }
+    });
+    return json{{"ONOTRAN", text(notran)}};
 }
 
 QString requiredNotran(Context& c) {
@@ -198,7 +199,8 @@ QString requiredNotran(Context& c) {
 }
 
 // The header, stored as a draft: inserted with the branch's date as its entry day under
-// a number issued to the session, or updated keeping it. Starts the session's save.
+// a number issued to the session, or updated keeping it. Starts the session's save and
+// reads what its lines are checked against.
 json postMast(Context& c) {
     const QString notran = requiredNotran(c);
     const QString norefs = c.params.code("norefs", 15);
@@ -209,7 +211,9 @@ json postMast(Context& c) {
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     if (idinpt.isEmpty()) throw badRequest(QStringLiteral("malformed key: idinpt (empty)"));
     requireSessionUser(c, idinpt);
-    bool inserted = false;
+    std::future<void> marking; // the number taken, written beside the header's commit
+    std::shared_ptr<OpenSave> save;
+    SaveGroup group;
     json answer = storing(c, notran, [&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         const QDate today = branchDate(tr);
@@ -230,12 +234,11 @@ json postMast(Context& c) {
             throw badRequest(
                 QStringLiteral("malformed key: notran (%1 was not issued to this session)")
                     .arg(notran));
-        c.saves.take(branch.database, notran, c.user());
+        save = c.saves.take(branch.database, notran, c.user());
         const std::vector<std::pair<QString, core::db::Value>> values{
             {"notran", notran}, {"norefs", norefs},       {"tglbyr", dateValue(tglbyr)},
             {"iddesa", iddesa}, {"idmajelis", idmajelis}, {"kdtelr", kdtelr},
             {"idinpt", idinpt}};
-        inserted = !exists;
         if (!exists) {
             auto all = values;
             all.push_back({"tgltra", dateValue(today)});
@@ -250,24 +253,35 @@ json postMast(Context& c) {
                        " where notran = :notran",
                        values);
         }
+        group = SaveGroup::read(tr, idmajelis, notran, exists);
+        if (!exists && !marking.valid())
+            marking = std::async(std::launch::async,
+                                 [&numbers = c.numbers, user = c.user(), namadb = branch.namadb,
+                                  notran] { numbers.markUsed(user, namadb, notran); });
         return json{{"NOTRAN", text(notran)}};
     });
-    if (inserted) c.numbers.markUsed(c.user(), c.branch().namadb, notran);
+    if (marking.valid()) marking.get();
+    std::lock_guard lock(save->mutex());
+    save->setGroup(std::move(group));
     return answer;
 }
 
-json delDetl(Context& c) {
-    const QString notran = requiredNotran(c);
-    const Branch b = c.branch();
-    c.saves.require(b.database, notran, c.user());
-    return c.onBranch([&](Transaction& tr, const Branch& branch) {
-        requireOpen(tr, branch);
-        draftHeader(tr, notran);
-        tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
-        return json{{"NOTRAN", text(notran)}};
-    });
+// The session's save of the request's transaction, once its header was stored.
+std::shared_ptr<OpenSave> heldSave(Context& c, const QString& notran) {
+    return c.saves.require(c.branch().database, notran, c.user());
 }
 
+// The old lines go when the save completes; until then the lines stay as they are.
+json delDetl(Context& c) {
+    const QString notran = requiredNotran(c);
+    auto save = heldSave(c, notran);
+    std::lock_guard lock(save->mutex());
+    if (!save->open()) throw notSavedBySession(notran);
+    save->clearLines();
+    return json{{"NOTRAN", text(notran)}};
+}
+
+// A line is checked and kept with the save; the completing request stores it.
 json postDetl(Context& c) {
     MemberLine line;
     line.notran = requiredNotran(c);
@@ -291,28 +305,40 @@ json postDetl(Context& c) {
     line.debmqs = c.params.amount("debmqs");
     line.absens = c.params.code("absens", 1);
     line.ketera = c.params.text("ketera", 50);
-    const Branch b = c.branch();
-    c.saves.require(b.database, line.notran, c.user());
-    return storing(c, line.notran, [&](Transaction& tr, const Branch& branch) {
-        requireOpen(tr, branch);
-        checkLine(tr, line, draftHeader(tr, line.notran));
-        storeLine(tr, line);
-        return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
+    auto save = heldSave(c, line.notran);
+    std::lock_guard lock(save->mutex());
+    if (!save->open()) throw notSavedBySession(line.notran);
+    // The group of a member outside the save's group: read only for such a line.
+    save->keep(line, [&](const QString& idanggota) {
+        std::optional<QString> group;
+        c.onBranchRead([&](Transaction& tr, const Branch&) {
+            auto rows = tr.select("select idmajelis from anggota where idanggota = :idanggota",
+                                  {{"idanggota", idanggota}});
+            if (!rows.empty()) group = rows.front()[0].toText().trimmed();
+            return json();
+        });
+        return group;
     });
+    return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
 }
 
-// The last request of a save: the draft becomes pending, with all its lines at once.
+// The last request of a save: its lines are written and the draft becomes pending, in
+// one database transaction.
 json postSelesai(Context& c) {
     const QString notran = requiredNotran(c);
     const int jumlah = c.params.wholeNumber("jumlah");
-    const Branch b = c.branch();
-    c.saves.require(b.database, notran, c.user());
+    auto save = heldSave(c, notran);
+    std::lock_guard lock(save->mutex());
+    if (!save->open()) throw notSavedBySession(notran);
     json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
-        completeSave(tr, notran, draftHeader(tr, notran), jumlah);
+        const Header h = draftHeader(tr, notran);
+        save->write(tr, notran);
+        if (!save->checkWhole(h.idmajelis, jumlah)) checkStoredLines(tr, notran, h, jumlah);
+        makePending(tr, notran);
         return json{{"NOTRAN", text(notran)}, {"JUMLAH", jumlah}, {"FLOTOR", "T"}};
     });
-    c.saves.release(b.database, notran, c.user());
+    c.saves.release(c.branch().database, notran, c.user());
     return answer;
 }
 

@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/instalment.h"
 #include "http_error.h"
 #include "json_text.h"
 #include "json_values.h"
+#include "open_save.h"
 
 namespace service {
 
 using core::db::Query;
 using core::db::Row;
 using core::db::Transaction;
-using core::db::Value;
 using nlohmann::json;
 
 namespace {
@@ -188,58 +187,6 @@ void write(JsonText& out, const MemberRow& m) {
     out.endObject();
 }
 
-struct Financing {
-    QString nompyd;
-    double plafon = 0, angpkk = 0, angmgn = 0, angmgo = 0, salpkk = 0, salmgn = 0;
-    int salcnt = 0;
-};
-
-// The member's financings for a line, in one statement: whether the named financing
-// is the member's, the running one and the one awaiting disbursement (each: the named
-// one when it is in that state, else the member's first one).
-struct MemberFinancings {
-    bool namedIsMembers = false;
-    std::optional<Financing> running, waiting;
-};
-
-std::optional<MemberFinancings> memberFinancings(Transaction& tr, const QString& idanggota,
-                                                 const QString& named) {
-    auto rows =
-        tr.select("select (select count(*) from pyd_mast x where x.nompyd = :named and x.idanggota "
-                  "= a.idanggota),"
-                  " r.nompyd, r.plafon, r.angpkk, r.angmgn, r.angmgo, rs.salpkk, rs.salmgn, "
-                  "rs.salcnt, w.nompyd, w.plafon"
-                  " from anggota a"
-                  " left join pyd_mast r on r.nompyd = (select first 1 x.nompyd from pyd_mast x"
-                  "   where x.idanggota = a.idanggota and x.stspyd = '1' order by iif(x.nompyd = "
-                  ":named, 0, 1), x.nompyd)"
-                  " left join pyd_saldo rs on rs.nompyd = r.nompyd"
-                  " left join pyd_mast w on w.nompyd = (select first 1 x.nompyd from pyd_mast x"
-                  "   where x.idanggota = a.idanggota and x.stspyd = '0' order by iif(x.nompyd = "
-                  ":named, 0, 1), x.nompyd)"
-                  " where a.idanggota = :idanggota",
-                  {{"idanggota", idanggota}, {"named", named}});
-    if (rows.empty()) return std::nullopt;
-    const Row& r = rows.front();
-    MemberFinancings f;
-    f.namedIsMembers = whole(r[0]) > 0;
-    if (!r[1].isNull())
-        f.running = Financing{r[1].toText().trimmed(),
-                              number(r[2]),
-                              number(r[3]),
-                              number(r[4]),
-                              number(r[5]),
-                              number(r[6]),
-                              number(r[7]),
-                              int(whole(r[8]))};
-    if (!r[9].isNull()) {
-        f.waiting = Financing{};
-        f.waiting->nompyd = r[9].toText().trimmed();
-        f.waiting->plafon = number(r[10]);
-    }
-    return f;
-}
-
 } // namespace
 
 QDate branchDate(Transaction& tr) {
@@ -272,8 +219,8 @@ std::optional<Header> changeableHeader(Transaction& tr, const QString& notran,
 }
 
 Header draftHeader(Transaction& tr, const QString& notran) {
-    // The header row is locked, so that the requests of one save run one after the
-    // other: a line checked against the lines stored, the completion counting them all.
+    // The header row is locked, so that a completion runs alone on its transaction:
+    // writing the lines, counting them and turning the header.
     auto rows = tr.select("select flotor, idinpt, idmajelis from tra_mast where notran = :notran"
                           " with lock",
                           {{"notran", notran}});
@@ -281,68 +228,40 @@ Header draftHeader(Transaction& tr, const QString& notran) {
     if (!rows.empty())
         h = Header{rows.front()[0].toText().trimmed(), rows.front()[1].toText().trimmed(),
                    rows.front()[2].toText().trimmed()};
-    if (!h || !h->draft())
-        throw HttpError(409, QStringLiteral("transaction %1 is not being saved by this session"
-                                            " (post the header first)")
-                                 .arg(notran));
+    if (!h || !h->draft()) throw notSavedBySession(notran);
     return *h;
 }
 
-void checkLine(Transaction& tr, const MemberLine& line, const Header& header) {
-    if (!line.absens.isEmpty() &&
-        tr.select("select 1 from pas_absen where kode = :kode", {{"kode", line.absens}}).empty())
-        throw badRequest(
-            QStringLiteral("malformed key: absens (no attendance code %1)").arg(line.absens));
-    auto member = tr.select("select idmajelis from anggota where idanggota = :idanggota",
-                            {{"idanggota", line.idanggota}});
-    if (member.empty())
-        throw badRequest(QStringLiteral("unknown idanggota: %1").arg(line.idanggota));
-    if (member.front()[0].toText().trimmed() != header.idmajelis)
-        throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is not in group %2)")
-                             .arg(line.idanggota, header.idmajelis));
-    for (const Row& r : tr.select(
-             "select nourut, idanggota from tra_detl where notran = :notran"
-             " and (nourut = :nourut or idanggota = :idanggota)",
-             {{"notran", line.notran}, {"nourut", line.nourut}, {"idanggota", line.idanggota}})) {
-        const int nourut = int(r[0].toInt());
-        const QString idanggota = r[1].toText().trimmed();
-        if (nourut == line.nourut && idanggota != line.idanggota)
-            throw badRequest(QStringLiteral("malformed key: nourut (line %1 belongs to member %2)")
-                                 .arg(nourut)
-                                 .arg(idanggota));
-        if (nourut != line.nourut)
-            throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is on line %2)")
-                                 .arg(idanggota)
-                                 .arg(nourut));
-    }
+void checkStoredLines(Transaction& tr, const QString& notran, const Header& header, int lines) {
+    // Each line was checked when it came; checked once more as a whole, since the
+    // group of the header may have changed after its lines. One statement: the count,
+    // the first line of a member outside the group, a member on two lines.
+    const char* const stray = " from tra_detl d left join anggota a on a.idanggota = d.idanggota"
+                              " where d.notran = :notran and (a.idmajelis is null"
+                              " or a.idmajelis <> :idmajelis) order by d.nourut)";
+    const Row r =
+        tr.select(QStringLiteral("select count(*), (select first 1 d.nourut%1, "
+                                 "(select first 1 d.idanggota%1,"
+                                 " (select first 1 idanggota from tra_detl where notran = :notran"
+                                 " group by idanggota having count(*) > 1)"
+                                 " from tra_detl where notran = :notran")
+                      .arg(QLatin1String(stray)),
+                  {{"notran", notran}, {"idmajelis", header.idmajelis}})
+            .front();
+    if (r[0].toInt() != lines)
+        throw badRequest(QStringLiteral("malformed key: jumlah (%1 lines stored, %2 announced)")
+                             .arg(r[0].toInt())
+                             .arg(lines));
+    if (!r[1].isNull())
+        throw badRequest(QStringLiteral("malformed line: nourut %1 (member %2 is not in group %3)")
+                             .arg(r[1].toInt())
+                             .arg(r[2].toText().trimmed(), header.idmajelis));
+    if (!r[3].isNull())
+        throw badRequest(QStringLiteral("malformed line: member %1 is on more than one line")
+                             .arg(r[3].toText().trimmed()));
 }
 
-void completeSave(Transaction& tr, const QString& notran, const Header& header, int lines) {
-    const auto count =
-        tr.select("select count(*) from tra_detl where notran = :notran", {{"notran", notran}})
-            .front()[0]
-            .toInt();
-    if (count != lines)
-        throw badRequest(QStringLiteral("malformed key: jumlah (%1 lines stored, %2 announced)")
-                             .arg(count)
-                             .arg(lines));
-    // Each line was checked when it came; checked once more as a whole, since the
-    // group of the header may have changed after its lines.
-    auto strays = tr.select("select first 1 d.nourut, d.idanggota from tra_detl d"
-                            " left join anggota a on a.idanggota = d.idanggota"
-                            " where d.notran = :notran and (a.idmajelis is null"
-                            " or a.idmajelis <> :idmajelis) order by d.nourut",
-                            {{"notran", notran}, {"idmajelis", header.idmajelis}});
-    if (!strays.empty())
-        throw badRequest(QStringLiteral("malformed line: nourut %1 (member %2 is not in group %3)")
-                             .arg(strays.front()[0].toInt())
-                             .arg(strays.front()[1].toText().trimmed(), header.idmajelis));
-    auto twice = tr.select("select first 1 idanggota from tra_detl where notran = :notran"
-                           " group by idanggota having count(*) > 1",
-                           {{"notran", notran}});
-    if (!twice.empty())
-        throw badRequest(QStringLiteral("malformed line: member %1 is on more than one line")
-                             .arg(twice.front()[0].toText().trimmed()));
+void makePending(Transaction& tr, const QString& notran) {
     tr.execute("update tra_mast set flotor = 'T' where notran = :notran and flotor = 'D'",
                {{"notran", notran}});
 }
@@ -400,73 +319,6 @@ std::string memberRows(Transaction& tr, const QString& iddesa, const QString& id
     }
     out.endArray();
     return text;
-}
-
-void storeLine(Transaction& tr, const MemberLine& line) {
-    auto financings = memberFinancings(tr, line.idanggota, line.nompyd);
-    if (!financings) throw badRequest(QStringLiteral("unknown idanggota: %1").arg(line.idanggota));
-    if (!line.nompyd.isEmpty() && !financings->namedIsMembers)
-        throw badRequest(QStringLiteral("malformed key: nompyd (%1 is no financing of member %2)")
-                             .arg(line.nompyd, line.idanggota));
-    const auto& running = financings->running;
-    const auto& waiting = financings->waiting;
-
-    double debdrp = 0;
-    if (line.fldrop == QLatin1String("Y")) {
-        if (!waiting)
-            throw badRequest(
-                QStringLiteral(
-                    "malformed key: fldrop (member %1 has no financing awaiting disbursement)")
-                    .arg(line.idanggota));
-        debdrp = waiting->plafon;
-    }
-    // Installments: n of them, at most what is left, as the entry grid counts them.
-    core::Instalment paid;
-    if (line.conbyr > 0) {
-        if (!running)
-            throw badRequest(
-                QStringLiteral("malformed key: conbyr (member %1 has no running financing)")
-                    .arg(line.idanggota));
-        paid = core::instalmentOf(line.conbyr, {running->salcnt, running->salpkk, running->salmgn,
-                                                running->angpkk, running->angmgn, running->angmgo});
-    }
-    QString nompyd = line.nompyd;
-    if (nompyd.isEmpty())
-        nompyd = running ? running->nompyd : waiting ? waiting->nompyd : QString();
-
-    tr.execute(
-        "update or insert into tra_detl (notran, nourut, idanggota, nompyd, debdrp, crelwk, creskr,"
-        " cre4pr, crekbj, creasu, crepkk, cremgn, cremgo, crebuk, crebrc, conbyr, deblwk, debskr,"
-        " deb4pr, debmgo, debbrc, debmqs, absens, ketera)"
-        " values (:notran, :nourut, :idanggota, :nompyd, :debdrp, :crelwk, :creskr, :cre4pr, "
-        ":crekbj,"
-        " :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc, :conbyr, :deblwk, :debskr, :deb4pr,"
-        " :debmgo, :debbrc, :debmqs, :absens, :ketera)"
-        " matching (notran, nourut)",
-        {{"notran", line.notran},
-         {"nourut", line.nourut},
-         {"idanggota", line.idanggota},
-         {"nompyd", nompyd.isEmpty() ? Value() : Value(nompyd)},
-         {"debdrp", debdrp},
-         {"crelwk", line.crelwk},
-         {"creskr", line.creskr},
-         {"cre4pr", line.cre4pr},
-         {"crekbj", line.crekbj},
-         {"creasu", line.credpp},
-         {"crepkk", paid.principal},
-         {"cremgn", paid.margin},
-         {"cremgo", paid.savings},
-         {"crebuk", line.crebuk},
-         {"crebrc", line.crebrc},
-         {"conbyr", paid.count},
-         {"deblwk", line.deblwk},
-         {"debskr", line.debskr},
-         {"deb4pr", line.deb4pr},
-         {"debmgo", line.debmgo},
-         {"debbrc", line.debbrc},
-         {"debmqs", line.debmqs},
-         {"absens", line.absens.isEmpty() ? Value() : Value(line.absens)},
-         {"ketera", line.ketera}});
 }
 
 } // namespace service
