@@ -10,6 +10,8 @@
 //   akses_menu    the entries a user is offered
 //   sesi          open sessions (hash of the secret, user, opened, last used)
 //   notran_terbit transaction numbers issued to a session, and whether a header used them
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -61,6 +63,7 @@ class Central {
     std::optional<User> user(const QString& userid);
     bool hasOfficeAccess(const QString& userid, const QString& nokant);
     bool hasOffice(const QString& nokant);
+    // The user's menu entries; every user's are read again at most every kListValidity.
     std::vector<MenuEntry> menu(const QString& userid);
     // One more wrong password; the user is locked once `lockAfter` are counted.
     void recordFailure(const QString& userid, int lockAfter);
@@ -85,6 +88,8 @@ class Central {
     DbPool& pool_;
     TimedCache<std::vector<Office>> offices_{kListValidity};
     TimedCache<std::vector<QString>> years_{kListValidity};
+    using Menus = std::map<QString, std::vector<MenuEntry>>; // by user id
+    TimedCache<std::shared_ptr<const Menus>> menus_{kListValidity};
 };
 
 } // namespace service

@@ -122,7 +122,12 @@ void Service::handle(const httplib::Request& request, httplib::Response& respons
         const nlohmann::json body = route->second(context);
         for (const auto& [name, value] : context.answerHeaders)
             response.set_header(name, value);
-        answer(response, 200, body);
+        if (context.answer) {
+            response.status = 200;
+            response.set_content(*context.answer, "application/json; charset=utf-8");
+        } else {
+            answer(response, 200, body);
+        }
     } catch (const HttpError& e) {
         failure = QString::fromStdString(e.what());
         answerError(response, e.status(), failure);

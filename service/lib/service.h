@@ -42,6 +42,8 @@ struct Context {
     SignInGuard& signIn;
     QString secret; // the request's session header
     std::vector<std::pair<std::string, std::string>> answerHeaders;
+    // An answer body the endpoint already holds, sent instead of its returned value.
+    std::shared_ptr<const std::string> answer = {};
 
     // The branch database named by the request's namadb (400 when unknown), once the
     // request's session may work on its office (403 otherwise).
@@ -56,6 +58,16 @@ struct Context {
         const Branch b = branch();
         nlohmann::json result;
         inTransaction(pool(b), [&](core::db::Transaction& tr) { result = work(tr, b); });
+        return result;
+    }
+
+    // The answer of `work(transaction, branch)` for a request that only reads: run in
+    // the read-only read-committed transaction kept open on a leased attachment of the
+    // branch database, which sees every change committed before each statement starts.
+    template <typename Work> nlohmann::json onBranchRead(Work work) {
+        const Branch b = branch();
+        nlohmann::json result;
+        inReader(pool(b), [&](core::db::Transaction& tr) { result = work(tr, b); });
         return result;
     }
 
