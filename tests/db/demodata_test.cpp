@@ -201,6 +201,9 @@ QStringList keysOf(const QString& path) {
         "rdb$index_segments s join rdb$indices i on i.rdb$index_name = s.rdb$index_name "
         "where coalesce(i.rdb$system_flag, 0) = 0",
         "select rdb$constraint_name, rdb$trigger_name from rdb$check_constraints",
+        "select rdb$trigger_name, rdb$relation_name, rdb$trigger_type, "
+        "coalesce(rdb$trigger_inactive, 0) from rdb$triggers "
+        "where coalesce(rdb$system_flag, 0) = 0",
         "select rdb$relation_name, rdb$external_file from rdb$relations "
         "where coalesce(rdb$system_flag, 0) = 0",
     };
@@ -215,14 +218,15 @@ QStringList keysOf(const QString& path) {
     return lines;
 }
 
-// The generator adds the keys of the growing tables once their rows are in: both files
-// end with the constraints, indexes and names of a file created in one go, and without
-// the staging tables of the bulk moves.
+// The generator adds the keys of the growing tables once their rows are in and turns
+// the triggers on again: both files end with the constraints, indexes, names and active
+// triggers of a file created in one go, and without the staging tables of the bulk moves.
 TEST_F(DemoDataTest, SameKeysAsANewFile) {
     const QString fresh = dir->filePath("fresh.fdb");
     branchdb::createBranchDatabase(fresh, testdb::sysdba())->disconnect();
     const QStringList expected = keysOf(fresh);
     EXPECT_TRUE(expected.contains("PK_TRA_DETL|PRIMARY KEY|TRA_DETL|PK_TRA_DETL"));
+    EXPECT_TRUE(expected.contains("ANGGOTA_CHANGED|ANGGOTA|114|0"));
     EXPECT_EQ(keysOf(offices[0].runningPath), expected);
     EXPECT_EQ(keysOf(offices[0].closedPath), expected);
 }

@@ -89,11 +89,43 @@ const std::vector<std::pair<QString, QString>> kKindAccounts = {
     {"ASU", "2201002"}, {"BUK", "4102001"}, {"MQS", "5101001"},
 };
 
+// An empty branch database to copy for each office: without the keys of the growing
+// tables (they come once their rows are in) and with its triggers off (today only the
+// change log of the member rows, which so starts empty: nothing has changed since the
+// data were written). complete() adds the one and turns on the other.
+struct Schema {
+    QString path;
+    QStringList triggers; // those to turn on again
+
+    void create(const QStringList& params) {
+        auto db = branchdb::createBranchDatabase(path, QStringList(params) << "force_write=0",
+                                                 branchdb::Keys::Later);
+        Transaction tr(*db);
+        for (const core::db::Row& row :
+             tr.select("select rdb$trigger_name from rdb$triggers where "
+                       "coalesce(rdb$system_flag, 0) = 0 and coalesce(rdb$trigger_inactive, 0) = 0 "
+                       "order by rdb$trigger_name"))
+            triggers << row[0].toText();
+        for (const QString& trigger : triggers) {
+            tr.execute(QString("alter trigger %1 inactive").arg(trigger));
+            tr.commit();
+        }
+        db->disconnect();
+    }
+    void complete(Database& db) const {
+        branchdb::addKeys(db);
+        Transaction tr(db);
+        for (const QString& trigger : triggers) {
+            tr.execute(QString("alter trigger %1 active").arg(trigger));
+            tr.commit();
+        }
+    }
+};
+
 class OfficeGenerator {
   public:
-    // schema: an empty branch database without the growing tables' keys, to copy;
     // files: where the office's rows wait before they are moved in (a path prefix)
-    OfficeGenerator(const OfficeSpec& spec, const Options& options, const QString& schema,
+    OfficeGenerator(const OfficeSpec& spec, const Options& options, const Schema& schema,
                     const QString& files)
         : spec_(spec), options_(options), schema_(schema), files_(files),
           rng_(options.seed * 1000003 + spec.nokant.toULongLong()) {
@@ -119,7 +151,7 @@ class OfficeGenerator {
 
     OfficeSpec spec_;
     Options options_;
-    QString schema_;
+    Schema schema_;
     QString files_;
     Rng rng_;
     int year_;
@@ -746,8 +778,8 @@ OfficeResult OfficeGenerator::run() {
 
     std::unique_ptr<Worker> closedHistories;
     {
-        if (!QFile::copy(schema_, running))
-            throw core::Error(QString("Cannot copy %1 to %2").arg(schema_, running));
+        if (!QFile::copy(schema_.path, running))
+            throw core::Error(QString("Cannot copy %1 to %2").arg(schema_.path, running));
         auto db = std::make_unique<Database>(running, options_.params);
         say("closed year");
         {
@@ -775,7 +807,7 @@ OfficeResult OfficeGenerator::run() {
         Database closedDb(closed, options_.params);
         Transaction tr(closedDb);
         closedHistories->load(tr);
-        branchdb::addKeys(closedDb);
+        schema_.complete(closedDb);
     });
     Database db(running, options_.params);
     closeYear(db, ledger);
@@ -789,7 +821,7 @@ OfficeResult OfficeGenerator::run() {
     }
     say("running year");
     simulate(db, runningStart, options_.systemDate, options_.systemDate, false);
-    branchdb::addKeys(db);
+    schema_.complete(db);
     db.disconnect();
     closedKeys.get();
     // Filled without forced writes for speed; handed over with them on, so that a power
@@ -842,12 +874,9 @@ std::vector<OfficeResult> generate(const Options& options) {
     Options shared = options;
     shared.params << "config=ExternalFileAccess = Restrict " + folder.path();
     // The schema is created once and copied for each office, without forced writes
-    // (until the files are handed over) and without the keys of the growing tables
-    // (they come once their rows are in).
-    const QString schema = folder.filePath("schema.fdb");
-    branchdb::createBranchDatabase(schema, QStringList(options.params) << "force_write=0",
-                                   branchdb::Keys::Later)
-        ->disconnect();
+    // until the files are handed over.
+    Schema schema{folder.filePath("schema.fdb"), {}};
+    schema.create(options.params);
     if (options.progress)
         shared.progress = [&](const QString& line) {
             const std::lock_guard<std::mutex> lock(saying);
