@@ -106,19 +106,17 @@ struct Schema {
                        "coalesce(rdb$system_flag, 0) = 0 and coalesce(rdb$trigger_inactive, 0) = 0 "
                        "order by rdb$trigger_name"))
             triggers << row[0].toText();
-        for (const QString& trigger : triggers) {
+        for (const QString& trigger : triggers)
             tr.execute(QString("alter trigger %1 inactive").arg(trigger));
-            tr.commit();
-        }
+        if (tr.isActive()) tr.commit();
         db->disconnect();
     }
     void complete(Database& db) const {
         branchdb::addKeys(db);
         Transaction tr(db);
-        for (const QString& trigger : triggers) {
+        for (const QString& trigger : triggers)
             tr.execute(QString("alter trigger %1 active").arg(trigger));
-            tr.commit();
-        }
+        if (tr.isActive()) tr.commit();
     }
 };
 
