@@ -57,8 +57,8 @@ const Addition kAdditions[] = {
 
 } // namespace
 
-std::vector<Office> Central::offices() {
-    return offices_.get([this] {
+OfficeList Central::officeList() {
+    OfficeList list = offices_.get([this] {
         std::vector<Office> result;
         inTransaction(pool_, [&](Transaction& tr) {
             result.clear();
@@ -66,20 +66,24 @@ std::vector<Office> Central::offices() {
                  tr.select("select nokant, nmkant, namadb from kantor order by nokant"))
                 result.push_back({trimmed(row[0]), trimmed(row[1]), trimmed(row[2])});
         });
-        return result;
+        return std::make_shared<const KeptList<Office>>(std::move(result));
     });
+    lastOffices_.store(list);
+    return list;
 }
 
-std::vector<QString> Central::closedYears() {
-    return years_.get([this] {
+YearList Central::yearList() {
+    YearList list = years_.get([this] {
         std::vector<QString> result;
         inTransaction(pool_, [&](Transaction& tr) {
             result.clear();
             for (const auto& row : tr.select("select tahun from tahun_tutup order by tahun desc"))
                 result.push_back(trimmed(row[0]));
         });
-        return result;
+        return std::make_shared<const KeptList<QString>>(std::move(result));
     });
+    lastYears_.store(list);
+    return list;
 }
 
 std::optional<User> Central::user(const QString& userid) {

@@ -2,7 +2,6 @@
 // The service's log: one line per request and the details of every failure. Request
 // values are never written (a password travels in some of them).
 #include <cstdio>
-#include <mutex>
 
 #include <QString>
 
@@ -19,7 +18,6 @@ class Log {
     void write(const QString& line);
 
   private:
-    std::mutex mutex_;
     FILE* file_ = nullptr;
     bool own_ = false;
 };
