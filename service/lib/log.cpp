@@ -21,6 +21,14 @@ Log::Log(const QString& path) {
 }
 
 Log::~Log() {
+    if (writer_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        posted_.notify_one();
+        writer_.join();
+    }
     if (own_) std::fclose(file_);
 }
 
@@ -46,21 +54,66 @@ void stamp(QByteArray& out) {
     out.append(prefix).append(fraction);
 }
 
-} // namespace
-
-void Log::write(const QString& line) {
+QByteArray stamped(const QString& line) {
     QByteArray text;
     text.reserve(32 + line.size() * 3);
     stamp(text);
     text.append(line.toUtf8()).append('\n');
-    // One write per line on a descriptor opened for appending: lines of several threads
-    // never mix, and each is in the file when the request is answered.
+    return text;
+}
+
+// Beyond this much waiting, post() writes at once (the disk sets the pace).
+constexpr size_t kMostPending = 16 * 1024 * 1024;
+
+} // namespace
+
+// One write per line (or per batch of posted lines) on a descriptor opened for
+// appending: lines of several threads never mix.
+void Log::writeOut(const char* bytes, size_t size) {
     const int fd = ::fileno(file_);
-    for (qsizetype done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return; // the log cannot stop the service
-        done += n;
+        done += size_t(n);
+    }
+}
+
+void Log::write(const QString& line) {
+    const QByteArray text = stamped(line);
+    writeOut(text.constData(), size_t(text.size()));
+}
+
+void Log::post(const QString& line) {
+    const QByteArray text = stamped(line);
+    bool wake = false, full = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!writer_.joinable()) writer_ = std::thread([this] { drain(); });
+        full = pending_.size() >= kMostPending;
+        if (!full) {
+            wake = pending_.empty(); // the writer sleeps only while nothing waits
+            pending_.append(text.constData(), size_t(text.size()));
+        }
+    }
+    if (wake) posted_.notify_one();
+    if (full) writeOut(text.constData(), size_t(text.size()));
+}
+
+void Log::drain() {
+    std::string batch;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        posted_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+        // lines posted in the next moment go out with this one
+        if (!stopping_) posted_.wait_for(lock, kPostDelay, [&] { return stopping_; });
+        batch.swap(pending_);
+        const bool last = stopping_;
+        lock.unlock();
+        if (!batch.empty()) writeOut(batch.data(), batch.size());
+        batch.clear();
+        if (last) return;
+        lock.lock();
     }
 }
 

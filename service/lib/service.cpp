@@ -166,7 +166,11 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
             .arg(ms, 0, 'f', 1);
     if (!failure.isEmpty())
         line += QStringLiteral(" -- ") + QString(failure).replace('\n', QLatin1String(" | "));
-    log_.write(line);
+    // a loop never waits on the disk
+    if (memoryOnly)
+        log_.post(line);
+    else
+        log_.write(line);
     return true;
 }
 
