@@ -57,6 +57,42 @@ const Addition kAdditions[] = {
 
 } // namespace
 
+Central::~Central() {
+    {
+        std::lock_guard lock(readMutex_);
+        stopping_ = true;
+    }
+    readAsked_.notify_one();
+    if (reader_.joinable()) reader_.join();
+}
+
+void Central::startReading() {
+    {
+        std::lock_guard lock(readMutex_);
+        if (!reader_.joinable() && !stopping_) reader_ = std::thread([this] { readLists(); });
+    }
+    readAsked_.notify_one();
+}
+
+void Central::readLists() {
+    std::unique_lock lock(readMutex_);
+    for (;;) {
+        readAsked_.wait(lock, [&] { return stopping_ || readAhead_; });
+        if (stopping_) return;
+        lock.unlock();
+        try {
+            offices_.clear();
+            officeList();
+            years_.clear();
+            yearList();
+        } catch (...) {
+            // the next request after the validity reads them on a worker and reports it
+        }
+        readAhead_ = false;
+        lock.lock();
+    }
+}
+
 OfficeList Central::officeList() {
     OfficeList list = offices_.get([this] {
         std::vector<Office> result;

@@ -12,10 +12,12 @@
 //   notran_terbit transaction numbers issued to a session, and whether a header used them
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QString>
@@ -79,6 +81,9 @@ struct DemoUser {
 class Central {
   public:
     explicit Central(DbPool& pool) : pool_(pool) {}
+    ~Central();
+    Central(const Central&) = delete;
+    Central& operator=(const Central&) = delete;
 
     // Offices and closed years, read again at most every kListValidity.
     static constexpr std::chrono::milliseconds kListValidity{2000};
@@ -87,9 +92,11 @@ class Central {
     OfficeList officeList();
     YearList yearList();
     // The same while valid, without reading or waiting: null when they would have to
-    // be read.
-    OfficeList keptOfficeList() const { return valid(lastOffices_.load()); }
-    YearList keptYearList() const { return valid(lastYears_.load()); }
+    // be read. A list asked for in the last kReadAhead of its validity is read again
+    // by a thread of Central's own, so that lists in use never run out.
+    static constexpr std::chrono::milliseconds kReadAhead{500};
+    OfficeList keptOfficeList() { return kept(lastOffices_.load()); }
+    YearList keptYearList() { return kept(lastYears_.load()); }
     std::optional<User> user(const QString& userid);
     bool hasOfficeAccess(const QString& userid, const QString& nokant);
     bool hasOffice(const QString& nokant);
@@ -115,16 +122,26 @@ class Central {
 
   private:
     DbPool& pool_;
-    template <typename List> static List valid(List list) {
-        return list && std::chrono::steady_clock::now() - list->readAt() < kListValidity ? list
-                                                                                         : nullptr;
+    template <typename List> List kept(List list) {
+        if (!list) return nullptr;
+        const auto age = std::chrono::steady_clock::now() - list->readAt();
+        if (age >= kListValidity) return nullptr;
+        if (age >= kListValidity - kReadAhead && !readAhead_.exchange(true)) startReading();
+        return list;
     }
+    void startReading();
+    void readLists(); // the reading thread
 
     TimedCache<OfficeList> offices_{kListValidity};
     TimedCache<YearList> years_{kListValidity};
     // the lists last handed out, for readers that must not wait on a reading
     std::atomic<OfficeList> lastOffices_;
     std::atomic<YearList> lastYears_;
+    std::atomic<bool> readAhead_{false}; // asked for, until the reading thread read both
+    std::mutex readMutex_;
+    std::condition_variable readAsked_;
+    bool stopping_ = false;
+    std::thread reader_;
 };
 
 } // namespace service
