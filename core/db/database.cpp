@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include <QDate>
@@ -202,6 +203,37 @@ DateTimeValue Value::toDateTime() const {
     return toDouble();
 }
 
+// ---------------------------------------------------------------------------- Statement
+
+namespace {
+
+// A prepared statement and how Firebird described it: owned by one Query, or kept by
+// its attachment for the next Query of the same text.
+struct Statement {
+    QString sql;
+    ParsedSql parsed;
+    isc_stmt_handle stmt = 0;
+    int type = 0;
+    Sqlda in;
+    Sqlda out;
+    std::vector<int> describedInType; // input type as Firebird described it
+    QStringList columns;
+    bool inUse = false; // by a live Query (kept statements only)
+
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() {
+        if (stmt) {
+            ISC_STATUS_ARRAY status;
+            isc_dsql_free_statement(status, &stmt, DSQL_drop);
+        }
+    }
+    void prepare(isc_db_handle* db, isc_tr_handle* tr);
+};
+
+} // namespace
+
 // ---------------------------------------------------------------------------- Database
 
 struct Database::Impl {
@@ -209,10 +241,14 @@ struct Database::Impl {
     QStringList params;
     isc_db_handle handle = 0;
     std::set<Transaction::Impl*> transactions; // started ones, rolled back on detach
+    bool keepStatements = false;
+    std::map<QString, std::shared_ptr<Statement>> kept; // by SQL text
 
     std::string dpb(bool forCreate) const;
     QString param(const QString& key) const;
     void rollbackAll();
+    // Frees the kept statements no Query uses (a used one is freed with its Query).
+    void releaseKept() { kept.clear(); }
 };
 
 namespace {
@@ -336,6 +372,14 @@ bool Database::isConnected() const {
     return d_->handle != 0;
 }
 
+void Database::setKeepStatements(bool keep) {
+    d_->keepStatements = keep;
+    if (!keep) d_->releaseKept();
+}
+bool Database::keepsStatements() const {
+    return d_->keepStatements;
+}
+
 void Database::connect() {
     if (isConnected()) return;
     if (d_->name.trimmed().isEmpty()) throw DbError("Database name is empty");
@@ -393,6 +437,7 @@ void Database::create(const QString& charset) {
 void Database::drop() {
     connect();
     d_->rollbackAll();
+    d_->releaseKept();
     ISC_STATUS_ARRAY status;
     isc_drop_database(status, &d_->handle);
     if (failed(status)) raise(status);
@@ -402,6 +447,7 @@ void Database::drop() {
 void Database::disconnect() {
     if (!isConnected()) return;
     d_->rollbackAll();
+    d_->releaseKept();
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &d_->handle);
     d_->handle = 0;
@@ -515,30 +561,71 @@ void Transaction::execute(const QString& sql,
 
 // ---------------------------------------------------------------------------- Query
 
+void Statement::prepare(isc_db_handle* db, isc_tr_handle* tr) {
+    ISC_STATUS_ARRAY status;
+    isc_dsql_allocate_statement(status, db, &stmt);
+    check(status, sql);
+    // From here the destructor frees the statement handle on every path.
+    const QByteArray text = parsed.sql.toUtf8();
+    isc_dsql_prepare(status, tr, &stmt, 0, text.constData(), kDialect, out.get());
+    check(status, sql);
+    if (out.count() > out.get()->sqln) {
+        out.resize(out.count());
+        isc_dsql_describe(status, &stmt, kDialect, out.get());
+        check(status, sql);
+    }
+    out.allocate();
+    for (int i = 0; i < out.count(); ++i) {
+        const XSQLVAR& v = out.var(i);
+        columns << QString::fromUtf8(v.aliasname, v.aliasname_length);
+    }
+
+    isc_dsql_describe_bind(status, &stmt, kDialect, in.get());
+    check(status, sql);
+    if (in.count() > in.get()->sqln) {
+        in.resize(in.count());
+        isc_dsql_describe_bind(status, &stmt, kDialect, in.get());
+        check(status, sql);
+    }
+    if (in.count() != int(parsed.positions.size()))
+        throw DbError(QString("Statement has %1 parameters, %2 named")
+                          .arg(in.count())
+                          .arg(parsed.positions.size()),
+                      firstLine(sql));
+    for (int i = 0; i < in.count(); ++i)
+        describedInType.push_back(in.var(i).sqltype & ~1);
+
+    char item = isc_info_sql_stmt_type;
+    char info[16];
+    isc_dsql_sql_info(status, &stmt, 1, &item, sizeof info, info);
+    check(status, sql);
+    if (info[0] == isc_info_sql_stmt_type) {
+        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
+        type = static_cast<int>(isc_vax_integer(info + 3, len));
+    }
+}
+
+// ---------------------------------------------------------------------------- Query
+
 struct Query::Impl {
     Transaction* tr;
-    QString sql;
-    ParsedSql parsed;
-    isc_stmt_handle stmt = 0;
-    int type = 0;
-    Sqlda in;
-    Sqlda out;
-    std::vector<int> describedInType; // input type as Firebird described it
-    std::vector<Value> values;        // per distinct name
-    qsizetype nextParam = 0;          // where setParam() looks first
-    QStringList columns;
+    std::shared_ptr<Statement> st;
+    std::vector<Value> values; // per distinct name
+    qsizetype nextParam = 0;   // where setParam() looks first
     bool open = false;
     bool pendingRow = false; // execute procedure: one row waiting for fetch()
     bool haveRow = false;
+    bool rowRead = false; // `row` holds the current row's values
     Row row;
     bool executed = false;
 
     ~Impl() {
-        if (stmt) {
-            ISC_STATUS_ARRAY status;
-            isc_dsql_free_statement(status, &stmt, DSQL_drop);
-        }
+        if (!st || !st->inUse) return;
+        // A kept statement goes back to its attachment with no cursor open.
+        closeCursor();
+        st->inUse = false;
     }
+    const QString& sql() const { return st->sql; }
     isc_db_handle* dbHandle() { return &tr->database().impl().handle; }
     isc_tr_handle* trHandle() { return &tr->impl().handle; }
     void ensureTransaction() {
@@ -550,69 +637,40 @@ struct Query::Impl {
     QString readBlob(ISC_QUAD id);
     void closeCursor();
     long recordsAffected();
+    const XSQLVAR& cell(int column) const;
 };
 
 Query::Query(Transaction& tr, const QString& sql) : d_(std::make_unique<Impl>()) {
     d_->tr = &tr;
-    d_->sql = sql;
-    d_->parsed = parseSqlParams(sql);
-    d_->values.assign(d_->parsed.names.size(), Value());
     d_->ensureTransaction();
-
-    ISC_STATUS_ARRAY status;
-    isc_dsql_allocate_statement(status, d_->dbHandle(), &d_->stmt);
-    check(status, sql);
-    // From here Impl's destructor frees the statement handle on every path.
-    const QByteArray text = d_->parsed.sql.toUtf8();
-    isc_dsql_prepare(status, d_->trHandle(), &d_->stmt, 0, text.constData(), kDialect,
-                     d_->out.get());
-    check(status, sql);
-    if (d_->out.count() > d_->out.get()->sqln) {
-        d_->out.resize(d_->out.count());
-        isc_dsql_describe(status, &d_->stmt, kDialect, d_->out.get());
-        check(status, sql);
+    Database::Impl& db = tr.database().impl();
+    if (db.keepStatements) {
+        auto found = db.kept.find(sql);
+        if (found != db.kept.end() && !found->second->inUse) d_->st = found->second;
     }
-    d_->out.allocate();
-    for (int i = 0; i < d_->out.count(); ++i) {
-        const XSQLVAR& v = d_->out.var(i);
-        d_->columns << QString::fromUtf8(v.aliasname, v.aliasname_length);
+    if (!d_->st) {
+        auto st = std::make_shared<Statement>();
+        st->sql = sql;
+        st->parsed = parseSqlParams(sql);
+        st->prepare(d_->dbHandle(), d_->trHandle());
+        if (db.keepStatements && int(db.kept.size()) < Database::kKeptStatements)
+            db.kept.emplace(sql, st); // no-op when a Query uses the kept one of this text
+        d_->st = std::move(st);
     }
-
-    isc_dsql_describe_bind(status, &d_->stmt, kDialect, d_->in.get());
-    check(status, sql);
-    if (d_->in.count() > d_->in.get()->sqln) {
-        d_->in.resize(d_->in.count());
-        isc_dsql_describe_bind(status, &d_->stmt, kDialect, d_->in.get());
-        check(status, sql);
-    }
-    if (d_->in.count() != int(d_->parsed.positions.size()))
-        throw DbError(QString("Statement has %1 parameters, %2 named")
-                          .arg(d_->in.count())
-                          .arg(d_->parsed.positions.size()),
-                      firstLine(sql));
-    for (int i = 0; i < d_->in.count(); ++i)
-        d_->describedInType.push_back(d_->in.var(i).sqltype & ~1);
-
-    char item = isc_info_sql_stmt_type;
-    char info[16];
-    isc_dsql_sql_info(status, &d_->stmt, 1, &item, sizeof info, info);
-    check(status, sql);
-    if (info[0] == isc_info_sql_stmt_type) {
-        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
-        d_->type = static_cast<int>(isc_vax_integer(info + 3, len));
-    }
+    if (db.keepStatements) d_->st->inUse = true;
+    d_->values.assign(d_->st->parsed.names.size(), Value());
 }
 
 Query::~Query() = default;
 
 QString Query::sql() const {
-    return d_->sql;
+    return d_->sql();
 }
 QStringList Query::paramNames() const {
-    return d_->parsed.names;
+    return d_->st->parsed.names;
 }
 bool Query::hasParam(const QString& name) const {
-    return d_->parsed.names.contains(name, Qt::CaseInsensitive);
+    return d_->st->parsed.names.contains(name, Qt::CaseInsensitive);
 }
 
 void Query::setParam(const QString& name, const Value& value) {
@@ -620,7 +678,7 @@ void Query::setParam(const QString& name, const Value& value) {
     // value of every row a program writes.
     // Callers mostly set them in the order of the text: the search starts after the
     // name set last.
-    const QStringList& names = d_->parsed.names;
+    const QStringList& names = d_->st->parsed.names;
     const qsizetype count = names.size();
     for (qsizetype k = 0; k < count; ++k) {
         const qsizetype i = (d_->nextParam + k) % count;
@@ -630,7 +688,7 @@ void Query::setParam(const QString& name, const Value& value) {
             return;
         }
     }
-    throw DbError(QString("Parameter \"%1\" not found").arg(name), firstLine(d_->sql));
+    throw DbError(QString("Parameter \"%1\" not found").arg(name), firstLine(d_->sql()));
 }
 
 void Query::clearParams() {
@@ -638,25 +696,28 @@ void Query::clearParams() {
 }
 
 bool Query::hasResultSet() const {
-    return d_->type == isc_info_sql_stmt_select || d_->type == isc_info_sql_stmt_select_for_upd;
+    return d_->st->type == isc_info_sql_stmt_select ||
+           d_->st->type == isc_info_sql_stmt_select_for_upd;
 }
 
 QStringList Query::columnNames() const {
-    return d_->columns;
+    return d_->st->columns;
 }
 
 int Query::columnIndex(const QString& name) const {
-    for (int i = 0; i < d_->columns.size(); ++i)
-        if (d_->columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    const QStringList& columns = d_->st->columns;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
 void Query::Impl::bind() {
+    Sqlda& in = st->in;
     for (int i = 0; i < in.count(); ++i) {
         XSQLVAR& v = in.var(i);
-        const Value& value = values[parsed.positions[i]];
+        const Value& value = values[st->parsed.positions[i]];
         std::vector<char>& buf = in.buffer(i);
-        const int described = describedInType[i];
+        const int described = st->describedInType[i];
         in.nullFlag(i) = 0;
         v.sqlind = &in.nullFlag(i);
         v.sqlscale = 0;
@@ -678,7 +739,7 @@ void Query::Impl::bind() {
         }
         case Value::Type::Text: {
             const QByteArray bytes = value.toText().toUtf8();
-            if (bytes.size() > 32765) throw DbError("Text parameter too long", firstLine(sql));
+            if (bytes.size() > 32765) throw DbError("Text parameter too long", firstLine(sql()));
             put(SQL_TEXT, bytes.constData(), bytes.size());
             v.sqlsubtype = kDynamicCharset;
             break;
@@ -706,7 +767,7 @@ QString Query::Impl::readBlob(ISC_QUAD id) {
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
     isc_open_blob2(status, dbHandle(), trHandle(), &blob, &id, 0, nullptr);
-    check(status, sql);
+    check(status, sql());
     QByteArray bytes;
     char segment[8192];
     unsigned short length = 0;
@@ -719,12 +780,26 @@ QString Query::Impl::readBlob(ISC_QUAD id) {
     QString error = readFailed ? statusText(status) : QString();
     ISC_STATUS_ARRAY closeStatus;
     isc_close_blob(closeStatus, &blob);
-    if (readFailed) throw DbError(error, firstLine(sql));
+    if (readFailed) throw DbError(error, firstLine(sql()));
     return QString::fromUtf8(bytes);
 }
 
+namespace {
+// A CHAR column's bytes without the blanks that pad it.
+std::string_view unpadded(const char* data, std::size_t length) {
+    while (length > 0 && data[length - 1] == ' ')
+        --length;
+    return {data, length};
+}
+std::string_view varying(const char* data) {
+    short length;
+    std::memcpy(&length, data, sizeof length);
+    return {data + sizeof(short), std::size_t(length)};
+}
+} // namespace
+
 Value Query::Impl::readColumn(int i) {
-    XSQLVAR& v = out.var(i);
+    XSQLVAR& v = st->out.var(i);
     if ((v.sqltype & 1) && *v.sqlind < 0) return Value();
     const char* data = v.sqldata;
     auto scaled = [&](long long n) -> Value {
@@ -733,17 +808,13 @@ Value Query::Impl::readColumn(int i) {
     };
     switch (v.sqltype & ~1) {
     case SQL_TEXT: {
-        QString text = QString::fromUtf8(data, v.sqllen);
-        qsizetype end = text.size();
-        while (end > 0 && text[end - 1] == ' ')
-            --end;
-        text.truncate(end);
-        return Value(text);
+        // Blanks of the padding only: a multi-byte character never ends in 0x20.
+        const std::string_view bytes = unpadded(data, std::size_t(v.sqllen));
+        return Value(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
     }
     case SQL_VARYING: {
-        short length;
-        std::memcpy(&length, data, sizeof length);
-        return Value(QString::fromUtf8(data + sizeof(short), length));
+        const std::string_view bytes = varying(data);
+        return Value(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
     }
     case SQL_SHORT: {
         short n;
@@ -796,24 +867,26 @@ Value Query::Impl::readColumn(int i) {
     case SQL_NULL:
         return Value();
     default:
-        throw DbError(
-            QString("Unsupported column type %1 of %2").arg(v.sqltype & ~1).arg(columns.value(i)),
-            firstLine(sql));
+        throw DbError(QString("Unsupported column type %1 of %2")
+                          .arg(v.sqltype & ~1)
+                          .arg(st->columns.value(i)),
+                      firstLine(sql()));
     }
 }
 
 void Query::Impl::readRow() {
     row.clear();
-    row.reserve(out.count());
-    for (int i = 0; i < out.count(); ++i)
+    row.reserve(st->out.count());
+    for (int i = 0; i < st->out.count(); ++i)
         row.push_back(readColumn(i));
     haveRow = true;
+    rowRead = true;
 }
 
 void Query::Impl::closeCursor() {
-    if (open && type != isc_info_sql_stmt_exec_procedure) {
+    if (open && st->type != isc_info_sql_stmt_exec_procedure) {
         ISC_STATUS_ARRAY status;
-        isc_dsql_free_statement(status, &stmt, DSQL_close);
+        isc_dsql_free_statement(status, &st->stmt, DSQL_close);
         // Closing fails harmlessly when the transaction ended under the cursor.
     }
     open = false;
@@ -824,7 +897,7 @@ long Query::Impl::recordsAffected() {
     char item = isc_info_sql_records;
     char info[64];
     ISC_STATUS_ARRAY status;
-    isc_dsql_sql_info(status, &stmt, 1, &item, sizeof info, info);
+    isc_dsql_sql_info(status, &st->stmt, 1, &item, sizeof info, info);
     if (failed(status) || info[0] != isc_info_sql_records) return -1;
     long total = 0;
     const char* p = info + 3;
@@ -852,14 +925,20 @@ void Query::open() {
     d_->ensureTransaction();
     d_->bind();
     ISC_STATUS_ARRAY status;
-    isc_dsql_execute(status, d_->trHandle(), &d_->stmt, kDialect,
-                     d_->in.count() ? d_->in.get() : nullptr);
-    check(status, d_->sql);
+    isc_dsql_execute(status, d_->trHandle(), &d_->st->stmt, kDialect,
+                     d_->st->in.count() ? d_->st->in.get() : nullptr);
+    check(status, d_->sql());
     d_->open = true;
 }
 
 bool Query::fetch() {
-    if (!d_->open) throw DbError("Query is not open", firstLine(d_->sql));
+    if (!fetchCells()) return false;
+    if (!d_->rowRead) d_->readRow();
+    return true;
+}
+
+bool Query::fetchCells() {
+    if (!d_->open) throw DbError("Query is not open", firstLine(d_->sql()));
     if (!hasResultSet()) {
         if (!d_->pendingRow) {
             d_->haveRow = false;
@@ -870,14 +949,58 @@ bool Query::fetch() {
         return true;
     }
     ISC_STATUS_ARRAY status;
-    const ISC_STATUS rc = isc_dsql_fetch(status, &d_->stmt, kDialect, d_->out.get());
+    const ISC_STATUS rc = isc_dsql_fetch(status, &d_->st->stmt, kDialect, d_->st->out.get());
+    d_->rowRead = false;
     if (rc == 100) {
         d_->haveRow = false;
         return false;
     }
-    check(status, d_->sql);
-    d_->readRow();
+    check(status, d_->sql());
+    d_->haveRow = true;
     return true;
+}
+
+const XSQLVAR& Query::Impl::cell(int column) const {
+    if (!haveRow) throw DbError("No current row", firstLine(sql()));
+    if (column < 0 || column >= st->out.count())
+        throw DbError(QString("Column %1 out of range").arg(column), firstLine(sql()));
+    return st->out.var(column);
+}
+
+bool Query::isNullCell(int column) const {
+    const XSQLVAR& v = d_->cell(column);
+    return (v.sqltype & 1) && *v.sqlind < 0;
+}
+
+std::string_view Query::textCell(int column) const {
+    const XSQLVAR& v = d_->cell(column);
+    if ((v.sqltype & 1) && *v.sqlind < 0) return {};
+    switch (v.sqltype & ~1) {
+    case SQL_TEXT:
+        return unpadded(v.sqldata, std::size_t(v.sqllen));
+    case SQL_VARYING:
+        return varying(v.sqldata);
+    default:
+        throw DbError(QString("Column %1 is no text").arg(d_->st->columns.value(column)),
+                      firstLine(d_->sql()));
+    }
+}
+
+double Query::numberCell(int column) const {
+    const XSQLVAR& v = d_->cell(column);
+    if ((v.sqltype & 1) && *v.sqlind < 0) return 0;
+    switch (v.sqltype & ~1) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return const_cast<Query::Impl&>(*d_).readColumn(column).toDouble();
+    default:
+        throw DbError(QString("Column %1 is no number").arg(d_->st->columns.value(column)),
+                      firstLine(d_->sql()));
+    }
 }
 
 bool Query::isOpen() const {
@@ -888,21 +1011,22 @@ void Query::close() {
 }
 
 const Row& Query::row() const {
-    if (!d_->haveRow) throw DbError("No current row", firstLine(d_->sql));
+    if (!d_->haveRow) throw DbError("No current row", firstLine(d_->sql()));
+    if (!d_->rowRead) const_cast<Query::Impl&>(*d_).readRow();
     return d_->row;
 }
 
 const Value& Query::value(int column) const {
     const Row& r = row();
     if (column < 0 || column >= int(r.size()))
-        throw DbError(QString("Column %1 out of range").arg(column), firstLine(d_->sql));
+        throw DbError(QString("Column %1 out of range").arg(column), firstLine(d_->sql()));
     return r[column];
 }
 
 const Value& Query::value(const QString& column) const {
     const int index = columnIndex(column);
     if (index < 0)
-        throw DbError(QString("Column \"%1\" not found").arg(column), firstLine(d_->sql));
+        throw DbError(QString("Column \"%1\" not found").arg(column), firstLine(d_->sql()));
     return value(index);
 }
 
@@ -910,7 +1034,7 @@ std::vector<Row> Query::fetchAll() {
     std::vector<Row> rows;
     open();
     while (fetch())
-        rows.push_back(d_->row);
+        rows.push_back(std::move(d_->row));
     close();
     return rows;
 }
@@ -921,20 +1045,21 @@ void Query::execute() {
     d_->ensureTransaction();
     d_->bind();
     ISC_STATUS_ARRAY status;
-    XSQLDA* in = d_->in.count() ? d_->in.get() : nullptr;
-    if (d_->type == isc_info_sql_stmt_exec_procedure && d_->out.count() > 0) {
-        isc_dsql_execute2(status, d_->trHandle(), &d_->stmt, kDialect, in, d_->out.get());
-        check(status, d_->sql);
+    Statement& st = *d_->st;
+    XSQLDA* in = st.in.count() ? st.in.get() : nullptr;
+    if (st.type == isc_info_sql_stmt_exec_procedure && st.out.count() > 0) {
+        isc_dsql_execute2(status, d_->trHandle(), &st.stmt, kDialect, in, st.out.get());
+        check(status, d_->sql());
         d_->readRow();
         d_->pendingRow = true;
         d_->open = true;
     } else {
-        isc_dsql_execute(status, d_->trHandle(), &d_->stmt, kDialect, in);
-        check(status, d_->sql);
+        isc_dsql_execute(status, d_->trHandle(), &st.stmt, kDialect, in);
+        check(status, d_->sql());
         if (hasResultSet()) {
             // A select run for its effect: close its cursor again.
             ISC_STATUS_ARRAY closeStatus;
-            isc_dsql_free_statement(closeStatus, &d_->stmt, DSQL_close);
+            isc_dsql_free_statement(closeStatus, &st.stmt, DSQL_close);
         }
     }
     d_->executed = true;

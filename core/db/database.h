@@ -15,6 +15,7 @@
 // Transaction its Database.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -122,6 +123,16 @@ class Database {
     // Drops the database this object is connected to.
     void drop();
 
+    // Keeps the statements its Queries prepare, one per SQL text (up to
+    // kKeptStatements), for the next Query of the same text on this attachment, which
+    // then skips preparing it. For attachments that run the same few statements over and
+    // over (a pool of the web service). A text in use by a live Query is prepared afresh
+    // for a second one. Kept statements are freed on disconnect(); turning keeping off
+    // frees those not in use.
+    static constexpr int kKeptStatements = 128;
+    void setKeepStatements(bool keep);
+    bool keepsStatements() const;
+
     struct Impl;
     Impl& impl() const { return *d_; }
 
@@ -216,6 +227,19 @@ class Query {
 
     void open();  // opens the result set (closes a previous one)
     bool fetch(); // next row; false at the end
+
+    // The next row left in the statement's buffers, without making a Value of each
+    // column (no allocation per cell), for long result sets; read it with the cell
+    // accessors, valid until the next fetch. row() and value() still work (they read
+    // the buffers then).
+    bool fetchCells();
+    bool isNullCell(int column) const;
+    // A CHAR (without its trailing blanks) or VARCHAR column's UTF-8 bytes; "" for null.
+    // Throws DbError for another type.
+    std::string_view textCell(int column) const;
+    // A numeric column (integer, scaled or float) as double; 0 for null. Throws DbError
+    // for another type.
+    double numberCell(int column) const;
     bool isOpen() const;
     void close();
     const Row& row() const; // the current row

@@ -197,16 +197,25 @@ bool Central::hasOfficeAccess(const QString& userid, const QString& nokant) {
 }
 
 std::vector<MenuEntry> Central::menu(const QString& userid) {
-    std::vector<MenuEntry> result;
-    inTransaction(pool_, [&](Transaction& tr) {
-        result.clear();
-        for (const auto& row : tr.select("select m.kdmodl, m.nmfung, m.nmprog from menu m"
-                                         " join akses_menu a on a.idmenu = m.idmenu"
-                                         " where a.userid = :userid order by m.kdmodl, m.idmenu",
-                                         {{"userid", userid}}))
-            result.push_back({int(row[0].toInt()), trimmed(row[1]), trimmed(row[2])});
+    const auto menus = menus_.get([this] {
+        auto all = std::make_shared<Menus>();
+        inTransaction(pool_, [&](Transaction& tr) {
+            all->clear();
+            for (const auto& row :
+                 tr.select("select a.userid, m.kdmodl, m.nmfung, m.nmprog from menu m"
+                           " join akses_menu a on a.idmenu = m.idmenu"
+                           " order by a.userid, m.kdmodl, m.idmenu")) {
+                // the key as the column compares: without trailing blanks
+                QString user = row[0].toText();
+                while (user.endsWith(QLatin1Char(' ')))
+                    user.chop(1);
+                (*all)[user].push_back({int(row[1].toInt()), trimmed(row[2]), trimmed(row[3])});
+            }
+        });
+        return std::shared_ptr<const Menus>(std::move(all));
     });
-    return result;
+    const auto found = menus->find(userid);
+    return found == menus->end() ? std::vector<MenuEntry>() : found->second;
 }
 
 void Central::setSignOn(const QString& userid, const QString& signos, const QString& nokant) {

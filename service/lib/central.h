@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,6 +101,7 @@ class Central {
     std::optional<User> user(const QString& userid);
     bool hasOfficeAccess(const QString& userid, const QString& nokant);
     bool hasOffice(const QString& nokant);
+    // The user's menu entries; every user's are read again at most every kListValidity.
     std::vector<MenuEntry> menu(const QString& userid);
     // One more wrong password; the user is locked once `lockAfter` are counted.
     void recordFailure(const QString& userid, int lockAfter);
@@ -142,6 +144,8 @@ class Central {
     std::condition_variable readAsked_;
     bool stopping_ = false;
     std::thread reader_;
+    using Menus = std::map<QString, std::vector<MenuEntry>>; // by user id
+    TimedCache<std::shared_ptr<const Menus>> menus_{kListValidity};
 };
 
 } // namespace service

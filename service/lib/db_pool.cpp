@@ -1,36 +1,56 @@
 #include "db_pool.h"
 
-#include <chrono>
 #include <thread>
 
 namespace service {
+
+using core::db::Transaction;
+using core::db::TransactionOptions;
 
 DbPool::DbPool(QString name, QStringList params, size_t maxIdle)
     : name_(std::move(name)), params_(std::move(params)), maxIdle_(maxIdle) {}
 
 DbPool::~DbPool() = default;
 
-DbPool::Lease::Lease(DbPool& pool, std::unique_ptr<core::db::Database> db, bool reused)
-    : pool_(&pool), db_(std::move(db)), reused_(reused) {}
+DbPool::Lease::Lease(DbPool& pool, std::unique_ptr<Attachment> attachment, bool reused)
+    : pool_(&pool), attachment_(std::move(attachment)), reused_(reused) {}
 
 DbPool::Lease::~Lease() {
-    if (db_ && keep_) pool_->release(std::move(db_));
+    if (attachment_ && keep_) pool_->release(std::move(attachment_));
 }
 
-DbPool::Lease DbPool::acquire() {
-    {
+Transaction& DbPool::Lease::reader() {
+    Attachment& a = *attachment_;
+    const auto now = std::chrono::steady_clock::now();
+    if (!a.reader)
+        a.reader =
+            std::make_unique<Transaction>(*a.db, TransactionOptions::readOnlyReadCommitted());
+    else if (a.reader->isActive() && now - a.readerStarted >= kReaderAge)
+        a.reader->commit();
+    if (!a.reader->isActive()) {
+        a.reader->start();
+        a.readerStarted = now;
+    }
+    return *a.reader;
+}
+
+DbPool::Lease DbPool::acquire(bool fresh) {
+    if (!fresh) {
         std::lock_guard lock(mutex_);
         if (!idle_.empty()) {
-            auto db = std::move(idle_.back());
+            auto attachment = std::move(idle_.back());
             idle_.pop_back();
-            return Lease(*this, std::move(db), true);
+            return Lease(*this, std::move(attachment), true);
         }
     }
-    return Lease(*this, std::make_unique<core::db::Database>(name_, params_), false);
+    auto attachment = std::make_unique<Attachment>();
+    attachment->db = std::make_unique<core::db::Database>(name_, params_);
+    attachment->db->setKeepStatements(true);
+    return Lease(*this, std::move(attachment), false);
 }
 
 void DbPool::dropIdle() {
-    std::vector<std::unique_ptr<core::db::Database>> dropped;
+    std::vector<std::unique_ptr<Attachment>> dropped;
     {
         std::lock_guard lock(mutex_);
         dropped.swap(idle_);
@@ -38,9 +58,18 @@ void DbPool::dropIdle() {
     // closed here, outside the lock
 }
 
-void DbPool::release(std::unique_ptr<core::db::Database> db) {
+void DbPool::release(std::unique_ptr<Attachment> attachment) {
+    std::unique_lock lock(mutex_);
+    if (idle_.size() < maxIdle_) idle_.push_back(std::move(attachment));
+    lock.unlock();
+    // one too many: closed here, outside the lock
+}
+
+TimedCache<DbPool::List>& DbPool::list(const std::string& name) {
     std::lock_guard lock(mutex_);
-    if (idle_.size() < maxIdle_) idle_.push_back(std::move(db));
+    auto& cache = lists_[name];
+    if (!cache) cache = std::make_unique<TimedCache<List>>(kListValidity);
+    return *cache;
 }
 
 bool isLockConflict(const core::db::DbError& error) {
@@ -50,12 +79,12 @@ bool isLockConflict(const core::db::DbError& error) {
            error.sqlCode() == -913;
 }
 
-void inTransaction(DbPool& pool, const std::function<void(core::db::Transaction&)>& work) {
+void inTransaction(DbPool& pool, const std::function<void(Transaction&)>& work) {
     constexpr int attempts = 8;
     for (int attempt = 1;; ++attempt) {
         DbPool::Lease lease = pool.acquire();
         try {
-            core::db::Transaction tr(lease.db());
+            Transaction tr(lease.db());
             try {
                 tr.start();
             } catch (const core::db::DbError&) {
@@ -78,6 +107,27 @@ void inTransaction(DbPool& pool, const std::function<void(core::db::Transaction&
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
     }
+}
+
+void inReader(DbPool& pool, const std::function<void(Transaction&)>& work) {
+    DbPool::Lease lease = pool.acquire();
+    try {
+        work(lease.reader());
+        return;
+    } catch (const core::db::DbError&) {
+        lease.discard();
+        if (!lease.reused()) throw;
+    }
+    // Reads change nothing, so running them again is safe. When they pass on a new
+    // attachment, the kept ones are as likely dead as the one that failed.
+    DbPool::Lease fresh = pool.acquire(true);
+    try {
+        work(fresh.reader());
+    } catch (const core::db::DbError&) {
+        fresh.discard();
+        throw;
+    }
+    pool.dropIdle();
 }
 
 DbPool& DbPools::get(const QString& name) {

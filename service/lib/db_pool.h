@@ -3,6 +3,9 @@
 // for its whole run, so no attachment is ever used by two threads at once; when the
 // lease ends the attachment goes back to the pool, unless the work on it failed with a
 // database error, in which case it is closed (a broken connection never returns).
+// Pooled attachments keep their prepared statements (one per SQL text) and a
+// read-only read-committed transaction that the reads of later requests share.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,22 +14,40 @@
 
 #include <QString>
 #include <QStringList>
+#include <nlohmann/json.hpp>
 
 #include "core/db/database.h"
+#include "member_rows_cache.h"
+#include "timed_cache.h"
 
 namespace service {
 
 class DbPool {
   public:
+    // The shared read transaction is committed and started again once it is this old,
+    // so that no transaction of the service stays open for ever.
+    static constexpr std::chrono::seconds kReaderAge{60};
+
     DbPool(QString name, QStringList params, size_t maxIdle = 32);
     ~DbPool();
 
+    // An attachment and the transaction of its reads (destroyed first).
+    struct Attachment {
+        std::unique_ptr<core::db::Database> db;
+        std::unique_ptr<core::db::Transaction> reader;
+        std::chrono::steady_clock::time_point readerStarted;
+    };
+
     class Lease {
       public:
-        Lease(DbPool& pool, std::unique_ptr<core::db::Database> db, bool reused);
+        Lease(DbPool& pool, std::unique_ptr<Attachment> attachment, bool reused);
         Lease(Lease&&) = default;
         ~Lease();
-        core::db::Database& db() { return *db_; }
+        core::db::Database& db() { return *attachment_->db; }
+        // The attachment's read-only read-committed transaction: it sees what was
+        // committed before each of its statements starts, waits for no writer and holds
+        // back no clean-up. Started on first use, kept open across leases.
+        core::db::Transaction& reader();
         void discard() { keep_ = false; }
         // Taken from the idle attachments (and so possibly left over from before a
         // restart of the server).
@@ -34,24 +55,35 @@ class DbPool {
 
       private:
         DbPool* pool_;
-        std::unique_ptr<core::db::Database> db_;
+        std::unique_ptr<Attachment> attachment_;
         bool keep_ = true;
         bool reused_ = false;
     };
 
-    Lease acquire();
+    // An idle attachment, or a new one; `fresh`: always a new one.
+    Lease acquire(bool fresh = false);
     // Closes the idle attachments (after one of them turned out dead).
     void dropIdle();
     const QString& name() const { return name_; }
 
+    // A list read from this database that changes rarely (villages, field officers),
+    // kept by a name of the caller's and read again at most every kListValidity.
+    static constexpr std::chrono::milliseconds kListValidity{2000};
+    using List = std::shared_ptr<const nlohmann::json>;
+    TimedCache<List>& list(const std::string& name);
+    // The member rows of groups kept for this database.
+    MemberRowsCache& memberRows() { return memberRows_; }
+
   private:
-    void release(std::unique_ptr<core::db::Database> db);
+    void release(std::unique_ptr<Attachment> attachment);
 
     QString name_;
     QStringList params_;
     size_t maxIdle_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<core::db::Database>> idle_;
+    std::vector<std::unique_ptr<Attachment>> idle_;
+    std::map<std::string, std::unique_ptr<TimedCache<List>>> lists_;
+    MemberRowsCache memberRows_;
 };
 
 // Runs `work` in one transaction on a leased attachment and commits. A lock conflict
@@ -60,6 +92,11 @@ class DbPool {
 // attachment that cannot even start a transaction (its server went away meanwhile) is
 // replaced by a new one before any work is done.
 void inTransaction(DbPool& pool, const std::function<void(core::db::Transaction&)>& work);
+
+// Runs `work`, which only reads, in the shared read transaction of a leased attachment
+// (DbPool::Lease::reader). A database error on a kept attachment (its server may have
+// gone away meanwhile) runs the work once more on a new one.
+void inReader(DbPool& pool, const std::function<void(core::db::Transaction&)>& work);
 
 // One pool per database name, created on first use.
 class DbPools {

@@ -17,7 +17,7 @@ constexpr int kSearchLimit = 500;
 json cariNompyd(Context& c) {
     const QString nama = c.params.text("nama", 60);
     const QString rumpun = c.params.text("rumpun", 60);
-    return c.onBranch([&](Transaction& tr, const Branch&) {
+    return c.onBranchRead([&](Transaction& tr, const Branch&) {
         json rows = json::array();
         const QString sql =
             QStringLiteral(
@@ -37,7 +37,7 @@ json cariNompyd(Context& c) {
 
 json kartu(Context& c) {
     const QString nompyd = c.params.code("nompyd", 12);
-    return c.onBranch([&](Transaction& tr, const Branch&) {
+    return c.onBranchRead([&](Transaction& tr, const Branch&) {
         json rows = json::array();
         auto result = tr.select("select a.idanggota, a.nama, m.namamajelis, d.namadesa, (select "
                                 "first 1 nmkant from pas_kant),"

@@ -1,6 +1,8 @@
 // Transaction entry: lookups, the member rows, the list of pending transactions, the
 // day closing and the requests of a save (number, header, lines, completion,
 // deletions). A save is held by the session that posted its header (save_locks.h).
+#include <future>
+
 #include "entry_store.h"
 #include "http_error.h"
 #include "json_values.h"
@@ -55,38 +57,54 @@ QString branchException(const core::db::DbError& e) {
     return {};
 }
 
-json pairs(Transaction& tr, const char* sql, const char* key, const char* name,
-           const std::vector<std::pair<QString, core::db::Value>>& params = {}) {
+json pairs(Transaction& tr, const char* sql, const char* key, const char* name) {
     json rows = json::array();
-    for (const Row& r : tr.select(sql, params))
+    for (const Row& r : tr.select(sql))
         rows.push_back({{key, text(r[0])}, {name, text(r[1])}});
     return rows;
 }
 
+// A list of the branch that changes rarely, kept in memory under `name` and read again
+// at most every DbPool::kListValidity.
+template <typename Load> DbPool::List keptList(Context& c, const std::string& name, Load load) {
+    return c.pool(c.branch()).list(name).get([&] {
+        return std::make_shared<const json>(
+            c.onBranchRead([&](Transaction& tr, const Branch&) { return load(tr); }));
+    });
+}
+
 json setDesa(Context& c) {
-    return c.onBranch([](Transaction& tr, const Branch&) {
+    return *keptList(c, "villages", [](Transaction& tr) {
         return pairs(tr, "select iddesa, namadesa from desa order by iddesa", "IDDESA", "NAMADESA");
     });
 }
 
+// The groups of every village are kept, by village.
 json setRumpun(Context& c) {
     const QString iddesa = c.params.code("iddesa", 6);
-    return c.onBranch([&](Transaction& tr, const Branch&) {
-        return pairs(
-            tr,
-            "select idmajelis, namamajelis from majelis where iddesa = :iddesa order by idmajelis",
-            "IDMAJELIS", "NAMAMAJELIS", {{"iddesa", iddesa}});
+    const DbPool::List groups = keptList(c, "groups", [](Transaction& tr) {
+        json byVillage = json::object();
+        for (const Row& r :
+             tr.select("select iddesa, idmajelis, namamajelis from majelis order by idmajelis")) {
+            if (r[0].isNull()) continue;
+            // the key as the column compares: without the blanks that pad it
+            byVillage[r[0].toText().toStdString()].push_back(
+                {{"IDMAJELIS", text(r[1])}, {"NAMAMAJELIS", text(r[2])}});
+        }
+        return byVillage;
     });
+    const auto village = groups->find(iddesa.toStdString());
+    return village == groups->end() ? json::array() : *village;
 }
 
 json setKas(Context& c) {
-    return c.onBranch([](Transaction& tr, const Branch&) {
+    return *keptList(c, "cash", [](Transaction& tr) {
         return pairs(tr, "select kdtelr, nmtelr from gl_teler order by kdtelr", "KDTELR", "NMTELR");
     });
 }
 
 json setAbsen(Context& c) {
-    return c.onBranch([](Transaction& tr, const Branch&) {
+    return *keptList(c, "attendance", [](Transaction& tr) {
         return pairs(tr, "select kode, ketera from pas_absen order by kode", "KODE", "KETERA");
     });
 }
@@ -96,15 +114,23 @@ json setInptran(Context& c) {
     const QString idmajelis = c.params.code("idmajelis", 8);
     const QString notran = c.params.code("notran", 15);
     c.params.date("tgltra"); // the meeting date: checked, the rows do not depend on it
-    return c.onBranch(
-        [&](Transaction& tr, const Branch&) { return memberRows(tr, iddesa, idmajelis, notran); });
+    c.onBranchRead([&](Transaction& tr, const Branch& branch) {
+        const auto rows = [&] { return memberRows(tr, iddesa, idmajelis, notran); };
+        // A group's rows are kept while unchanged (member_rows_cache.h).
+        c.answer = notran.isEmpty()
+                       ? c.pool(branch).memberRows().get(
+                             tr, iddesa.toStdString() + '\n' + idmajelis.toStdString(), rows)
+                       : std::make_shared<const std::string>(rows());
+        return json();
+    });
+    return json();
 }
 
 json setMast(Context& c) {
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     const QString iddesa = c.params.code("iddesa", 6);
     requireSessionUser(c, idinpt);
-    return c.onBranch([&](Transaction& tr, const Branch&) {
+    return c.onBranchRead([&](Transaction& tr, const Branch&) {
         json rows = json::array();
         const auto result = tr.select(
             "select a.notran, a.norefs, a.tgltra, a.tglbyr, a.iddesa, a.idmajelis, "
@@ -139,7 +165,7 @@ json setMast(Context& c) {
 }
 
 json cekClosing(Context& c) {
-    return c.onBranch([](Transaction& tr, const Branch& branch) {
+    return c.onBranchRead([](Transaction& tr, const Branch& branch) {
         return json{{"STPROS", branch.closedYear || dayClosed(tr) ? "1" : "0"}};
     });
 }
@@ -147,24 +173,23 @@ json cekClosing(Context& c) {
 // A new number, recorded as issued to the session; limited per session.
 json notranEndpoint(Context& c) {
     const Branch b = c.branch();
-    c.numbers.admit(c.user(), b.namadb);
-    json answer;
-    try {
-        answer = c.onBranch([](Transaction& tr, const Branch& branch) {
-            requireOpen(tr, branch);
-            auto rows = tr.select("select onotran from pgen_notran");
-            return json{{"ONOTRAN", text(rows.at(0)[0])}};
-        });
-    } catch (const core::db::DbError& e) {
-        // The branch refuses with a reason of its own (sequence used up, no office or
-        // system date): the user's to read, not a failure of the service.
-        const QString reason = branchException(e);
-        if (reason.isEmpty()) throw;
-        throw HttpError(409, QStringLiteral("no transaction number: %1").arg(reason));
-    }
-    c.numbers.record(c.user(), b.namadb,
-                     QString::fromStdString(answer["ONOTRAN"].get<std::string>()).trimmed());
-    return answer;
+    const QString notran = c.numbers.issue(c.user(), b.namadb, [&] {
+        try {
+            const json number = c.onBranch([](Transaction& tr, const Branch& branch) {
+                requireOpen(tr, branch);
+                auto rows = tr.select("select onotran from pgen_notran");
+                return json(text(rows.at(0)[0]));
+            });
+            return QString::fromStdString(number.get<std::string>());
+        } catch (const core::db::DbError& e) {
+            // The branch refuses with a reason of its own (sequence used up, no office or
+            // system date): the user's to read, not a failure of the service.
+            const QString reason = branchException(e);
+            if (reason.isEmpty()) throw;
+            throw HttpError(409, QStringLiteral("no transaction number: %1").arg(reason));
+        }
+    });
+    return json{{"ONOTRAN", text(notran)}};
 }
 
 QString requiredNotran(Context& c) {
@@ -174,7 +199,8 @@ QString requiredNotran(Context& c) {
 }
 
 // The header, stored as a draft: inserted with the branch's date as its entry day under
-// a number issued to the session, or updated keeping it. Starts the session's save.
+// a number issued to the session, or updated keeping it. Starts the session's save and
+// reads what its lines are checked against.
 json postMast(Context& c) {
     const QString notran = requiredNotran(c);
     const QString norefs = c.params.code("norefs", 15);
@@ -185,7 +211,9 @@ json postMast(Context& c) {
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     if (idinpt.isEmpty()) throw badRequest(QStringLiteral("malformed key: idinpt (empty)"));
     requireSessionUser(c, idinpt);
-    bool inserted = false;
+    std::future<void> marking; // the number taken, written beside the header's commit
+    std::shared_ptr<OpenSave> save;
+    SaveGroup group;
     json answer = storing(c, notran, [&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         const QDate today = branchDate(tr);
@@ -206,12 +234,11 @@ json postMast(Context& c) {
             throw badRequest(
                 QStringLiteral("malformed key: notran (%1 was not issued to this session)")
                     .arg(notran));
-        c.saves.take(branch.database, notran, c.user());
+        save = c.saves.take(branch.database, notran, c.user());
         const std::vector<std::pair<QString, core::db::Value>> values{
             {"notran", notran}, {"norefs", norefs},       {"tglbyr", dateValue(tglbyr)},
             {"iddesa", iddesa}, {"idmajelis", idmajelis}, {"kdtelr", kdtelr},
             {"idinpt", idinpt}};
-        inserted = !exists;
         if (!exists) {
             auto all = values;
             all.push_back({"tgltra", dateValue(today)});
@@ -226,24 +253,35 @@ json postMast(Context& c) {
                        " where notran = :notran",
                        values);
         }
+        group = SaveGroup::read(tr, idmajelis, notran, exists);
+        if (!exists && !marking.valid())
+            marking = std::async(std::launch::async,
+                                 [&numbers = c.numbers, user = c.user(), namadb = branch.namadb,
+                                  notran] { numbers.markUsed(user, namadb, notran); });
         return json{{"NOTRAN", text(notran)}};
     });
-    if (inserted) c.numbers.markUsed(c.user(), c.branch().namadb, notran);
+    if (marking.valid()) marking.get();
+    std::lock_guard lock(save->mutex());
+    save->setGroup(std::move(group));
     return answer;
 }
 
-json delDetl(Context& c) {
-    const QString notran = requiredNotran(c);
-    const Branch b = c.branch();
-    c.saves.require(b.database, notran, c.user());
-    return c.onBranch([&](Transaction& tr, const Branch& branch) {
-        requireOpen(tr, branch);
-        draftHeader(tr, notran);
-        tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
-        return json{{"NOTRAN", text(notran)}};
-    });
+// The session's save of the request's transaction, once its header was stored.
+std::shared_ptr<OpenSave> heldSave(Context& c, const QString& notran) {
+    return c.saves.require(c.branch().database, notran, c.user());
 }
 
+// The old lines go when the save completes; until then the lines stay as they are.
+json delDetl(Context& c) {
+    const QString notran = requiredNotran(c);
+    auto save = heldSave(c, notran);
+    std::lock_guard lock(save->mutex());
+    if (!save->open()) throw notSavedBySession(notran);
+    save->clearLines();
+    return json{{"NOTRAN", text(notran)}};
+}
+
+// A line is checked and kept with the save; the completing request stores it.
 json postDetl(Context& c) {
     MemberLine line;
     line.notran = requiredNotran(c);
@@ -267,28 +305,40 @@ json postDetl(Context& c) {
     line.debmqs = c.params.amount("debmqs");
     line.absens = c.params.code("absens", 1);
     line.ketera = c.params.text("ketera", 50);
-    const Branch b = c.branch();
-    c.saves.require(b.database, line.notran, c.user());
-    return storing(c, line.notran, [&](Transaction& tr, const Branch& branch) {
-        requireOpen(tr, branch);
-        checkLine(tr, line, draftHeader(tr, line.notran));
-        storeLine(tr, line);
-        return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
+    auto save = heldSave(c, line.notran);
+    std::lock_guard lock(save->mutex());
+    if (!save->open()) throw notSavedBySession(line.notran);
+    // The group of a member outside the save's group: read only for such a line.
+    save->keep(line, [&](const QString& idanggota) {
+        std::optional<QString> group;
+        c.onBranchRead([&](Transaction& tr, const Branch&) {
+            auto rows = tr.select("select idmajelis from anggota where idanggota = :idanggota",
+                                  {{"idanggota", idanggota}});
+            if (!rows.empty()) group = rows.front()[0].toText().trimmed();
+            return json();
+        });
+        return group;
     });
+    return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
 }
 
-// The last request of a save: the draft becomes pending, with all its lines at once.
+// The last request of a save: its lines are written and the draft becomes pending, in
+// one database transaction.
 json postSelesai(Context& c) {
     const QString notran = requiredNotran(c);
     const int jumlah = c.params.wholeNumber("jumlah");
-    const Branch b = c.branch();
-    c.saves.require(b.database, notran, c.user());
+    auto save = heldSave(c, notran);
+    std::lock_guard lock(save->mutex());
+    if (!save->open()) throw notSavedBySession(notran);
     json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
-        completeSave(tr, notran, draftHeader(tr, notran), jumlah);
+        const Header h = draftHeader(tr, notran);
+        save->write(tr, notran);
+        if (!save->checkWhole(h.idmajelis, jumlah)) checkStoredLines(tr, notran, h, jumlah);
+        makePending(tr, notran);
         return json{{"NOTRAN", text(notran)}, {"JUMLAH", jumlah}, {"FLOTOR", "T"}};
     });
-    c.saves.release(b.database, notran, c.user());
+    c.saves.release(c.branch().database, notran, c.user());
     return answer;
 }
 

@@ -117,7 +117,7 @@ json dataKantorCabang(Context& c) {
 }
 
 json setTanggal(Context& c) {
-    return c.onBranch([](core::db::Transaction& tr, const Branch&) {
+    return c.onBranchRead([](core::db::Transaction& tr, const Branch&) {
         return json{{"TGLSEK", dateText(branchDate(tr))}};
     });
 }

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/instalment.h"
 #include "http_error.h"
+#include "json_text.h"
 #include "json_values.h"
+#include "open_save.h"
 
 namespace service {
 
+using core::db::Query;
 using core::db::Row;
 using core::db::Transaction;
-using core::db::Value;
 using nlohmann::json;
 
 namespace {
@@ -21,130 +22,169 @@ double amount(double v) {
     return v == 0 ? 0.0 : v;
 }
 
-// Member, balances, running financing (r, with its balance rs) and the financing
-// awaiting disbursement (w) of every member row; the row source follows. The "|| ''"
-// keeps Firebird from walking the whole primary key in order to find a minimum.
+// Member, balances and the member's financings running ("1", with the balance rs) or
+// awaiting disbursement ("0"): one row per such financing (one with nulls when there is
+// none), so a member's rows follow each other; the row source follows. Reading the
+// financings in the join, rather than a subquery per kind, visits each once.
 const char* const kMemberColumns =
     "select a.idanggota, a.nama, a.kelomp, a.stsanggota, a.fltabrc,"
-    " s.sawskr + s.salskr, s.saw4pr + s.sal4pr, s.sawmgo + s.salmgo, s.sawpkk + s.salpkk, s.sawbrc "
-    "+ s.salbrc,"
-    " r.nompyd, r.angpkk, r.angmgn, r.angmgo, rs.salpkk, rs.salmgn, rs.salcnt,"
-    " w.nompyd, w.plafon, w.bay4pr, w.baykbj, w.baydpp";
+    " s.sawskr + s.salskr, s.saw4pr + s.sal4pr, s.sawmgo + s.salmgo, s.sawpkk + s.salpkk,"
+    " s.sawbrc + s.salbrc,"
+    " p.nompyd, p.stspyd, p.angpkk, p.angmgn, p.angmgo, rs.salpkk, rs.salmgn, rs.salcnt,"
+    " p.plafon, p.bay4pr, p.baykbj, p.baydpp";
 const char* const kMemberJoins =
     " left join anggota_saldo s on s.idanggota = a.idanggota"
-    " left join pyd_mast r on r.nompyd = (select min(x.nompyd || '') from pyd_mast x"
-    "   where x.idanggota = a.idanggota and x.stspyd = '1')"
-    " left join pyd_saldo rs on rs.nompyd = r.nompyd"
-    " left join pyd_mast w on w.nompyd = (select min(x.nompyd || '') from pyd_mast x"
-    "   where x.idanggota = a.idanggota and x.stspyd = '0')";
+    " left join pyd_mast p on p.idanggota = a.idanggota and p.stspyd in ('0', '1')"
+    " left join pyd_saldo rs on rs.nompyd = p.nompyd and p.stspyd = '1'";
 constexpr int kMemberColumnCount = 22;
 
-json memberRow(const Row& r, int nourut) {
-    const bool running = !r[10].isNull();
-    const bool waiting = !r[17].isNull();
-    return {
-        {"NOURUT", nourut},
-        {"IDANGGOTA", text(r[0])},
-        {"NAMA", text(r[1])},
-        {"KELOMP", whole(r[2])},
-        {"FLVISB", waiting ? "Y" : "T"},
-        {"FLDROP", "T"},
-        {"PLAFON", amount(number(r[18]))},
-        {"STSANGGOTA", text(r[3])},
-        {"STSPYD", running   ? "1"
-                   : waiting ? "0"
-                             : ""},
-        {"FLTABRC", text(r[4])},
-        {"CRELWK", 0.0},
-        {"CRESKR", 0.0},
-        {"CRE4PR", 0.0},
-        {"CREKBJ", 0.0},
-        {"CREDPP", 0.0},
-        {"CREBUK", 0.0},
-        {"CREBRC", 0.0},
-        {"CONBYR", 0},
-        {"TOTANG", 0.0},
-        {"DEBLWK", 0.0},
-        {"DEBSKR", 0.0},
-        {"DEB4PR", 0.0},
-        {"DEBMGO", 0.0},
-        {"DEBBRC", 0.0},
-        {"DEBMQS", 0.0},
-        {"ABSENS", ""},
-        {"KETERA", ""},
-        {"NOMPYD", running   ? text(r[10])
-                   : waiting ? text(r[17])
-                             : ""},
-        {"BAY4PR", amount(number(r[19]))},
-        {"BAYKBJ", amount(number(r[20]))},
-        {"BAYDPP", amount(number(r[21]))},
-        // savings balances are stored negative for credit
-        {"SALSKR", amount(-number(r[5]))},
-        {"SAL4PR", amount(-number(r[6]))},
-        {"SALMGO", amount(-number(r[7]))},
-        {"SALLWK", amount(-number(r[8]))},
-        {"SALBRC", amount(-number(r[9]))},
-        {"TOTMGN", amount(number(r[15]))},
-        {"SALCNT", whole(r[16])},
-        {"SALPKK", amount(number(r[14]))},
-        {"SALMGN", amount(number(r[15]))},
-        {"ANGPKK", amount(number(r[11]))},
-        {"ANGMGN", amount(number(r[12]))},
-        {"ANGMGO", amount(number(r[13]))},
-        {"VINS", ""},
+// Whether financing number a sorts before b as the database compares texts (the
+// shorter one padded with blanks).
+bool sortsBefore(std::string_view a, std::string_view b) {
+    const size_t common = std::min(a.size(), b.size());
+    if (const int c = a.substr(0, common).compare(b.substr(0, common)); c != 0) return c < 0;
+    const auto rest = [](std::string_view s, int sign) {
+        for (const char ch : s)
+            if (ch != ' ') return sign * (static_cast<unsigned char>(ch) < ' ' ? -1 : 1);
+        return 0;
     };
+    return a.size() > common ? rest(a.substr(common), 1) < 0 : rest(b.substr(common), -1) < 0;
 }
 
-struct Financing {
-    QString nompyd;
-    double plafon = 0, angpkk = 0, angmgn = 0, angmgo = 0, salpkk = 0, salmgn = 0;
-    int salcnt = 0;
-};
+// One row of set_inptran, gathered from the statement's rows of one member (or line).
+// Texts are written trimmed, except the remark, which is written as stored.
+struct MemberRow {
+    long long nourut = 0, kelomp = 0, conbyr = 0;
+    std::string idanggota, nama, stsanggota, fltabrc, lineNompyd, absens, ketera;
+    double salskr = 0, sal4pr = 0, salmgo = 0, sallwk = 0, salbrc = 0;
+    const char* fldrop = "T";
+    double crelwk = 0, creskr = 0, cre4pr = 0, crekbj = 0, credpp = 0, crebuk = 0, crebrc = 0;
+    double totang = 0, deblwk = 0, debskr = 0, deb4pr = 0, debmgo = 0, debbrc = 0, debmqs = 0;
+    // the member's first running financing and first one awaiting disbursement
+    bool running = false, waiting = false;
+    std::string runningNompyd, waitingNompyd;
+    double angpkk = 0, angmgn = 0, angmgo = 0, salpkk = 0, salmgn = 0;
+    long long salcnt = 0;
+    double plafon = 0, bay4pr = 0, baykbj = 0, baydpp = 0;
 
-// The member's financings for a line, in one statement: whether the named financing
-// is the member's, the running one and the one awaiting disbursement (each: the named
-// one when it is in that state, else the member's first one).
-struct MemberFinancings {
-    bool namedIsMembers = false;
-    std::optional<Financing> running, waiting;
-};
-
-std::optional<MemberFinancings> memberFinancings(Transaction& tr, const QString& idanggota,
-                                                 const QString& named) {
-    auto rows =
-        tr.select("select (select count(*) from pyd_mast x where x.nompyd = :named and x.idanggota "
-                  "= a.idanggota),"
-                  " r.nompyd, r.plafon, r.angpkk, r.angmgn, r.angmgo, rs.salpkk, rs.salmgn, "
-                  "rs.salcnt, w.nompyd, w.plafon"
-                  " from anggota a"
-                  " left join pyd_mast r on r.nompyd = (select first 1 x.nompyd from pyd_mast x"
-                  "   where x.idanggota = a.idanggota and x.stspyd = '1' order by iif(x.nompyd = "
-                  ":named, 0, 1), x.nompyd)"
-                  " left join pyd_saldo rs on rs.nompyd = r.nompyd"
-                  " left join pyd_mast w on w.nompyd = (select first 1 x.nompyd from pyd_mast x"
-                  "   where x.idanggota = a.idanggota and x.stspyd = '0' order by iif(x.nompyd = "
-                  ":named, 0, 1), x.nompyd)"
-                  " where a.idanggota = :idanggota",
-                  {{"idanggota", idanggota}, {"named", named}});
-    if (rows.empty()) return std::nullopt;
-    const Row& r = rows.front();
-    MemberFinancings f;
-    f.namedIsMembers = whole(r[0]) > 0;
-    if (!r[1].isNull())
-        f.running = Financing{r[1].toText().trimmed(),
-                              number(r[2]),
-                              number(r[3]),
-                              number(r[4]),
-                              number(r[5]),
-                              number(r[6]),
-                              number(r[7]),
-                              int(whole(r[8]))};
-    if (!r[9].isNull()) {
-        f.waiting = Financing{};
-        f.waiting->nompyd = r[9].toText().trimmed();
-        f.waiting->plafon = number(r[10]);
+    // The member's part of a statement row (kMemberColumns); no line entered yet.
+    void readMember(const Query& q, long long number) {
+        *this = MemberRow();
+        nourut = number;
+        idanggota = q.textCell(0);
+        nama = q.textCell(1);
+        kelomp = static_cast<long long>(q.numberCell(2));
+        stsanggota = q.textCell(3);
+        fltabrc = q.textCell(4);
+        // savings balances are stored negative for credit
+        salskr = amount(-q.numberCell(5));
+        sal4pr = amount(-q.numberCell(6));
+        salmgo = amount(-q.numberCell(7));
+        sallwk = amount(-q.numberCell(8));
+        salbrc = amount(-q.numberCell(9));
     }
-    return f;
+    // The financing of a statement row, kept when it comes first of its kind.
+    void readFinancing(const Query& q) {
+        if (q.isNullCell(10)) return;
+        const std::string_view nompyd = q.textCell(10);
+        const std::string_view status = q.textCell(11);
+        if (status == "1" && (!running || sortsBefore(nompyd, runningNompyd))) {
+            running = true;
+            runningNompyd = nompyd;
+            angpkk = amount(q.numberCell(12));
+            angmgn = amount(q.numberCell(13));
+            angmgo = amount(q.numberCell(14));
+            salpkk = amount(q.numberCell(15));
+            salmgn = amount(q.numberCell(16));
+            salcnt = static_cast<long long>(q.numberCell(17));
+        } else if (status == "0" && (!waiting || sortsBefore(nompyd, waitingNompyd))) {
+            waiting = true;
+            waitingNompyd = nompyd;
+            plafon = amount(q.numberCell(18));
+            bay4pr = amount(q.numberCell(19));
+            baykbj = amount(q.numberCell(20));
+            baydpp = amount(q.numberCell(21));
+        }
+    }
+    // The line's part of a statement row (the columns after kMemberColumns).
+    void readLine(const Query& q) {
+        const int c = kMemberColumnCount;
+        idanggota = q.textCell(c + 1);
+        lineNompyd = q.textCell(c + 2);
+        fldrop = q.numberCell(c + 3) > 0 ? "Y" : "T";
+        crelwk = amount(q.numberCell(c + 4));
+        creskr = amount(q.numberCell(c + 5));
+        cre4pr = amount(q.numberCell(c + 6));
+        crekbj = amount(q.numberCell(c + 7));
+        credpp = amount(q.numberCell(c + 8));
+        totang = amount(q.numberCell(c + 9) + q.numberCell(c + 10) + q.numberCell(c + 11));
+        crebuk = amount(q.numberCell(c + 12));
+        crebrc = amount(q.numberCell(c + 13));
+        conbyr = static_cast<long long>(q.numberCell(c + 14));
+        deblwk = amount(q.numberCell(c + 15));
+        debskr = amount(q.numberCell(c + 16));
+        deb4pr = amount(q.numberCell(c + 17));
+        debmgo = amount(q.numberCell(c + 18));
+        debbrc = amount(q.numberCell(c + 19));
+        debmqs = amount(q.numberCell(c + 20));
+        absens = q.textCell(c + 21);
+        ketera = q.textCell(c + 22);
+    }
+    // The financing shown: the line's own, else the running one, else the waiting one.
+    std::string_view nompyd() const {
+        if (!QString::fromUtf8(lineNompyd).trimmed().isEmpty()) return lineNompyd;
+        return running ? runningNompyd : waiting ? waitingNompyd : std::string_view();
+    }
+};
+
+// The keys in the order a json object holds them (sorted).
+void write(JsonText& out, const MemberRow& m) {
+    out.beginObject();
+    out.trimmed("ABSENS", m.absens);
+    out.number("ANGMGN", m.angmgn);
+    out.number("ANGMGO", m.angmgo);
+    out.number("ANGPKK", m.angpkk);
+    out.number("BAY4PR", m.bay4pr);
+    out.number("BAYDPP", m.baydpp);
+    out.number("BAYKBJ", m.baykbj);
+    out.whole("CONBYR", m.conbyr);
+    out.number("CRE4PR", m.cre4pr);
+    out.number("CREBRC", m.crebrc);
+    out.number("CREBUK", m.crebuk);
+    out.number("CREDPP", m.credpp);
+    out.number("CREKBJ", m.crekbj);
+    out.number("CRELWK", m.crelwk);
+    out.number("CRESKR", m.creskr);
+    out.number("DEB4PR", m.deb4pr);
+    out.number("DEBBRC", m.debbrc);
+    out.number("DEBLWK", m.deblwk);
+    out.number("DEBMGO", m.debmgo);
+    out.number("DEBMQS", m.debmqs);
+    out.number("DEBSKR", m.debskr);
+    out.text("FLDROP", m.fldrop);
+    out.trimmed("FLTABRC", m.fltabrc);
+    out.text("FLVISB", m.waiting ? "Y" : "T");
+    out.trimmed("IDANGGOTA", m.idanggota);
+    out.whole("KELOMP", m.kelomp);
+    out.text("KETERA", m.ketera);
+    out.trimmed("NAMA", m.nama);
+    out.trimmed("NOMPYD", m.nompyd());
+    out.whole("NOURUT", m.nourut);
+    out.number("PLAFON", m.plafon);
+    out.number("SAL4PR", m.sal4pr);
+    out.number("SALBRC", m.salbrc);
+    out.whole("SALCNT", m.salcnt);
+    out.number("SALLWK", m.sallwk);
+    out.number("SALMGN", m.salmgn);
+    out.number("SALMGO", m.salmgo);
+    out.number("SALPKK", m.salpkk);
+    out.number("SALSKR", m.salskr);
+    out.trimmed("STSANGGOTA", m.stsanggota);
+    out.text("STSPYD", m.running ? "1" : m.waiting ? "0" : "");
+    out.number("TOTANG", m.totang);
+    out.number("TOTMGN", m.salmgn);
+    out.text("VINS", "");
+    out.endObject();
 }
 
 } // namespace
@@ -179,8 +219,8 @@ std::optional<Header> changeableHeader(Transaction& tr, const QString& notran,
 }
 
 Header draftHeader(Transaction& tr, const QString& notran) {
-    // The header row is locked, so that the requests of one save run one after the
-    // other: a line checked against the lines stored, the completion counting them all.
+    // The header row is locked, so that a completion runs alone on its transaction:
+    // writing the lines, counting them and turning the header.
     auto rows = tr.select("select flotor, idinpt, idmajelis from tra_mast where notran = :notran"
                           " with lock",
                           {{"notran", notran}});
@@ -188,187 +228,97 @@ Header draftHeader(Transaction& tr, const QString& notran) {
     if (!rows.empty())
         h = Header{rows.front()[0].toText().trimmed(), rows.front()[1].toText().trimmed(),
                    rows.front()[2].toText().trimmed()};
-    if (!h || !h->draft())
-        throw HttpError(409, QStringLiteral("transaction %1 is not being saved by this session"
-                                            " (post the header first)")
-                                 .arg(notran));
+    if (!h || !h->draft()) throw notSavedBySession(notran);
     return *h;
 }
 
-void checkLine(Transaction& tr, const MemberLine& line, const Header& header) {
-    if (!line.absens.isEmpty() &&
-        tr.select("select 1 from pas_absen where kode = :kode", {{"kode", line.absens}}).empty())
-        throw badRequest(
-            QStringLiteral("malformed key: absens (no attendance code %1)").arg(line.absens));
-    auto member = tr.select("select idmajelis from anggota where idanggota = :idanggota",
-                            {{"idanggota", line.idanggota}});
-    if (member.empty())
-        throw badRequest(QStringLiteral("unknown idanggota: %1").arg(line.idanggota));
-    if (member.front()[0].toText().trimmed() != header.idmajelis)
-        throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is not in group %2)")
-                             .arg(line.idanggota, header.idmajelis));
-    for (const Row& r : tr.select(
-             "select nourut, idanggota from tra_detl where notran = :notran"
-             " and (nourut = :nourut or idanggota = :idanggota)",
-             {{"notran", line.notran}, {"nourut", line.nourut}, {"idanggota", line.idanggota}})) {
-        const int nourut = int(r[0].toInt());
-        const QString idanggota = r[1].toText().trimmed();
-        if (nourut == line.nourut && idanggota != line.idanggota)
-            throw badRequest(QStringLiteral("malformed key: nourut (line %1 belongs to member %2)")
-                                 .arg(nourut)
-                                 .arg(idanggota));
-        if (nourut != line.nourut)
-            throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is on line %2)")
-                                 .arg(idanggota)
-                                 .arg(nourut));
-    }
+void checkStoredLines(Transaction& tr, const QString& notran, const Header& header, int lines) {
+    // Each line was checked when it came; checked once more as a whole, since the
+    // group of the header may have changed after its lines. One statement: the count,
+    // the first line of a member outside the group, a member on two lines.
+    const char* const stray = " from tra_detl d left join anggota a on a.idanggota = d.idanggota"
+                              " where d.notran = :notran and (a.idmajelis is null"
+                              " or a.idmajelis <> :idmajelis) order by d.nourut)";
+    const Row r =
+        tr.select(QStringLiteral("select count(*), (select first 1 d.nourut%1, "
+                                 "(select first 1 d.idanggota%1,"
+                                 " (select first 1 idanggota from tra_detl where notran = :notran"
+                                 " group by idanggota having count(*) > 1)"
+                                 " from tra_detl where notran = :notran")
+                      .arg(QLatin1String(stray)),
+                  {{"notran", notran}, {"idmajelis", header.idmajelis}})
+            .front();
+    if (r[0].toInt() != lines)
+        throw badRequest(QStringLiteral("malformed key: jumlah (%1 lines stored, %2 announced)")
+                             .arg(r[0].toInt())
+                             .arg(lines));
+    if (!r[1].isNull())
+        throw badRequest(QStringLiteral("malformed line: nourut %1 (member %2 is not in group %3)")
+                             .arg(r[1].toInt())
+                             .arg(r[2].toText().trimmed(), header.idmajelis));
+    if (!r[3].isNull())
+        throw badRequest(QStringLiteral("malformed line: member %1 is on more than one line")
+                             .arg(r[3].toText().trimmed()));
 }
 
-void completeSave(Transaction& tr, const QString& notran, const Header& header, int lines) {
-    const auto count =
-        tr.select("select count(*) from tra_detl where notran = :notran", {{"notran", notran}})
-            .front()[0]
-            .toInt();
-    if (count != lines)
-        throw badRequest(QStringLiteral("malformed key: jumlah (%1 lines stored, %2 announced)")
-                             .arg(count)
-                             .arg(lines));
-    // Each line was checked when it came; checked once more as a whole, since the
-    // group of the header may have changed after its lines.
-    auto strays = tr.select("select first 1 d.nourut, d.idanggota from tra_detl d"
-                            " left join anggota a on a.idanggota = d.idanggota"
-                            " where d.notran = :notran and (a.idmajelis is null"
-                            " or a.idmajelis <> :idmajelis) order by d.nourut",
-                            {{"notran", notran}, {"idmajelis", header.idmajelis}});
-    if (!strays.empty())
-        throw badRequest(QStringLiteral("malformed line: nourut %1 (member %2 is not in group %3)")
-                             .arg(strays.front()[0].toInt())
-                             .arg(strays.front()[1].toText().trimmed(), header.idmajelis));
-    auto twice = tr.select("select first 1 idanggota from tra_detl where notran = :notran"
-                           " group by idanggota having count(*) > 1",
-                           {{"notran", notran}});
-    if (!twice.empty())
-        throw badRequest(QStringLiteral("malformed line: member %1 is on more than one line")
-                             .arg(twice.front()[0].toText().trimmed()));
+void makePending(Transaction& tr, const QString& notran) {
     tr.execute("update tra_mast set flotor = 'T' where notran = :notran and flotor = 'D'",
                {{"notran", notran}});
 }
 
-json memberRows(Transaction& tr, const QString& iddesa, const QString& idmajelis,
-                const QString& notran) {
-    json rows = json::array();
-    if (notran.isEmpty()) {
-        const QString sql =
-            QString::fromLatin1(kMemberColumns) +
-            " from anggota a join majelis m on m.idmajelis = a.idmajelis" + kMemberJoins +
-            " where a.idmajelis = :idmajelis and m.iddesa = :iddesa and a.stsanggota <> '2'"
-            " order by a.kelomp, a.idanggota";
-        int nourut = 0;
-        for (const Row& r : tr.select(sql, {{"idmajelis", idmajelis}, {"iddesa", iddesa}}))
-            rows.push_back(memberRow(r, ++nourut));
-        return rows;
+namespace {
+// Writes a row per member (per line with `lines`), gathering the statement rows of each.
+void writeRows(JsonText& out, Query& q, bool lines) {
+    MemberRow m;
+    bool pending = false;
+    long long count = 0;
+    for (q.open(); q.fetchCells();) {
+        const long long nourut =
+            lines ? static_cast<long long>(q.numberCell(kMemberColumnCount)) : count + 1;
+        // the next member (line) or another financing of the one being gathered
+        const bool next = !pending || (lines ? nourut != m.nourut : q.textCell(0) != m.idanggota);
+        if (next) {
+            if (pending) write(out, m);
+            m.readMember(q, nourut);
+            if (lines) m.readLine(q);
+            pending = true;
+            ++count;
+        }
+        m.readFinancing(q);
     }
-    if (!header(tr, notran)) throw badRequest(QStringLiteral("unknown notran: %1").arg(notran));
-    const QString sql =
-        QString::fromLatin1(kMemberColumns) +
-        ", d.nourut, d.idanggota, d.nompyd, d.debdrp, d.crelwk, d.creskr, d.cre4pr, d.crekbj,"
-        " d.creasu, d.crepkk, d.cremgn, d.cremgo, d.crebuk, d.crebrc, d.conbyr, d.deblwk,"
-        " d.debskr, d.deb4pr, d.debmgo, d.debbrc, d.debmqs, d.absens, d.ketera"
-        " from tra_detl d left join anggota a on a.idanggota = d.idanggota" +
-        kMemberJoins + " where d.notran = :notran order by d.nourut";
-    for (const Row& r : tr.select(sql, {{"notran", notran}})) {
-        const int c = kMemberColumnCount;
-        json row = memberRow(r, int(whole(r[c])));
-        row["IDANGGOTA"] = text(r[c + 1]);
-        if (!text(r[c + 2]).empty()) row["NOMPYD"] = text(r[c + 2]);
-        row["FLDROP"] = number(r[c + 3]) > 0 ? "Y" : "T";
-        row["CRELWK"] = amount(number(r[c + 4]));
-        row["CRESKR"] = amount(number(r[c + 5]));
-        row["CRE4PR"] = amount(number(r[c + 6]));
-        row["CREKBJ"] = amount(number(r[c + 7]));
-        row["CREDPP"] = amount(number(r[c + 8]));
-        row["TOTANG"] = amount(number(r[c + 9]) + number(r[c + 10]) + number(r[c + 11]));
-        row["CREBUK"] = amount(number(r[c + 12]));
-        row["CREBRC"] = amount(number(r[c + 13]));
-        row["CONBYR"] = whole(r[c + 14]);
-        row["DEBLWK"] = amount(number(r[c + 15]));
-        row["DEBSKR"] = amount(number(r[c + 16]));
-        row["DEB4PR"] = amount(number(r[c + 17]));
-        row["DEBMGO"] = amount(number(r[c + 18]));
-        row["DEBBRC"] = amount(number(r[c + 19]));
-        row["DEBMQS"] = amount(number(r[c + 20]));
-        row["ABSENS"] = text(r[c + 21]);
-        row["KETERA"] = r[c + 22].toText().toStdString();
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    if (pending) write(out, m);
 }
+} // namespace
 
-void storeLine(Transaction& tr, const MemberLine& line) {
-    auto financings = memberFinancings(tr, line.idanggota, line.nompyd);
-    if (!financings) throw badRequest(QStringLiteral("unknown idanggota: %1").arg(line.idanggota));
-    if (!line.nompyd.isEmpty() && !financings->namedIsMembers)
-        throw badRequest(QStringLiteral("malformed key: nompyd (%1 is no financing of member %2)")
-                             .arg(line.nompyd, line.idanggota));
-    const auto& running = financings->running;
-    const auto& waiting = financings->waiting;
-
-    double debdrp = 0;
-    if (line.fldrop == QLatin1String("Y")) {
-        if (!waiting)
-            throw badRequest(
-                QStringLiteral(
-                    "malformed key: fldrop (member %1 has no financing awaiting disbursement)")
-                    .arg(line.idanggota));
-        debdrp = waiting->plafon;
+std::string memberRows(Transaction& tr, const QString& iddesa, const QString& idmajelis,
+                       const QString& notran) {
+    std::string text;
+    JsonText out(text);
+    out.beginArray();
+    if (notran.isEmpty()) {
+        Query q(tr, QString::fromLatin1(kMemberColumns) +
+                        " from anggota a join majelis m on m.idmajelis = a.idmajelis" +
+                        kMemberJoins +
+                        " where a.idmajelis = :idmajelis and m.iddesa = :iddesa"
+                        " and a.stsanggota <> '2' order by a.kelomp, a.idanggota");
+        q.setParam("idmajelis", idmajelis);
+        q.setParam("iddesa", iddesa);
+        text.reserve(700 * 100);
+        writeRows(out, q, false);
+    } else {
+        if (!header(tr, notran)) throw badRequest(QStringLiteral("unknown notran: %1").arg(notran));
+        Query q(tr, QString::fromLatin1(kMemberColumns) +
+                        ", d.nourut, d.idanggota, d.nompyd, d.debdrp, d.crelwk, d.creskr,"
+                        " d.cre4pr, d.crekbj, d.creasu, d.crepkk, d.cremgn, d.cremgo, d.crebuk,"
+                        " d.crebrc, d.conbyr, d.deblwk, d.debskr, d.deb4pr, d.debmgo, d.debbrc,"
+                        " d.debmqs, d.absens, d.ketera"
+                        " from tra_detl d left join anggota a on a.idanggota = d.idanggota" +
+                        kMemberJoins + " where d.notran = :notran order by d.nourut");
+        q.setParam("notran", notran);
+        writeRows(out, q, true);
     }
-    // Installments: n of them, at most what is left, as the entry grid counts them.
-    core::Instalment paid;
-    if (line.conbyr > 0) {
-        if (!running)
-            throw badRequest(
-                QStringLiteral("malformed key: conbyr (member %1 has no running financing)")
-                    .arg(line.idanggota));
-        paid = core::instalmentOf(line.conbyr, {running->salcnt, running->salpkk, running->salmgn,
-                                                running->angpkk, running->angmgn, running->angmgo});
-    }
-    QString nompyd = line.nompyd;
-    if (nompyd.isEmpty())
-        nompyd = running ? running->nompyd : waiting ? waiting->nompyd : QString();
-
-    tr.execute(
-        "update or insert into tra_detl (notran, nourut, idanggota, nompyd, debdrp, crelwk, creskr,"
-        " cre4pr, crekbj, creasu, crepkk, cremgn, cremgo, crebuk, crebrc, conbyr, deblwk, debskr,"
-        " deb4pr, debmgo, debbrc, debmqs, absens, ketera)"
-        " values (:notran, :nourut, :idanggota, :nompyd, :debdrp, :crelwk, :creskr, :cre4pr, "
-        ":crekbj,"
-        " :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc, :conbyr, :deblwk, :debskr, :deb4pr,"
-        " :debmgo, :debbrc, :debmqs, :absens, :ketera)"
-        " matching (notran, nourut)",
-        {{"notran", line.notran},
-         {"nourut", line.nourut},
-         {"idanggota", line.idanggota},
-         {"nompyd", nompyd.isEmpty() ? Value() : Value(nompyd)},
-         {"debdrp", debdrp},
-         {"crelwk", line.crelwk},
-         {"creskr", line.creskr},
-         {"cre4pr", line.cre4pr},
-         {"crekbj", line.crekbj},
-         {"creasu", line.credpp},
-         {"crepkk", paid.principal},
-         {"cremgn", paid.margin},
-         {"cremgo", paid.savings},
-         {"crebuk", line.crebuk},
-         {"crebrc", line.crebrc},
-         {"conbyr", paid.count},
-         {"deblwk", line.deblwk},
-         {"debskr", line.debskr},
-         {"deb4pr", line.deb4pr},
-         {"debmgo", line.debmgo},
-         {"debbrc", line.debbrc},
-         {"debmqs", line.debmqs},
-         {"absens", line.absens.isEmpty() ? Value() : Value(line.absens)},
-         {"ketera", line.ketera}});
+    out.endArray();
+    return text;
 }
 
 } // namespace service

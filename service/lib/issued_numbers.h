@@ -5,8 +5,10 @@
 // so that no loop of requests or of sign-ins can use up the year's sequence.
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 #include <QString>
 
@@ -26,9 +28,12 @@ class IssuedNumbers {
 
     explicit IssuedNumbers(DbPool& central) : pool_(central) {}
 
-    // HttpError 429 when the session may not have another number now.
-    void admit(const SessionUser& session, const QString& namadb);
-    void record(const SessionUser& session, const QString& namadb, const QString& notran);
+    // A number from `draw` (the branch's sequence), recorded as issued to the session,
+    // in one transaction of the central database: HttpError 429 when the session may not
+    // have another number now (nothing drawn then); what `draw` throws leaves nothing
+    // recorded.
+    QString issue(const SessionUser& session, const QString& namadb,
+                  const std::function<QString()>& draw);
     // Issued to this session and not used by a header yet.
     bool available(const SessionUser& session, const QString& namadb, const QString& notran);
     // A header took the number.
@@ -36,9 +41,18 @@ class IssuedNumbers {
 
   private:
     using Clock = std::chrono::steady_clock;
+    using Issued = std::tuple<QString, QString, QString>; // session key, namadb, notran
+
+    // HttpError 429 when the user drew kBurst numbers within kWindow; counts this one.
+    void admitBurst(const QString& userid);
+
     DbPool& pool_;
     std::mutex mutex_;
     std::map<QString, std::deque<Clock::time_point>> recent_; // per user id
+    // Numbers this process issued that no header took yet, so that a header need not
+    // ask the central database; a number missing here (issued before a restart) is
+    // looked up there.
+    std::map<Issued, Clock::time_point> unused_;
 };
 
 } // namespace service

@@ -4,37 +4,47 @@
 
 namespace service {
 
+SaveLocks::Holders::iterator SaveLocks::drop(Holders::iterator it) {
+    // a request of the save still in flight must not take its line for stored
+    if (it->second.save) it->second.save->end();
+    return holders_.erase(it);
+}
+
 void SaveLocks::refuseOtherLocked(const Key& key, const SessionUser& session) {
     auto it = holders_.find(key);
     if (it == holders_.end() || it->second.key == session.key) return;
     if (Clock::now() - it->second.touched < idle_ && alive_(it->second.key))
         throw HttpError(409, QStringLiteral("transaction %1 is being saved by %2")
                                  .arg(key.second, it->second.userid));
-    holders_.erase(it); // a save abandoned: its session ended or it paused too long
+    drop(it); // a save abandoned: its session ended or it paused too long
 }
 
-void SaveLocks::take(const QString& database, const QString& notran, const SessionUser& session) {
+std::shared_ptr<OpenSave> SaveLocks::take(const QString& database, const QString& notran,
+                                          const SessionUser& session) {
     const Key key{database, notran};
     const auto now = Clock::now();
     std::lock_guard lock(mutex_);
     refuseOtherLocked(key, session);
     // Saves given up long ago go, so that the map stays small.
     for (auto it = holders_.begin(); it != holders_.end();)
-        it = now - it->second.touched >= idle_ ? holders_.erase(it) : std::next(it);
-    holders_[key] = Holder{session.key, session.userid, now};
+        it = now - it->second.touched >= idle_ ? drop(it) : std::next(it);
+    Holder& h = holders_[key];
+    if (h.save && h.key != session.key) h.save->end();
+    if (!h.save || h.key != session.key) h = Holder{session.key, session.userid, now, {}};
+    h.touched = now;
+    if (!h.save) h.save = std::make_shared<OpenSave>();
+    return h.save;
 }
 
-void SaveLocks::require(const QString& database, const QString& notran,
-                        const SessionUser& session) {
+std::shared_ptr<OpenSave> SaveLocks::require(const QString& database, const QString& notran,
+                                             const SessionUser& session) {
     const Key key{database, notran};
     std::lock_guard lock(mutex_);
     refuseOtherLocked(key, session);
     auto it = holders_.find(key);
-    if (it == holders_.end())
-        throw HttpError(409, QStringLiteral("transaction %1 is not being saved by this session"
-                                            " (post the header first)")
-                                 .arg(notran));
+    if (it == holders_.end()) throw notSavedBySession(notran);
     it->second.touched = Clock::now();
+    return it->second.save;
 }
 
 void SaveLocks::refuseOthers(const QString& database, const QString& notran,
@@ -47,7 +57,7 @@ void SaveLocks::release(const QString& database, const QString& notran,
                         const SessionUser& session) {
     std::lock_guard lock(mutex_);
     auto it = holders_.find({database, notran});
-    if (it != holders_.end() && it->second.key == session.key) holders_.erase(it);
+    if (it != holders_.end() && it->second.key == session.key) drop(it);
 }
 
 } // namespace service

@@ -2,15 +2,18 @@
 // Which session is saving which transaction. A save is held from its header until its
 // completing request, its deletion, the end of its session or a long pause; while it
 // is held, any other session's request about that transaction is refused with 409
-// naming the user, so two saves never mix their lines.
+// naming the user, so two saves never mix their lines. The holder keeps the save's
+// lines until its completing request writes them (open_save.h).
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
 #include <QString>
 
+#include "open_save.h"
 #include "sessions.h"
 
 namespace service {
@@ -21,10 +24,13 @@ class SaveLocks {
     SaveLocks(int idleMinutes, std::function<bool(const QString&)> alive)
         : idle_(std::chrono::minutes(idleMinutes)), alive_(std::move(alive)) {}
 
-    // Takes (or keeps) the save of `notran` in `database` for the session.
-    void take(const QString& database, const QString& notran, const SessionUser& session);
-    // Refreshes the session's save; 409 when the session holds none.
-    void require(const QString& database, const QString& notran, const SessionUser& session);
+    // Takes (or keeps) the save of `notran` in `database` for the session: a save the
+    // session holds already keeps what it has, otherwise it starts empty.
+    std::shared_ptr<OpenSave> take(const QString& database, const QString& notran,
+                                   const SessionUser& session);
+    // The session's save, refreshed; 409 when the session holds none.
+    std::shared_ptr<OpenSave> require(const QString& database, const QString& notran,
+                                      const SessionUser& session);
     // 409 when another session's save holds the transaction.
     void refuseOthers(const QString& database, const QString& notran, const SessionUser& session);
     void release(const QString& database, const QString& notran, const SessionUser& session);
@@ -34,16 +40,20 @@ class SaveLocks {
     struct Holder {
         QString key, userid;
         Clock::time_point touched;
+        std::shared_ptr<OpenSave> save;
     };
     using Key = std::pair<QString, QString>;
+    using Holders = std::map<Key, Holder>;
 
     // The holder of another session whose save still counts; throws 409 for it.
     void refuseOtherLocked(const Key& key, const SessionUser& session);
+    // Ends the holder's save and forgets it.
+    Holders::iterator drop(Holders::iterator it);
 
     std::chrono::minutes idle_;
     std::function<bool(const QString&)> alive_;
     std::mutex mutex_;
-    std::map<Key, Holder> holders_;
+    Holders holders_;
 };
 
 } // namespace service

@@ -64,6 +64,16 @@ struct Context {
         return result;
     }
 
+    // The answer of `work(transaction, branch)` for a request that only reads: run in
+    // the read-only read-committed transaction kept open on a leased attachment of the
+    // branch database, which sees every change committed before each statement starts.
+    template <typename Work> nlohmann::json onBranchRead(Work work) {
+        const Branch b = branch();
+        nlohmann::json result;
+        inReader(pool(b), [&](core::db::Transaction& tr) { result = work(tr, b); });
+        return result;
+    }
+
     // Set by branch(); not for endpoints.
     SessionUser user_ = {};
     bool authorised_ = false;

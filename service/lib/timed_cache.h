@@ -1,7 +1,8 @@
 #pragma once
 // A value read again only when the copy in memory is older than its validity: for the
-// lists that change rarely and are asked for by every sign-in form. A change made in
-// the database (by the administrator, outside the service) shows after the validity.
+// lists that change rarely and are asked for by every sign-in form or entry window. A
+// change made in the database (by the administrator or a desktop, outside the service)
+// shows after the validity.
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,7 @@ template <typename T> class TimedCache {
         std::lock_guard lock(mutex_);
         const auto now = std::chrono::steady_clock::now();
         if (!value_ || now - loaded_ >= validity_) {
+            value_.reset();
             value_ = load();
             loaded_ = now;
         }

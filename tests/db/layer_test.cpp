@@ -312,6 +312,86 @@ TEST_F(LayerTest, FailuresLeaveNoHandlesBehind) {
     EXPECT_EQ(tr.select("select count(*) from t")[0][0], Value(0)); // nothing was committed
 }
 
+// The statements of an attachment whose text starts with `head`, by their ids.
+std::vector<std::int64_t> statementsOf(Database& monitor, std::int64_t attachment,
+                                       const QString& head) {
+    Transaction tr(monitor);
+    std::vector<std::int64_t> ids;
+    for (const Row& r :
+         tr.select("select mon$statement_id from mon$statements"
+                   " where mon$attachment_id = :a and mon$sql_text like :head"
+                   " order by mon$statement_id",
+                   {{"a", Value(static_cast<long long>(attachment))}, {"head", head + "%"}}))
+        ids.push_back(r[0].toInt());
+    return ids;
+}
+
+TEST_F(LayerTest, KeptStatementsServeTheNextQueryOfTheirText) {
+    {
+        Transaction setup(db);
+        setup.execute("insert into t (id, code, name, amount, price) values (1, 'A1', 'satu', "
+                      "1.5, 2.25)");
+        setup.execute("insert into t (id, code) values (2, 'B2  ')");
+        setup.commit();
+    }
+    Database other(temp.path, testdb::sysdba());
+    other.setKeepStatements(true);
+    EXPECT_TRUE(other.keepsStatements());
+    const QString read = "select code, name, amount, price, id from t where id = :id";
+    std::int64_t id = 0;
+    {
+        Transaction tr(other);
+        id = tr.select("select current_connection from rdb$database")[0][0].toInt();
+        Query q(tr, read);
+        q.setParam("id", 1);
+        q.open();
+        ASSERT_TRUE(q.fetchCells());
+        EXPECT_EQ(q.textCell(0), "A1");
+        EXPECT_EQ(q.textCell(1), "satu");
+        EXPECT_EQ(q.numberCell(2), 1.5);
+        EXPECT_EQ(q.numberCell(3), 2.25);
+        EXPECT_EQ(q.numberCell(4), 1.0);
+        EXPECT_FALSE(q.isNullCell(1));
+        EXPECT_EQ(q.value(1), Value("satu")); // the values from the same buffers
+        EXPECT_THROW(q.numberCell(0), DbError);
+        EXPECT_THROW(q.textCell(2), DbError);
+        tr.commit(); // the cursor is left open under a finished transaction
+    }
+    const auto kept = statementsOf(db, id, "select code");
+    ASSERT_EQ(kept.size(), 1u);
+    {
+        Transaction tr(other, TransactionOptions::readOnlyReadCommitted());
+        Query q(tr, read);
+        q.setParam("id", 2);
+        q.open();
+        ASSERT_TRUE(q.fetchCells());
+        EXPECT_EQ(q.textCell(0), "B2"); // padding and trailing blanks gone
+        EXPECT_TRUE(q.isNullCell(1));
+        EXPECT_EQ(q.textCell(1), "");
+        EXPECT_EQ(q.numberCell(2), 0.0);
+        {
+            // The same text while the kept one is in use: prepared afresh.
+            Query second(tr, read);
+            second.setParam("id", 1);
+            EXPECT_EQ(second.fetchAll().at(0).at(1), Value("satu"));
+        }
+        EXPECT_FALSE(q.fetchCells());
+        EXPECT_EQ(tr.select(read, {{"id", 1}}).at(0).at(0), Value("A1"));
+    }
+    EXPECT_EQ(statementsOf(db, id, "select code"), kept); // the same statement throughout
+
+    other.setKeepStatements(false);
+    EXPECT_TRUE(statementsOf(db, id, "select").empty());
+    other.setKeepStatements(true);
+    {
+        Transaction tr(other);
+        EXPECT_EQ(tr.select(read, {{"id", 1}}).size(), 1u);
+    }
+    other.disconnect();
+    Transaction tr(other); // attaches again; the kept statements went with the old attachment
+    EXPECT_EQ(tr.select(read, {{"id", 2}}).at(0).at(0), Value("B2"));
+}
+
 TEST_F(LayerTest, ExecuteProcedureReturnsItsOutputs) {
     Transaction tr(db);
     tr.execute("create procedure twice (a integer) returns (b integer, c varchar(10)) as begin b = "

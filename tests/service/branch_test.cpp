@@ -2,6 +2,12 @@
 // date, lookups, member rows, financing card and arrears aging, and their refusals.
 #include "branch_fixture.h"
 
+#include <algorithm>
+#include <thread>
+
+#include <QProcess>
+#include <httplib.h>
+
 using namespace servicetest;
 using nlohmann::json;
 
@@ -17,6 +23,8 @@ const char* const kRowMembers[] = {
 const char* const kTextMembers[] = {"IDANGGOTA",  "NAMA",   "FLVISB",  "FLDROP",
                                     "STSANGGOTA", "STSPYD", "FLTABRC", "ABSENS",
                                     "KETERA",     "NOMPYD", "VINS"};
+
+const char* const kWholeMembers[] = {"NOURUT", "KELOMP", "CONBYR", "SALCNT"};
 
 TEST_F(BranchTest, OfficeHeaderAndSystemDate) {
     Reply header = branchGet("/login/datakantorcabang.php");
@@ -78,7 +86,27 @@ TEST_F(BranchTest, MemberRowsOfAGroup) {
         }
         for (const char* key : kTextMembers)
             EXPECT_TRUE(row[key].is_string()) << key;
+        for (const char* key : kRowMembers) {
+            const bool whole = std::find_if(std::begin(kWholeMembers), std::end(kWholeMembers),
+                                            [&](const char* w) { return std::string(w) == key; }) !=
+                               std::end(kWholeMembers);
+            if (row[key].is_number()) EXPECT_EQ(row[key].is_number_integer(), whole) << key;
+        }
     }
+    // The text is what the json value gives: its keys in order, numbers in its forms.
+    httplib::Headers session{{"X-Wivsar-Session", client->session}};
+    auto raw = client->http().Get(("/inp_trans/set_inptran.php" + query({{"token", kToken},
+                                                                         {"email", kEmail},
+                                                                         {"namadb", kBranch},
+                                                                         {"iddesa", "D00001"},
+                                                                         {"idmajelis", "M0000001"},
+                                                                         {"notran", ""},
+                                                                         {"tgltra", "03/27/2024"}}))
+                                      .c_str(),
+                                  session);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->body, service::toBody(r.body));
+    EXPECT_EQ(raw->get_header_value("Content-Type"), "application/json; charset=utf-8");
     const json& siti = r.body[0];
     EXPECT_EQ(siti["NOURUT"], 1);
     EXPECT_EQ(siti["IDANGGOTA"], "0000000001");
@@ -232,6 +260,101 @@ TEST_F(BranchTest, AgingRowsAdjacentByClass) {
     EXPECT_EQ(kodes, (std::vector<std::string>{"1", "2", "2"}));
     EXPECT_EQ(r.body["data"][1]["NOMPYD"], "000000000000");
     EXPECT_EQ(r.body["data"][1]["TGBYAT"], "01/01/2024"); // no payment yet: the disbursement date
+}
+
+// A change committed through another attachment (as a desktop module commits it) shows
+// in the next read; the lists kept in memory show it after their validity.
+TEST_F(BranchTest, ReadsShowWhatWasCommittedBefore) {
+    const Pairs group{
+        {"iddesa", "D00001"}, {"idmajelis", "M0000001"}, {"notran", ""}, {"tgltra", "03/27/2024"}};
+    ASSERT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], "SITI AMINAH");
+    ASSERT_EQ(branchGet("/inp_trans/set_mast.php", {{"idinpt", "DEMO"}, {"iddesa", "%"}}).body,
+              json::array());
+    ASSERT_EQ(branchGet("/inp_trans/set_desa.php").body.size(), 2u);
+    ASSERT_EQ(branchGet("/inp_trans/set_rumpun.php", {{"iddesa", "D00002"}}).body.size(), 1u);
+    ASSERT_EQ(branchGet("/inp_trans/set_kas.php").body.size(), 2u);
+    ASSERT_EQ(branchGet("/inp_trans/set_absen.php").body.size(), 3u);
+    // The group's rows are kept in memory while unchanged: each change is seen by the very
+    // next read, and the read after it (served from memory) sees it too.
+    for (int round = 0; round < 20; ++round) {
+        const std::string name = "SITI " + std::to_string(round);
+        exec("update anggota set nama = :nama where idanggota = '0000000001'",
+             {{"nama", QString::fromStdString(name)}});
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], name);
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], name);
+    }
+    {
+        // A writer still open while the rows are read (and kept), committing afterwards.
+        core::db::Database db(dir.path() + "/" + kBranch, sysdba());
+        core::db::Transaction writer(db);
+        writer.execute("update anggota set nama = 'SITI LAMA' where idanggota = '0000000001'");
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], "SITI 19");
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], "SITI 19");
+        writer.commit();
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], "SITI LAMA");
+        writer.execute("update anggota set nama = 'BATAL' where idanggota = '0000000001'");
+        writer.rollback();
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], "SITI LAMA");
+    }
+    {
+        // Another process (isql, on the same embedded engine settings) commits a change.
+        QProcess isql;
+        isql.start("isql-fb",
+                   {"-q", "-user", "SYSDBA", "-password", "x", dir.path() + "/" + kBranch});
+        ASSERT_TRUE(isql.waitForStarted(10000));
+        isql.write("update anggota set nama = 'DARI PROSES' where idanggota = '0000000001';\n"
+                   "commit;\nquit;\n");
+        isql.closeWriteChannel();
+        ASSERT_TRUE(isql.waitForFinished(30000));
+        ASSERT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().toStdString();
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["NAMA"], "DARI PROSES");
+    }
+    exec("update anggota_saldo set salskr = salskr - 1000 where idanggota = '0000000001'");
+    EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["SALSKR"], 151000.0);
+    exec("update pyd_saldo set salcnt = 2 where nompyd = '000000000001'");
+    EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["SALCNT"], 2);
+    exec("update pyd_mast set stspyd = '2' where nompyd = '000000000002'");
+    EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[1]["FLVISB"], "T");
+    exec("update majelis set iddesa = 'D00002' where idmajelis = 'M0000001'");
+    EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body, json::array());
+    exec("update majelis set iddesa = 'D00001' where idmajelis = 'M0000001'");
+    EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body.size(), 3u);
+    exec("insert into tra_mast (notran, tgltra, tglbyr, iddesa, idmajelis, kdtelr, idinpt, flotor)"
+         " values ('000124032700001', '2024-03-27', '2024-03-27', 'D00001', 'M0000001',"
+         " 'T0000001', 'DEMO', 'T')");
+    EXPECT_EQ(
+        branchGet("/inp_trans/set_mast.php", {{"idinpt", "DEMO"}, {"iddesa", "%"}}).body.size(),
+        1u);
+
+    exec("insert into desa values ('D00003', 'CIBODAS', 'K001', 'Y')");
+    exec("insert into majelis values ('M0000009', 'KENANGA', 'D00002', 'K001', 'T0000002', 2)");
+    exec("insert into gl_teler values ('T0000003', 'KAS PETUGAS CICI', '1101010001')");
+    exec("delete from pas_absen where kode = 'I'");
+    std::this_thread::sleep_for(service::DbPool::kListValidity + std::chrono::milliseconds(100));
+    const json villages = branchGet("/inp_trans/set_desa.php").body;
+    ASSERT_EQ(villages.size(), 3u);
+    EXPECT_EQ(villages[2], json({{"IDDESA", "D00003"}, {"NAMADESA", "CIBODAS"}}));
+    EXPECT_EQ(branchGet("/inp_trans/set_rumpun.php", {{"iddesa", "D00002"}}).body,
+              json::array({{{"IDMAJELIS", "M0000003"}, {"NAMAMAJELIS", "ANGGREK"}},
+                           {{"IDMAJELIS", "M0000009"}, {"NAMAMAJELIS", "KENANGA"}}}));
+    EXPECT_EQ(branchGet("/inp_trans/set_rumpun.php", {{"iddesa", "D00003"}}).body, json::array());
+    EXPECT_EQ(branchGet("/inp_trans/set_kas.php").body.size(), 3u);
+    EXPECT_EQ(branchGet("/inp_trans/set_absen.php").body.size(), 2u);
+    // the closed year's file keeps its own lists
+    EXPECT_EQ(branchGet("/inp_trans/set_desa.php", {}, kClosedBranch).body.size(), 2u);
+}
+
+// A branch database without all the change triggers (an older file) keeps no member rows:
+// a change no trigger marks shows all the same.
+TEST_F(BranchTest, WithoutTheChangeTriggersEveryReadIsFresh) {
+    exec("drop trigger pyd_saldo_changed");
+    const Pairs group{
+        {"iddesa", "D00001"}, {"idmajelis", "M0000001"}, {"notran", ""}, {"tgltra", "03/27/2024"}};
+    for (int salcnt : {3, 2, 1, 2}) {
+        exec("update pyd_saldo set salcnt = :n where nompyd = '000000000001'", {{"n", salcnt}});
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["SALCNT"], salcnt);
+        EXPECT_EQ(branchGet("/inp_trans/set_inptran.php", group).body[0]["SALCNT"], salcnt);
+    }
 }
 
 // A database that fails answers 500 with a short message; the details go to the log.

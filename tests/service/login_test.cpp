@@ -144,6 +144,26 @@ TEST_F(LoginTest, MenuOffersTheEightModules) {
     EXPECT_EQ(client->get("/login/lis_menu.php", {{"userid", "NOSUCH"}}).body, json::array());
 }
 
+// Menus are kept in memory: a right granted or taken in the central database shows
+// after the validity.
+TEST_F(LoginTest, MenuFromMemoryShowsAChange) {
+    const size_t entries = client->get("/login/lis_menu.php", {{"userid", "KASIR"}}).body.size();
+    ASSERT_GT(entries, 1u);
+    {
+        core::db::Database db(config.central, sysdba());
+        core::db::Transaction tr(db);
+        tr.execute("delete from akses_menu where userid = 'KASIR' and idmenu = 1");
+        tr.execute("insert into pengguna (userid, nmuser, sandi) values ('BARU', 'Baru', 'x')");
+        tr.execute("insert into akses_menu (userid, idmenu) values ('BARU', 3)");
+        tr.commit();
+    }
+    std::this_thread::sleep_for(service::Central::kListValidity + std::chrono::milliseconds(100));
+    EXPECT_EQ(client->get("/login/lis_menu.php", {{"userid", "KASIR"}}).body.size(), entries - 1);
+    const json added = client->get("/login/lis_menu.php", {{"userid", "baru"}}).body;
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0]["NMPROG"], "ent_setoran");
+}
+
 TEST_F(LoginTest, RefusesWithStatusAndJsonError) {
     const struct {
         const char* what;

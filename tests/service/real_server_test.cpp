@@ -127,11 +127,17 @@ TEST_F(RealServerTest, SignInRowsAndSave) {
 TEST_F(RealServerTest, RequestsAfterAServerRestart) {
     ASSERT_TRUE(client->signIn("DEMO"));
     const Pairs branch{{"namadb", kBranch}};
+    // reads (in the attachments' kept read transactions) and a write
+    const Pairs pending{{"namadb", kBranch}, {"idinpt", "DEMO"}, {"iddesa", "%"}};
     ASSERT_EQ(client->get("/inp_trans/set_desa.php", branch).status, 200);
+    ASSERT_EQ(client->get("/inp_trans/set_mast.php", pending).status, 200);
     ASSERT_EQ(client->get("/login/lis_kantor.php").status, 200);
     ASSERT_EQ(serverScript("stop"), 0);
     ASSERT_EQ(serverScript("start"), 0);
     EXPECT_EQ(client->get("/inp_trans/set_desa.php", branch).status, 200);
+    EXPECT_EQ(client->get("/inp_trans/set_mast.php", pending).status, 200);
+    EXPECT_EQ(client->get("/inp_trans/set_mast.php", pending).status, 200);
+    EXPECT_EQ(client->get("/notran.php", branch).status, 200);
     EXPECT_EQ(client->get("/login/lis_kantor.php").status, 200);
 }
 

@@ -132,6 +132,66 @@ TEST_F(SaveTest, ChangedTransactionLeavesTheAuthorisationListWhileSaved) {
     EXPECT_EQ(s.complete(notran, 1), 409); // nothing left to complete
 }
 
+// The lines of a save reach the database with its completing request only: until then,
+// and after a completion that is refused, the transaction holds the lines it had.
+TEST_F(SaveTest, LinesReachTheDatabaseWithTheCompletionOnly) {
+    Saver s = demo();
+    std::string notran;
+    ASSERT_EQ(s.save("DEMO", threeMembers("old"), notran), 200);
+    auto stored = [&] {
+        std::vector<std::string> remarks;
+        for (const auto& row : sql("select ketera from tra_detl where notran = :n order by nourut",
+                                   {{"n", QString::fromStdString(notran)}}))
+            remarks.push_back(row[0].toText().toStdString());
+        return remarks;
+    };
+    auto flotor = [&] {
+        return sql("select flotor from tra_mast where notran = :n",
+                   {{"n", QString::fromStdString(notran)}})[0][0]
+            .toText();
+    };
+    const std::vector<std::string> old{"old", "old", "old"};
+
+    ASSERT_EQ(s.header(notran, "DEMO"), 200);
+    ASSERT_EQ(s.clearLines(notran), 200);
+    auto lines = threeMembers("new");
+    lines.pop_back();
+    for (const Line& l : lines)
+        ASSERT_EQ(s.line(notran, l), 200);
+    EXPECT_EQ(stored(), old);
+    EXPECT_EQ(flotor(), "D");
+
+    Reply counted = s.call("/inp_trans/post_selesai.php", {{"notran", notran}, {"jumlah", "3"}});
+    EXPECT_EQ(counted.status, 400);
+    EXPECT_EQ(counted.body["error"], "malformed key: jumlah (2 lines stored, 3 announced)");
+    exec("update pas_hprs set stpros = '1'");
+    EXPECT_EQ(s.complete(notran, 2), 409);
+    exec("update pas_hprs set stpros = '0'");
+    EXPECT_EQ(stored(), old);
+    EXPECT_EQ(flotor(), "D");
+
+    ASSERT_EQ(s.complete(notran, 2), 200);
+    EXPECT_EQ(stored(), std::vector<std::string>({"new", "new"}));
+    EXPECT_EQ(flotor(), "T");
+}
+
+// A header sent again within a save naming another group: the lines of the first group
+// no longer fit.
+TEST_F(SaveTest, HeaderOfAnotherGroupRefusesTheEarlierLines) {
+    Saver s = demo();
+    const std::string notran = s.number();
+    ASSERT_EQ(s.header(notran, "DEMO"), 200);
+    ASSERT_EQ(s.clearLines(notran), 200);
+    ASSERT_EQ(s.line(notran, {"1", "0000000001", ""}), 200);
+    ASSERT_EQ(s.header(notran, "DEMO", "REF-1", "03/26/2024", "M0000002"), 200);
+    ASSERT_EQ(s.line(notran, {"2", "0000000005", ""}), 200);
+    Reply refused = s.call("/inp_trans/post_selesai.php", {{"notran", notran}, {"jumlah", "2"}});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body["error"],
+              "malformed line: nourut 1 (member 0000000001 is not in group M0000002)");
+    EXPECT_TRUE(sql("select 1 from tra_detl").empty());
+}
+
 // Two sessions of one user (two desktops) save the same transaction at once: each save
 // is whole or refused, and the stored lines are always those of one save.
 TEST_F(SaveTest, ConcurrentSavesOfOneTransactionNeverMix) {
@@ -380,9 +440,6 @@ TEST_F(SaveTest, InputThatDoesNotFitIsRefusedWithTheKeyNamed) {
         EXPECT_NE(r.body.value("error", "").find(c.key), std::string::npos)
             << c.what << " " << r.body.dump();
     }
-    auto lines = sql("select nourut, idanggota from tra_detl");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0][1].toText(), "0000000001");
 
     // Widths count characters: a remark of 50 characters from beyond the BMP is stored
     // whole, 51 of them are too long.
@@ -394,8 +451,12 @@ TEST_F(SaveTest, InputThatDoesNotFitIsRefusedWithTheKeyNamed) {
     EXPECT_EQ(line(wide).status, 400);
     wide.ketera = faces;
     ASSERT_EQ(line(wide).status, 200);
-    EXPECT_EQ(sql("select ketera from tra_detl where nourut = 2").at(0)[0].toText().toStdString(),
-              faces);
+    EXPECT_TRUE(sql("select 1 from tra_detl").empty()); // stored by the completion
+    ASSERT_EQ(s.complete(notran, 2), 200);
+    auto lines = sql("select idanggota, ketera from tra_detl order by nourut");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0][0].toText(), "0000000001");
+    EXPECT_EQ(lines[1][1].toText().toStdString(), faces);
 
     // A name or group pattern longer than the column is a search, not a failure.
     for (int length : {31, 45, 60})

@@ -7,8 +7,10 @@
 
 #include "core/error.h"
 #include "lib/config.h"
+#include "lib/json_text.h"
 #include "lib/params.h"
 #include "lib/password.h"
+#include "lib/service.h"
 
 using namespace service;
 
@@ -159,4 +161,54 @@ TEST(ServiceConfig, FileReadFirstOptionsOverride) {
     file.write("[service]\nthreads=0\n");
     file.close();
     EXPECT_THROW(parseCommandLine({"wivsar-service", "--config", path}), core::Error);
+}
+
+// JSON text written directly is what a json value of the same members gives.
+TEST(ServiceJsonText, SameBytesAsTheJsonValue) {
+    const double numbers[] = {
+        0.0,  -0.0, 1.5,      150000.0,        1e21, 1e-7,   0.1 + 0.2, -2500.75, 1e15,
+        3e-5, NAN,  INFINITY, 123456789012.34, 4.35, 1.0 / 3};
+    const long long wholes[] = {0, -5, 42, 9007199254740993LL};
+    const std::string texts[] = {
+        "",       "PLAIN 123",    "say \"hi\"", "back\\slash",       "tab\there",
+        "line\n", "\x01\x1f\x7f", "Nur é ğ 👍",  "bad \xff\xfe byte", "\xe2\x82"};
+    const std::string blanks[] = {
+        "  AB  ", "AB", "", "   ", "\xc2\xa0NBSP\xc2\xa0", "\u3000wide ", " \xe9t\xe9 ", "\tTAB "};
+    std::string text;
+    JsonText out(text);
+    nlohmann::json expected = nlohmann::json::array();
+    out.beginArray();
+    for (double n : numbers) {
+        out.beginObject();
+        out.number("N", n);
+        out.endObject();
+        expected.push_back({{"N", n}});
+    }
+    for (long long n : wholes) {
+        out.beginObject();
+        out.whole("A", n);
+        out.whole("B", -n);
+        out.endObject();
+        expected.push_back({{"A", n}, {"B", -n}});
+    }
+    out.beginObject();
+    out.endObject();
+    expected.push_back(nlohmann::json::object());
+    out.beginArray();
+    out.endArray();
+    expected.push_back(nlohmann::json::array());
+    for (const std::string& t : texts) {
+        out.beginObject();
+        out.text("T", t);
+        out.endObject();
+        expected.push_back({{"T", QString::fromStdString(t).toStdString()}});
+    }
+    for (const std::string& t : blanks) {
+        out.beginObject();
+        out.trimmed("T", t);
+        out.endObject();
+        expected.push_back({{"T", QString::fromStdString(t).trimmed().toStdString()}});
+    }
+    out.endArray();
+    EXPECT_EQ(text, toBody(expected));
 }

@@ -1,0 +1,72 @@
+#include "member_rows_cache.h"
+
+namespace service {
+
+using core::db::Transaction;
+
+namespace {
+
+// The triggers that write member_rows_changes, all there and active.
+const char* const kTriggers =
+    "select count(*) from rdb$triggers where rdb$trigger_name in ('ANGGOTA_CHANGED',"
+    " 'MAJELIS_CHANGED', 'ANGGOTA_SALDO_CHANGED', 'PYD_MAST_CHANGED', 'PYD_SALDO_CHANGED')"
+    " and coalesce(rdb$trigger_inactive, 0) = 0";
+constexpr long long kTriggerCount = 5;
+
+} // namespace
+
+MemberRowsCache::Text MemberRowsCache::get(Transaction& reader, const std::string& key,
+                                           const std::function<std::string()>& read) {
+    const auto now = std::chrono::steady_clock::now();
+    bool lookAgain = false;
+    {
+        std::lock_guard lock(mutex_);
+        lookAgain = !looked_ || now - lookedAt_ >= kFloorAge;
+    }
+    if (lookAgain) {
+        // A transaction of its own: its monitoring snapshot is taken now.
+        Transaction look(reader.database(), core::db::TransactionOptions::readOnlyReadCommitted());
+        bool watched = look.select(kTriggers).at(0).at(0).toInt() == kTriggerCount;
+        try {
+            // and readable by the service's database user
+            if (watched) look.select("select first 1 tra from member_rows_changes");
+        } catch (const core::db::DbError&) {
+            watched = false;
+        }
+        const long long oldestActive =
+            look.select("select mon$oldest_active from mon$database").at(0).at(0).toInt();
+        look.commit();
+        std::lock_guard lock(mutex_);
+        looked_ = true;
+        lookedAt_ = now;
+        watched_ = watched;
+        floor_ = std::max(floor_, oldestActive - 1);
+    }
+    long long floor = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!watched_) return std::make_shared<const std::string>(read());
+        floor = floor_;
+    }
+    const long long changes =
+        reader
+            .select("select count(*) from member_rows_changes where tra > :floor",
+                    {{"floor", floor}})
+            .at(0)
+            .at(0)
+            .toInt();
+    {
+        std::lock_guard lock(mutex_);
+        auto found = kept_.find(key);
+        if (found != kept_.end() && found->second.floor == floor &&
+            found->second.changes == changes)
+            return found->second.text;
+    }
+    Text text = std::make_shared<const std::string>(read());
+    std::lock_guard lock(mutex_);
+    if (kept_.size() >= kKept && !kept_.count(key)) kept_.clear();
+    kept_[key] = {floor, changes, text};
+    return text;
+}
+
+} // namespace service

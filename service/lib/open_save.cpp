@@ -1,0 +1,188 @@
+#include "open_save.h"
+
+#include "http_error.h"
+#include "json_values.h"
+
+namespace service {
+
+using core::db::Query;
+using core::db::Row;
+using core::db::Transaction;
+using core::db::Value;
+
+SaveGroup SaveGroup::read(Transaction& tr, const QString& idmajelis, const QString& notran,
+                          bool stored) {
+    SaveGroup g;
+    g.idmajelis = idmajelis;
+    for (const Row& r :
+         tr.select("select a.idanggota, x.nompyd, x.stspyd, x.plafon, x.angpkk, x.angmgn,"
+                   " x.angmgo, s.salpkk, s.salmgn, s.salcnt"
+                   " from anggota a"
+                   " left join pyd_mast x on x.idanggota = a.idanggota"
+                   " left join pyd_saldo s on s.nompyd = x.nompyd"
+                   " where a.idmajelis = :idmajelis order by a.idanggota, x.nompyd",
+                   {{"idmajelis", idmajelis}})) {
+        auto& financings = g.members[r[0].toText().trimmed()];
+        if (r[1].isNull()) continue;
+        financings.push_back({r[1].toText().trimmed(), r[2].toText().trimmed(), number(r[3]),
+                              number(r[4]), number(r[5]), number(r[6]), number(r[7]), number(r[8]),
+                              int(whole(r[9]))});
+    }
+    for (const Row& r : tr.select("select kode from pas_absen"))
+        g.attendanceCodes.insert(r[0].toText().trimmed());
+    if (!stored) return g;
+    for (const Row& r : tr.select("select nourut, idanggota from tra_detl where notran = :notran",
+                                  {{"notran", notran}}))
+        g.storedLines[int(r[0].toInt())] = r[1].toText().trimmed();
+    return g;
+}
+
+void OpenSave::setGroup(SaveGroup group) {
+    group_ = std::move(group);
+    countLines();
+}
+
+void OpenSave::clearLines() {
+    cleared_ = true;
+    kept_.clear();
+    countLines();
+}
+
+void OpenSave::countLines() {
+    memberOn_.clear();
+    if (!cleared_) memberOn_ = group_->storedLines;
+    for (const auto& [nourut, kept] : kept_)
+        memberOn_[nourut] = kept.line.idanggota;
+    lineOf_.clear();
+    for (const auto& [nourut, idanggota] : memberOn_)
+        lineOf_[idanggota] = nourut;
+}
+
+void OpenSave::keep(const MemberLine& line,
+                    const std::function<std::optional<QString>(const QString&)>& groupOf) {
+    const SaveGroup& g = *group_;
+    if (!line.absens.isEmpty() && !g.attendanceCodes.count(line.absens))
+        throw badRequest(
+            QStringLiteral("malformed key: absens (no attendance code %1)").arg(line.absens));
+    auto member = g.members.find(line.idanggota);
+    if (member == g.members.end()) {
+        if (!groupOf(line.idanggota))
+            throw badRequest(QStringLiteral("unknown idanggota: %1").arg(line.idanggota));
+        throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is not in group %2)")
+                             .arg(line.idanggota, g.idmajelis));
+    }
+    if (auto on = memberOn_.find(line.nourut);
+        on != memberOn_.end() && on->second != line.idanggota)
+        throw badRequest(QStringLiteral("malformed key: nourut (line %1 belongs to member %2)")
+                             .arg(line.nourut)
+                             .arg(on->second));
+    if (auto at = lineOf_.find(line.idanggota); at != lineOf_.end() && at->second != line.nourut)
+        throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is on line %2)")
+                             .arg(line.idanggota)
+                             .arg(at->second));
+
+    // The running financing and the one awaiting disbursement: the named one when it is
+    // in that state, else the member's first one.
+    const SaveGroup::Financing* running = nullptr;
+    const SaveGroup::Financing* waiting = nullptr;
+    bool namedIsMembers = false;
+    for (const SaveGroup::Financing& f : member->second) {
+        const bool named = f.nompyd == line.nompyd;
+        namedIsMembers = namedIsMembers || named;
+        if (f.stspyd == QLatin1String("1") && (!running || named)) running = &f;
+        if (f.stspyd == QLatin1String("0") && (!waiting || named)) waiting = &f;
+    }
+    if (!line.nompyd.isEmpty() && !namedIsMembers)
+        throw badRequest(QStringLiteral("malformed key: nompyd (%1 is no financing of member %2)")
+                             .arg(line.nompyd, line.idanggota));
+    Kept k{line, line.nompyd, 0, {}};
+    if (line.fldrop == QLatin1String("Y")) {
+        if (!waiting)
+            throw badRequest(
+                QStringLiteral(
+                    "malformed key: fldrop (member %1 has no financing awaiting disbursement)")
+                    .arg(line.idanggota));
+        k.debdrp = waiting->plafon;
+    }
+    // Installments: n of them, at most what is left, as the entry grid counts them.
+    if (line.conbyr > 0) {
+        if (!running)
+            throw badRequest(
+                QStringLiteral("malformed key: conbyr (member %1 has no running financing)")
+                    .arg(line.idanggota));
+        k.paid =
+            core::instalmentOf(line.conbyr, {running->salcnt, running->salpkk, running->salmgn,
+                                             running->angpkk, running->angmgn, running->angmgo});
+    }
+    if (k.nompyd.isEmpty())
+        k.nompyd = running ? running->nompyd : waiting ? waiting->nompyd : QString();
+    kept_[line.nourut] = std::move(k);
+    memberOn_[line.nourut] = line.idanggota;
+    lineOf_[line.idanggota] = line.nourut;
+}
+
+void OpenSave::write(Transaction& tr, const QString& notran) const {
+    if (cleared_) tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
+    if (kept_.empty()) return;
+    // Prepared once for all the lines; after the removal every line is new.
+    Query q(tr,
+            QLatin1String(cleared_ ? "insert" : "update or insert") +
+                " into tra_detl (notran, nourut, idanggota, nompyd, debdrp,"
+                " crelwk, creskr, cre4pr, crekbj, creasu, crepkk, cremgn, cremgo, crebuk, crebrc,"
+                " conbyr, deblwk, debskr, deb4pr, debmgo, debbrc, debmqs, absens, ketera)"
+                " values (:notran, :nourut, :idanggota, :nompyd, :debdrp, :crelwk, :creskr,"
+                " :cre4pr, :crekbj, :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc,"
+                " :conbyr, :deblwk, :debskr, :deb4pr, :debmgo, :debbrc, :debmqs, :absens,"
+                " :ketera)" +
+                QLatin1String(cleared_ ? "" : " matching (notran, nourut)"));
+    for (const auto& [nourut, k] : kept_) {
+        const MemberLine& l = k.line;
+        const std::pair<const char*, Value> values[] = {
+            {"notran", notran},
+            {"nourut", nourut},
+            {"idanggota", l.idanggota},
+            {"nompyd", k.nompyd.isEmpty() ? Value() : Value(k.nompyd)},
+            {"debdrp", k.debdrp},
+            {"crelwk", l.crelwk},
+            {"creskr", l.creskr},
+            {"cre4pr", l.cre4pr},
+            {"crekbj", l.crekbj},
+            {"creasu", l.credpp},
+            {"crepkk", k.paid.principal},
+            {"cremgn", k.paid.margin},
+            {"cremgo", k.paid.savings},
+            {"crebuk", l.crebuk},
+            {"crebrc", l.crebrc},
+            {"conbyr", k.paid.count},
+            {"deblwk", l.deblwk},
+            {"debskr", l.debskr},
+            {"deb4pr", l.deb4pr},
+            {"debmgo", l.debmgo},
+            {"debbrc", l.debbrc},
+            {"debmqs", l.debmqs},
+            {"absens", l.absens.isEmpty() ? Value() : Value(l.absens)},
+            {"ketera", l.ketera}};
+        for (const auto& [name, value] : values)
+            q.setParam(QLatin1String(name), value);
+        q.execute();
+    }
+}
+
+bool OpenSave::checkWhole(const QString& idmajelis, int lines) const {
+    if (!cleared_ || group_->idmajelis != idmajelis) return false;
+    if (int(kept_.size()) != lines)
+        throw badRequest(QStringLiteral("malformed key: jumlah (%1 lines stored, %2 announced)")
+                             .arg(kept_.size())
+                             .arg(lines));
+    // A header sent again may have named another group after some lines came.
+    for (const auto& [nourut, k] : kept_)
+        if (!group_->members.count(k.line.idanggota))
+            throw badRequest(
+                QStringLiteral("malformed line: nourut %1 (member %2 is not in group %3)")
+                    .arg(nourut)
+                    .arg(k.line.idanggota, idmajelis));
+    // (a member on two lines was refused when the second one came)
+    return true;
+}
+
+} // namespace service

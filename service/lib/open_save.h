@@ -1,0 +1,109 @@
+#pragma once
+// A save between its header and its completing request, kept in the service's memory.
+// The header reads the group once (its members with their financings, the attendance
+// codes, the lines the transaction holds already); each line is checked against that
+// and kept; the completing request writes every kept line and makes the transaction
+// pending in one database transaction. A save that never completes therefore leaves
+// its draft header only, and a line costs no database work of its own.
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QString>
+
+#include "core/db/database.h"
+#include "core/instalment.h"
+#include "http_error.h"
+
+namespace service {
+
+// 409 for a request of a save that the session does not hold (or whose header is no
+// draft any more).
+inline HttpError notSavedBySession(const QString& notran) {
+    return HttpError(409, QStringLiteral("transaction %1 is not being saved by this session"
+                                         " (post the header first)")
+                              .arg(notran));
+}
+
+// One post_detl as it arrives.
+struct MemberLine {
+    QString notran;
+    int nourut = 0;
+    QString idanggota, nompyd, fldrop, absens, ketera;
+    double crelwk = 0, creskr = 0, cre4pr = 0, crekbj = 0, credpp = 0, crebuk = 0, crebrc = 0;
+    double deblwk = 0, debskr = 0, deb4pr = 0, debmgo = 0, debbrc = 0, debmqs = 0;
+    int conbyr = 0;
+};
+
+// What the lines of a save are checked against, read with its header.
+struct SaveGroup {
+    struct Financing {
+        QString nompyd, stspyd;
+        double plafon = 0, angpkk = 0, angmgn = 0, angmgo = 0, salpkk = 0, salmgn = 0;
+        int salcnt = 0;
+    };
+    QString idmajelis;
+    // Every member of the group (left ones too) with all its financings by number.
+    std::map<QString, std::vector<Financing>> members;
+    std::set<QString> attendanceCodes;
+    // The lines the transaction holds in the database: line number, member.
+    std::map<int, QString> storedLines;
+
+    // `stored`: the transaction has a header already, and so maybe lines.
+    static SaveGroup read(core::db::Transaction& tr, const QString& idmajelis,
+                          const QString& notran, bool stored);
+};
+
+class OpenSave {
+  public:
+    // Serialises the requests of one save (a repeated click sends one twice at once).
+    std::mutex& mutex() { return mutex_; }
+
+    // The header was stored: the lines are checked against `group` from now on. Lines
+    // kept before stay (a header sent again within one save).
+    void setGroup(SaveGroup group);
+    // Lines are taken: the header was stored and the save is not over.
+    bool open() const { return group_.has_value() && !ended_; }
+    // The save is over (completed, deleted, given up); may be called without the mutex.
+    void end() { ended_ = true; }
+    // del_detl: the transaction's stored lines and those kept so far go.
+    void clearLines();
+    // Checks the line and keeps it in place of the one under its line number. HttpError
+    // 400 naming the key: an unknown attendance code, an unknown member (`groupOf`
+    // tells the group of a member outside this one, none for an unknown member), a
+    // member of another group, a member on another line, a line number holding another
+    // member, a financing of another member, a disbursement or installments without
+    // such a financing.
+    void keep(const MemberLine& line,
+              const std::function<std::optional<QString>(const QString&)>& groupOf);
+    // Writes the kept lines (after removing the stored ones once the lines were cleared).
+    void write(core::db::Transaction& tr, const QString& notran) const;
+    // Once the lines were cleared the kept ones are all the transaction holds: checks
+    // them as a whole against the header's group and the count announced (HttpError 400
+    // as checkStoredLines) and answers true. False when the stored lines must be read.
+    bool checkWhole(const QString& idmajelis, int lines) const;
+
+  private:
+    struct Kept {
+        MemberLine line;
+        QString nompyd;
+        double debdrp = 0;
+        core::Instalment paid;
+    };
+    // What the transaction holds once the kept lines are written, both ways round.
+    void countLines();
+
+    std::mutex mutex_;
+    std::atomic<bool> ended_ = false;
+    std::optional<SaveGroup> group_;
+    bool cleared_ = false;
+    std::map<int, Kept> kept_;
+    std::map<int, QString> memberOn_; // line number -> member
+    std::map<QString, int> lineOf_;   // member -> line number
+};
+
+} // namespace service

@@ -1,0 +1,170 @@
+// The lines of a save as the service keeps them between its header and its completion:
+// every check of a line against the group read with the header, the whole checked at
+// the completion, and which session's save a request finds.
+#include <gtest/gtest.h>
+
+#include "lib/http_error.h"
+#include "lib/open_save.h"
+#include "lib/save_locks.h"
+
+using namespace service;
+
+namespace {
+
+// Group G1: A with a running financing (A-01, 3 installments left) and a paid-off one,
+// B with a financing awaiting disbursement, C with none. D is in group G2.
+SaveGroup groupG1() {
+    SaveGroup g;
+    g.idmajelis = "G1";
+    SaveGroup::Financing paidOff{"A-00", "2"};
+    SaveGroup::Financing running{"A-01", "1", 1000000, 20000, 4000, 1000, 50000, 10000, 3};
+    SaveGroup::Financing waiting{"B-01", "0", 2000000};
+    g.members = {{"A", {paidOff, running}}, {"B", {waiting}}, {"C", {}}};
+    g.attendanceCodes = {"H", "S"};
+    return g;
+}
+
+MemberLine line(int nourut, const char* idanggota) {
+    MemberLine l;
+    l.notran = "N1";
+    l.nourut = nourut;
+    l.idanggota = idanggota;
+    l.fldrop = "T";
+    return l;
+}
+
+// The group of a member outside G1: D is in G2, anyone else is unknown.
+std::optional<QString> groupOf(const QString& idanggota) {
+    if (idanggota == "D") return QString("G2");
+    return std::nullopt;
+}
+
+// The status and message of keeping `l`, or 200 and "" when it is kept.
+std::pair<int, std::string> keep(OpenSave& save, const MemberLine& l) {
+    try {
+        save.keep(l, groupOf);
+        return {200, ""};
+    } catch (const HttpError& e) {
+        return {e.status(), e.what()};
+    }
+}
+
+} // namespace
+
+TEST(OpenSave, EveryLineIsCheckedAgainstTheGroupAndTheLinesHeld) {
+    OpenSave save;
+    SaveGroup g = groupG1();
+    g.storedLines = {{1, "A"}, {2, "B"}}; // lines of the transaction before this save
+    save.setGroup(g);
+    ASSERT_TRUE(save.open());
+
+    struct Case {
+        const char* what;
+        MemberLine line;
+        int status;
+        const char* message;
+    };
+    MemberLine badCode = line(3, "C");
+    badCode.absens = "X";
+    MemberLine othersFinancing = line(3, "C");
+    othersFinancing.nompyd = "B-01";
+    MemberLine dropWithout = line(3, "C");
+    dropWithout.fldrop = "Y";
+    MemberLine countWithout = line(3, "C");
+    countWithout.conbyr = 1;
+    const Case cases[] = {
+        {"attendance code", badCode, 400, "malformed key: absens (no attendance code X)"},
+        {"unknown member", line(3, "Z"), 400, "unknown idanggota: Z"},
+        {"member of another group", line(3, "D"), 400,
+         "malformed key: idanggota (member D is not in group G1)"},
+        {"line of another member", line(1, "C"), 400,
+         "malformed key: nourut (line 1 belongs to member A)"},
+        {"member on another line", line(3, "B"), 400,
+         "malformed key: idanggota (member B is on line 2)"},
+        {"financing of another member", othersFinancing, 400,
+         "malformed key: nompyd (B-01 is no financing of member C)"},
+        {"disbursement without financing", dropWithout, 400,
+         "malformed key: fldrop (member C has no financing awaiting disbursement)"},
+        {"installments without financing", countWithout, 400,
+         "malformed key: conbyr (member C has no running financing)"},
+        {"a stored line sent again", line(1, "A"), 200, ""},
+        {"a new line", line(3, "C"), 200, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keep(save, c.line), std::make_pair(c.status, std::string(c.message))) << c.what;
+
+    // Once the stored lines are cleared, their numbers and members are free again.
+    save.clearLines();
+    EXPECT_EQ(keep(save, line(1, "C")).first, 200);
+    EXPECT_EQ(keep(save, line(2, "A")).first, 200);
+    EXPECT_EQ(keep(save, line(3, "C")).second, "malformed key: idanggota (member C is on line 1)");
+    save.end();
+    EXPECT_FALSE(save.open());
+}
+
+TEST(OpenSave, WholeSaveIsCheckedWhenItsOldLinesWereCleared) {
+    OpenSave save;
+    SaveGroup g = groupG1();
+    g.storedLines = {{1, "A"}};
+    save.setGroup(g);
+    ASSERT_EQ(keep(save, line(2, "B")).first, 200);
+    // the stored line must be read with the kept ones
+    EXPECT_FALSE(save.checkWhole("G1", 2));
+
+    save.clearLines();
+    ASSERT_EQ(keep(save, line(1, "A")).first, 200);
+    ASSERT_EQ(keep(save, line(2, "B")).first, 200);
+    try {
+        save.checkWhole("G1", 3);
+        ADD_FAILURE() << "a count that does not match";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(std::string(e.what()), "malformed key: jumlah (2 lines stored, 3 announced)");
+    }
+    EXPECT_TRUE(save.checkWhole("G1", 2));
+
+    // A header sent again for another group: the earlier lines no longer fit.
+    SaveGroup other;
+    other.idmajelis = "G2";
+    other.members = {{"D", {}}};
+    save.setGroup(other);
+    try {
+        save.checkWhole("G2", 2);
+        ADD_FAILURE() << "lines of another group";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(std::string(e.what()), "malformed line: nourut 1 (member A is not in group G2)");
+    }
+    // a header changed outside this save is read from the database
+    EXPECT_FALSE(save.checkWhole("G1", 2));
+}
+
+TEST(SaveLocks, ASessionFindsItsOwnSaveOnly) {
+    SaveLocks locks(10, [](const QString& key) { return key != "ENDED"; });
+    const SessionUser demo{"S1", "DEMO"}, kasir{"S2", "KASIR"}, ended{"ENDED", "BUDI"};
+    auto save = locks.take("db", "N1", demo);
+    save->setGroup(groupG1());
+    ASSERT_EQ(keep(*save, line(1, "A")).first, 200);
+    // the header sent again keeps the save and its lines
+    EXPECT_EQ(locks.take("db", "N1", demo), save);
+    EXPECT_EQ(locks.require("db", "N1", demo), save);
+    try {
+        locks.require("db", "N1", kasir);
+        ADD_FAILURE() << "another session's request";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.status(), 409);
+        EXPECT_EQ(std::string(e.what()), "transaction N1 is being saved by DEMO");
+    }
+    EXPECT_THROW(locks.require("db", "N2", demo), HttpError);
+
+    // Completed: the save ends, a request still in flight finds it closed.
+    locks.release("db", "N1", demo);
+    EXPECT_FALSE(save->open());
+    EXPECT_THROW(locks.require("db", "N1", demo), HttpError);
+
+    // A save of an ended session is given up to the next one, which starts empty.
+    auto abandoned = locks.take("db", "N3", ended);
+    abandoned->setGroup(groupG1());
+    auto taken = locks.take("db", "N3", kasir);
+    EXPECT_NE(taken, abandoned);
+    EXPECT_FALSE(abandoned->open());
+    EXPECT_FALSE(taken->open()); // until its header stores the group
+}
