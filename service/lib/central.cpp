@@ -96,7 +96,7 @@ void Central::readLists() {
 OfficeList Central::officeList() {
     OfficeList list = offices_.get([this] {
         std::vector<Office> result;
-        inTransaction(pool_, [&](Transaction& tr) {
+        inReader(pool_, [&](Transaction& tr) {
             result.clear();
             for (const auto& row :
                  tr.select("select nokant, nmkant, namadb from kantor order by nokant"))
@@ -111,7 +111,7 @@ OfficeList Central::officeList() {
 YearList Central::yearList() {
     YearList list = years_.get([this] {
         std::vector<QString> result;
-        inTransaction(pool_, [&](Transaction& tr) {
+        inReader(pool_, [&](Transaction& tr) {
             result.clear();
             for (const auto& row : tr.select("select tahun from tahun_tutup order by tahun desc"))
                 result.push_back(trimmed(row[0]));
