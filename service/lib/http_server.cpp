@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -25,6 +23,8 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "work_queue.h"
 
 namespace service {
 namespace {
@@ -229,61 +229,6 @@ std::string render(httplib::Response& response, bool keep) {
 std::string errorBody(int status) {
     return "{\"error\":\"request refused (HTTP " + std::to_string(status) + ")\"}";
 }
-
-// Work for a fixed set of threads; push() refuses when `capacity` jobs wait.
-class WorkQueue {
-  public:
-    WorkQueue(int threads, size_t capacity, const char* name) : capacity_(capacity) {
-        for (int i = 0; i < threads; ++i)
-            workers_.emplace_back([this, name] {
-                ::pthread_setname_np(::pthread_self(), name);
-                run();
-            });
-    }
-    ~WorkQueue() { shutdown(); }
-
-    bool push(std::function<void()> job) {
-        {
-            std::lock_guard lock(mutex_);
-            if (jobs_.size() >= capacity_ || stopping_) return false;
-            jobs_.push_back(std::move(job));
-        }
-        ready_.notify_one();
-        return true;
-    }
-
-    void shutdown() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        ready_.notify_all();
-        for (auto& t : workers_)
-            if (t.joinable()) t.join();
-    }
-
-  private:
-    void run() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return !jobs_.empty() || stopping_; });
-                if (jobs_.empty()) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
-        }
-    }
-
-    size_t capacity_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> workers_;
-    bool stopping_ = false;
-};
 
 struct Server;
 
