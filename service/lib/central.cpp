@@ -57,29 +57,69 @@ const Addition kAdditions[] = {
 
 } // namespace
 
-std::vector<Office> Central::offices() {
-    return offices_.get([this] {
+Central::~Central() {
+    {
+        std::lock_guard lock(readMutex_);
+        stopping_ = true;
+    }
+    readAsked_.notify_one();
+    if (reader_.joinable()) reader_.join();
+}
+
+void Central::startReading() {
+    {
+        std::lock_guard lock(readMutex_);
+        if (!reader_.joinable() && !stopping_) reader_ = std::thread([this] { readLists(); });
+    }
+    readAsked_.notify_one();
+}
+
+void Central::readLists() {
+    std::unique_lock lock(readMutex_);
+    for (;;) {
+        readAsked_.wait(lock, [&] { return stopping_ || readAhead_; });
+        if (stopping_) return;
+        lock.unlock();
+        try {
+            offices_.clear();
+            officeList();
+            years_.clear();
+            yearList();
+        } catch (...) {
+            // the next request after the validity reads them on a worker and reports it
+        }
+        readAhead_ = false;
+        lock.lock();
+    }
+}
+
+OfficeList Central::officeList() {
+    OfficeList list = offices_.get([this] {
         std::vector<Office> result;
-        inTransaction(pool_, [&](Transaction& tr) {
+        inReader(pool_, [&](Transaction& tr) {
             result.clear();
             for (const auto& row :
                  tr.select("select nokant, nmkant, namadb from kantor order by nokant"))
                 result.push_back({trimmed(row[0]), trimmed(row[1]), trimmed(row[2])});
         });
-        return result;
+        return std::make_shared<const KeptList<Office>>(std::move(result));
     });
+    lastOffices_.store(list);
+    return list;
 }
 
-std::vector<QString> Central::closedYears() {
-    return years_.get([this] {
+YearList Central::yearList() {
+    YearList list = years_.get([this] {
         std::vector<QString> result;
-        inTransaction(pool_, [&](Transaction& tr) {
+        inReader(pool_, [&](Transaction& tr) {
             result.clear();
             for (const auto& row : tr.select("select tahun from tahun_tutup order by tahun desc"))
                 result.push_back(trimmed(row[0]));
         });
-        return result;
+        return std::make_shared<const KeptList<QString>>(std::move(result));
     });
+    lastYears_.store(list);
+    return list;
 }
 
 std::optional<User> Central::user(const QString& userid) {

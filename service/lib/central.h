@@ -10,9 +10,15 @@
 //   akses_menu    the entries a user is offered
 //   sesi          open sessions (hash of the secret, user, opened, last used)
 //   notran_terbit transaction numbers issued to a session, and whether a header used them
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <QString>
@@ -44,6 +50,27 @@ struct MenuEntry {
     QString nmprog;
 };
 
+// A list as read from the central database, shared by the requests while it is valid,
+// with the answer body its endpoint makes of it, made once.
+template <typename Row> class KeptList {
+  public:
+    explicit KeptList(std::vector<Row> rows) : rows_(std::move(rows)) {}
+    const std::vector<Row>& rows() const { return rows_; }
+    std::chrono::steady_clock::time_point readAt() const { return readAt_; }
+    template <typename Make> const std::string& answer(Make make) const {
+        std::call_once(made_, [&] { answer_ = make(rows_); });
+        return answer_;
+    }
+
+  private:
+    std::vector<Row> rows_;
+    std::chrono::steady_clock::time_point readAt_ = std::chrono::steady_clock::now();
+    mutable std::once_flag made_;
+    mutable std::string answer_;
+};
+using OfficeList = std::shared_ptr<const KeptList<Office>>;
+using YearList = std::shared_ptr<const KeptList<QString>>;
+
 struct DemoUser {
     QString userid;
     QString nmuser;
@@ -55,11 +82,22 @@ struct DemoUser {
 class Central {
   public:
     explicit Central(DbPool& pool) : pool_(pool) {}
+    ~Central();
+    Central(const Central&) = delete;
+    Central& operator=(const Central&) = delete;
 
     // Offices and closed years, read again at most every kListValidity.
     static constexpr std::chrono::milliseconds kListValidity{2000};
-    std::vector<Office> offices();
-    std::vector<QString> closedYears();
+    std::vector<Office> offices() { return officeList()->rows(); }
+    std::vector<QString> closedYears() { return yearList()->rows(); }
+    OfficeList officeList();
+    YearList yearList();
+    // The same while valid, without reading or waiting: null when they would have to
+    // be read. A list asked for in the last kReadAhead of its validity is read again
+    // by a thread of Central's own, so that lists in use never run out.
+    static constexpr std::chrono::milliseconds kReadAhead{500};
+    OfficeList keptOfficeList() { return kept(lastOffices_.load()); }
+    YearList keptYearList() { return kept(lastYears_.load()); }
     std::optional<User> user(const QString& userid);
     bool hasOfficeAccess(const QString& userid, const QString& nokant);
     bool hasOffice(const QString& nokant);
@@ -86,8 +124,26 @@ class Central {
 
   private:
     DbPool& pool_;
-    TimedCache<std::vector<Office>> offices_{kListValidity};
-    TimedCache<std::vector<QString>> years_{kListValidity};
+    template <typename List> List kept(List list) {
+        if (!list) return nullptr;
+        const auto age = std::chrono::steady_clock::now() - list->readAt();
+        if (age >= kListValidity) return nullptr;
+        if (age >= kListValidity - kReadAhead && !readAhead_.exchange(true)) startReading();
+        return list;
+    }
+    void startReading();
+    void readLists(); // the reading thread
+
+    TimedCache<OfficeList> offices_{kListValidity};
+    TimedCache<YearList> years_{kListValidity};
+    // the lists last handed out, for readers that must not wait on a reading
+    std::atomic<OfficeList> lastOffices_;
+    std::atomic<YearList> lastYears_;
+    std::atomic<bool> readAhead_{false}; // asked for, until the reading thread read both
+    std::mutex readMutex_;
+    std::condition_variable readAsked_;
+    bool stopping_ = false;
+    std::thread reader_;
     using Menus = std::map<QString, std::vector<MenuEntry>>; // by user id
     TimedCache<std::shared_ptr<const Menus>> menus_{kListValidity};
 };

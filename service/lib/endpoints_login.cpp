@@ -16,19 +16,36 @@ QString userId(Context& c) {
     return c.params.code("userid", 10).toUpper();
 }
 
+// The answer made of a kept list, made once per reading of the list and kept alive
+// with it.
+template <typename List, typename Make>
+json keptAnswer(Context& c, const List& list, Make makeRows) {
+    if (!list) throw NotInMemory{};
+    c.answer = std::shared_ptr<const std::string>(
+        list, &list->answer([&](const auto& rows) { return toBody(makeRows(rows)); }));
+    return nullptr;
+}
+
 json lisKantor(Context& c) {
-    json rows = json::array();
-    for (const Office& o : c.central.offices())
-        rows.push_back(
-            {{"NOKANT", text(o.nokant)}, {"NMKANT", text(o.nmkant)}, {"NAMADB", text(o.namadb)}});
-    return rows;
+    return keptAnswer(c, c.memoryOnly ? c.central.keptOfficeList() : c.central.officeList(),
+                      [](const std::vector<Office>& offices) {
+                          json rows = json::array();
+                          for (const Office& o : offices)
+                              rows.push_back({{"NOKANT", text(o.nokant)},
+                                              {"NMKANT", text(o.nmkant)},
+                                              {"NAMADB", text(o.namadb)}});
+                          return rows;
+                      });
 }
 
 json lisTahun(Context& c) {
-    json rows = json::array();
-    for (const QString& year : c.central.closedYears())
-        rows.push_back({{"TAHUN", text(year)}});
-    return rows;
+    return keptAnswer(c, c.memoryOnly ? c.central.keptYearList() : c.central.yearList(),
+                      [](const std::vector<QString>& years) {
+                          json rows = json::array();
+                          for (const QString& year : years)
+                              rows.push_back({{"TAHUN", text(year)}});
+                          return rows;
+                      });
 }
 
 // The user check of the sign-in form; when every check of the form passes, it opens the

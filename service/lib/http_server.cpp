@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -18,19 +18,27 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "work_queue.h"
 
 namespace service {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kBacklog = 1024;
-// After a refusal the client's remaining bytes are read and dropped this long, so that
-// closing does not reset the connection before the client has read the answer.
-constexpr auto kLinger = std::chrono::milliseconds(1000);
+// Interest of a connection its loop reads from (level-triggered), of one whose answer
+// waits for room in the socket, and of one a worker has: no events (a hang-up is
+// reported once and waits until the worker gives the connection back).
+constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
+constexpr uint32_t kWriting = EPOLLOUT;
+constexpr uint32_t kParked = EPOLLONESHOT;
+// Buffers of ended connections go back to the system once this much was freed.
+constexpr size_t kTrimAfterBytes = 1024 * 1024;
 
 const char* reason(int status) {
     switch (status) {
@@ -69,46 +77,61 @@ const char* reason(int status) {
     }
 }
 
-bool equalsNoCase(const std::string& a, const char* b) {
-    return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-bool startsWithNoCase(const std::string& text, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    return text.size() >= n && equalsNoCase(text.substr(0, n), prefix);
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
 }
+
+std::string_view trimmed(std::string_view text) {
+    const size_t v0 = text.find_first_not_of(" \t");
+    if (v0 == std::string_view::npos) return {};
+    return text.substr(v0, text.find_last_not_of(" \t") - v0 + 1);
+}
+
+struct Loop;
 
 struct Connection {
     int fd = -1;
+    Loop* loop = nullptr;
     std::string address;
     int port = 0;
     std::string in;
+    std::string out; // the part of an answer the socket did not take yet (loop only)
+    size_t outDone = 0;
     bool busy = false;    // a worker has it
-    bool closing = false; // refused: input is dropped until the linger ends
+    bool writing = false; // the loop waits for room to send `out`
+    bool closeAfterWrite = false;
+    bool closing = false; // refused: input is dropped for a short while, then it is closed
     bool requestStarted = false;
-    Clock::time_point started, lastActive, closingSince;
+    Clock::time_point started, lastActive, closingSince, writeSince;
+    size_t dropped = 0;
     int served = 0;
     bool continueSent = false;
     // the head of the request being read, once complete
     bool headParsed = false;
     httplib::Request request;
     size_t headLength = 0, bodyLength = 0;
+    httplib::Request current; // the request being answered
 };
 
 // Looks at the buffered bytes of a connection: 0 = incomplete, 1 = a whole request,
 // or an HTTP status refusing it.
 int scan(Connection& c, const HttpLimits& limits) {
     if (!c.headParsed) {
-        const size_t end = c.in.find("\r\n\r\n");
-        const size_t head = end == std::string::npos ? c.in.size() : end + 4;
-        const size_t firstLine = c.in.find("\r\n");
-        if ((firstLine == std::string::npos ? c.in.size() : firstLine) > limits.maxTarget + 32)
+        const std::string_view in(c.in);
+        const size_t end = in.find("\r\n\r\n");
+        const size_t head = end == std::string::npos ? in.size() : end + 4;
+        const size_t firstLine = in.find("\r\n");
+        if ((firstLine == std::string::npos ? in.size() : firstLine) > limits.maxTarget + 32)
             return 414;
         if (head > limits.maxHeaderBytes) return 431;
-        if (size_t(std::count(c.in.begin(), c.in.begin() + long(head), '\n')) >
+        if (size_t(std::count(in.begin(), in.begin() + long(head), '\n')) >
             size_t(limits.maxHeaders) + 2)
             return 431;
         if (end == std::string::npos) return 0;
@@ -117,29 +140,28 @@ int scan(Connection& c, const HttpLimits& limits) {
         size_t lineStart = 0;
         bool first = true;
         while (lineStart < end) {
-            size_t lineEnd = c.in.find("\r\n", lineStart);
-            const std::string line = c.in.substr(lineStart, lineEnd - lineStart);
+            const size_t lineEnd = in.find("\r\n", lineStart);
+            const std::string_view line = in.substr(lineStart, lineEnd - lineStart);
             lineStart = lineEnd + 2;
             if (first) {
                 first = false;
                 const size_t a = line.find(' '), b = line.rfind(' ');
                 if (a == std::string::npos || a == b || a == 0) return 400;
+                const std::string_view target = line.substr(a + 1, b - a - 1);
+                const std::string_view version = line.substr(b + 1);
+                if (version != "HTTP/1.1" && version != "HTTP/1.0") return 400;
+                if (target.empty() || target[0] != '/') return 400;
+                if (target.size() > limits.maxTarget) return 414;
                 r.method = line.substr(0, a);
-                r.target = line.substr(a + 1, b - a - 1);
-                r.version = line.substr(b + 1);
-                if (r.version != "HTTP/1.1" && r.version != "HTTP/1.0") return 400;
-                if (r.target.empty() || r.target[0] != '/') return 400;
-                if (r.target.size() > limits.maxTarget) return 414;
-                r.path = httplib::detail::decode_url(r.target.substr(0, r.target.find('?')), false);
+                r.target = target;
+                r.version = version;
+                r.path = httplib::detail::decode_url(
+                    std::string(target.substr(0, target.find('?'))), false);
                 continue;
             }
             const size_t colon = line.find(':');
             if (colon == std::string::npos || colon == 0) return 400;
-            std::string value = line.substr(colon + 1);
-            const size_t v0 = value.find_first_not_of(" \t");
-            const size_t v1 = value.find_last_not_of(" \t");
-            value = v0 == std::string::npos ? std::string() : value.substr(v0, v1 - v0 + 1);
-            r.headers.emplace(line.substr(0, colon), value);
+            r.headers.emplace(line.substr(0, colon), trimmed(line.substr(colon + 1)));
         }
         if (first) return 400;
         if (r.has_header("Transfer-Encoding")) return 411;
@@ -161,101 +183,534 @@ int scan(Connection& c, const HttpLimits& limits) {
     return c.in.size() >= c.headLength + c.bodyLength ? 1 : 0;
 }
 
+// Moves the whole request at the front of the buffer into `c.current`, its query and
+// form values decoded.
+void take(Connection& c) {
+    httplib::Request& request = c.current;
+    request = std::move(c.request);
+    request.body.assign(c.in, c.headLength, c.bodyLength);
+    c.in.erase(0, c.headLength + c.bodyLength);
+    c.headParsed = false;
+    c.continueSent = false;
+    const size_t question = request.target.find('?');
+    if (question != std::string::npos)
+        httplib::detail::parse_query_text(request.target.substr(question + 1), request.params);
+    if (request.method == "POST" && startsWithNoCase(request.get_header_value("Content-Type"),
+                                                     "application/x-www-form-urlencoded"))
+        httplib::detail::parse_query_text(request.body, request.params);
+    request.remote_addr = c.address;
+    request.remote_port = c.port;
+}
+
+// The bytes of an answer; `keep`: the connection stays open after it.
+std::string render(httplib::Response& response, bool keep) {
+    if (response.status < 100) response.status = 200; // the handler's answer, no status set
+    std::string out;
+    out.reserve(160 + response.body.size());
+    out += "HTTP/1.1 ";
+    out += std::to_string(response.status);
+    out += ' ';
+    out += reason(response.status);
+    out += "\r\n";
+    for (const auto& [name, value] : response.headers)
+        if (!equalsNoCase(name, "Content-Length") && !equalsNoCase(name, "Connection")) {
+            out += name;
+            out += ": ";
+            out += value;
+            out += "\r\n";
+        }
+    out += "Content-Length: ";
+    out += std::to_string(response.body.size());
+    out += keep ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
+    out += response.body;
+    return out;
+}
+
 std::string errorBody(int status) {
     return "{\"error\":\"request refused (HTTP " + std::to_string(status) + ")\"}";
 }
 
-// Work for a fixed set of threads; push() refuses when `capacity` jobs wait.
-class WorkQueue {
-  public:
-    WorkQueue(int threads, size_t capacity) : capacity_(capacity) {
-        for (int i = 0; i < threads; ++i)
-            workers_.emplace_back([this] { run(); });
+struct Server;
+
+// One event loop: its epoll set and the connections it watches. A connection belongs
+// to its loop's thread, or to one worker while `busy`.
+struct Loop {
+    Server& s;
+    int epollFd = -1, wakeFd = -1;
+    std::thread thread;
+    std::mutex mutex; // the map and every connection's `busy`
+    std::unordered_map<int, std::shared_ptr<Connection>> connections;
+    Clock::time_point lastSweep;
+
+    explicit Loop(Server& server);
+    ~Loop();
+    void run();
+    void wake() {
+        const uint64_t one = 1;
+        (void)!::write(wakeFd, &one, sizeof one);
     }
-    ~WorkQueue() { shutdown(); }
-
-    bool push(std::function<void()> job) {
-        std::lock_guard lock(mutex_);
-        if (jobs_.size() >= capacity_ || stopping_) return false;
-        jobs_.push_back(std::move(job));
-        ready_.notify_one();
-        return true;
-    }
-
-    void shutdown() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        ready_.notify_all();
-        for (auto& t : workers_)
-            if (t.joinable()) t.join();
-    }
-
-  private:
-    void run() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return !jobs_.empty() || stopping_; });
-                if (jobs_.empty()) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
-        }
-    }
-
-    size_t capacity_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> workers_;
-    bool stopping_ = false;
-};
-
-} // namespace
-
-struct HttpServer::State {
-    HttpLimits limits;
-    Handler handler;
-    RefusalLog refused;
-    HeavyPredicate heavy;
-    int listenFd = -1, epollFd = -1, wakeFd = -1;
-    std::atomic<bool> running{false};
-    std::thread reactor;
-    std::unique_ptr<WorkQueue> light, slow;
-
-    mutable std::mutex mutex; // the maps and every connection's state fields
-    std::map<int, std::shared_ptr<Connection>> connections;
-    std::map<std::string, int> perAddress;
-    bool trimPending = false;
-    Clock::time_point lastTrim, lastSweep;
-
-    void loop();
-    void acceptAll();
-    void onReadable(int fd);
-    void advance(const std::shared_ptr<Connection>& c); // not busy, after new bytes
-    void serve(const std::shared_ptr<Connection>& c);   // on a worker
-    void refuse(const std::shared_ptr<Connection>& c, int status);
-    void close(std::shared_ptr<Connection> c); // needs the mutex; a copy: it may be the map's own
-    void arm(const Connection& c) {
+    void interest(const Connection& c, uint32_t events) {
         epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+        ev.events = events;
         ev.data.fd = c.fd;
         ::epoll_ctl(epollFd, EPOLL_CTL_MOD, c.fd, &ev);
     }
+    void adopt(const std::shared_ptr<Connection>& c); // from any thread
+    void onEvent(int fd);
+    void onReadable(const std::shared_ptr<Connection>& c);
+    // Answers the whole requests buffered on the loop, hands one that needs a worker
+    // over, or refuses; `eof`: the client sent its last byte.
+    void process(const std::shared_ptr<Connection>& c, bool eof);
+    // Sends an answer from the loop; false when the connection is closed or waits for
+    // room in its socket.
+    bool answer(const std::shared_ptr<Connection>& c, std::string out, bool keep);
+    void flush(const std::shared_ptr<Connection>& c);
+    void close(std::shared_ptr<Connection> c); // needs the mutex; a copy: it may be the map's own
     void sweep();
-    bool writeAll(int fd, const std::string& bytes) const;
 };
 
-HttpServer::HttpServer(HttpLimits limits, Handler handler, RefusalLog refused, HeavyPredicate heavy)
+struct Server {
+    HttpLimits limits;
+    HttpServer::Handler handler;
+    HttpServer::QuickHandler quick;
+    HttpServer::RefusalLog refused;
+    HttpServer::HeavyPredicate heavy;
+    int listenFd = -1;
+    std::atomic<bool> running{false};
+    std::vector<std::unique_ptr<Loop>> loops;
+    size_t nextLoop = 0; // accepting loop only
+    std::unique_ptr<WorkQueue> light, slow;
+
+    mutable std::mutex countMutex; // the counts of open connections
+    size_t open = 0;
+    std::map<std::string, int> perAddress;
+    std::atomic<size_t> freedBytes{0};
+    std::atomic<int64_t> lastTrim{0};
+
+    void acceptAll(Loop& acceptor);
+    bool keepAlive(Connection& c, const httplib::Request& request) const;
+    void serve(const std::shared_ptr<Connection>& c); // on a worker
+    void refuse(Connection& c, int status);
+    bool writeAll(int fd, const std::string& bytes) const;
+    void trimNow();
+};
+
+Loop::Loop(Server& server) : s(server) {
+    epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = wakeFd;
+    ::epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &ev);
+}
+
+Loop::~Loop() {
+    ::close(epollFd);
+    ::close(wakeFd);
+}
+
+void Loop::run() {
+    epoll_event events[256];
+    while (s.running) {
+        const int n = ::epoll_wait(epollFd, events, 256, 100);
+        for (int i = 0; i < n && s.running; ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == s.listenFd) {
+                s.acceptAll(*this);
+            } else if (fd == wakeFd) {
+                uint64_t value;
+                (void)!::read(wakeFd, &value, sizeof value);
+            } else {
+                onEvent(fd);
+            }
+        }
+        sweep();
+    }
+}
+
+void Loop::adopt(const std::shared_ptr<Connection>& c) {
+    c->loop = this;
+    std::lock_guard lock(mutex);
+    connections[c->fd] = c;
+    epoll_event ev{};
+    ev.events = kReading;
+    ev.data.fd = c->fd;
+    ::epoll_ctl(epollFd, EPOLL_CTL_ADD, c->fd, &ev);
+}
+
+void Loop::onEvent(int fd) {
+    std::shared_ptr<Connection> c;
+    {
+        std::lock_guard lock(mutex);
+        auto it = connections.find(fd);
+        // A worker's connection may report a hang-up once; it is seen when given back.
+        if (it == connections.end() || it->second->busy) return;
+        c = it->second;
+    }
+    if (c->writing)
+        flush(c);
+    else
+        onReadable(c);
+}
+
+void Loop::onReadable(const std::shared_ptr<Connection>& c) {
+    // Never more than a whole request and a little is buffered: what is beyond is left in
+    // the socket (the scan refuses an oversized head before that).
+    const size_t cap = s.limits.maxHeaderBytes + s.limits.maxBody + 4096;
+    char buffer[16384];
+    bool eof = false, got = false;
+    // A bounded number of reads per wake-up, so that one fast sender cannot hold the
+    // thread that serves the loop's other connections.
+    for (int reads = 0; reads < 16; ++reads) {
+        const size_t room =
+            c->closing ? sizeof buffer : std::min(sizeof buffer, cap - std::min(cap, c->in.size()));
+        if (room == 0) break;
+        const ssize_t n = ::recv(c->fd, buffer, room, 0);
+        if (n > 0) {
+            if (c->closing) {
+                c->dropped += size_t(n);
+                if (c->dropped > s.limits.refusalDrainBytes) break;
+                continue;
+            }
+            got = true;
+            c->in.append(buffer, size_t(n));
+            if (size_t(n) < room) break; // the socket is empty for now
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) eof = true;
+        break;
+    }
+    if (c->closing) {
+        if (eof || c->dropped > s.limits.refusalDrainBytes) {
+            std::lock_guard lock(mutex);
+            close(c);
+        }
+        return;
+    }
+    if (got) {
+        c->lastActive = Clock::now();
+        if (!c->requestStarted) {
+            c->requestStarted = true;
+            c->started = c->lastActive;
+        }
+    }
+    process(c, eof);
+}
+
+void Loop::process(const std::shared_ptr<Connection>& c, bool eof) {
+    for (;;) {
+        const int result = scan(*c, s.limits);
+        if (result > 1) {
+            s.refuse(*c, result);
+            return;
+        }
+        if (result == 0) {
+            if (eof) {
+                std::lock_guard lock(mutex);
+                close(c);
+                return;
+            }
+            if (c->headParsed && !c->continueSent &&
+                equalsNoCase(c->request.get_header_value("Expect"), "100-continue")) {
+                c->continueSent = true;
+                static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+                (void)!::send(c->fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL);
+            }
+            return;
+        }
+        take(*c);
+        const bool heavy = s.heavy && s.heavy(c->current.path);
+        if (s.quick && !heavy) {
+            httplib::Response response;
+            bool answered = false;
+            try {
+                answered = s.quick(c->current, response);
+            } catch (...) {
+                answered = false; // the worker answers it, with its own handling of errors
+            }
+            if (answered) {
+                const bool keep = s.keepAlive(*c, c->current);
+                c->current = {};
+                if (!answer(c, render(response, keep), keep)) return;
+                continue;
+            }
+        }
+        {
+            std::lock_guard lock(mutex);
+            c->busy = true;
+            interest(*c, kParked); // before the worker may give it back
+        }
+        WorkQueue& queue = heavy ? *s.slow : *s.light;
+        if (!queue.push([server = &s, c] { server->serve(c); })) {
+            {
+                std::lock_guard lock(mutex);
+                c->busy = false;
+                interest(*c, kReading);
+            }
+            s.refuse(*c, 503);
+        }
+        return;
+    }
+}
+
+bool Loop::answer(const std::shared_ptr<Connection>& c, std::string out, bool keep) {
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::send(c->fd, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            c->out = std::move(out);
+            c->outDone = done;
+            c->writing = true;
+            c->closeAfterWrite = !keep;
+            c->writeSince = Clock::now();
+            interest(*c, kWriting);
+            return false;
+        }
+        std::lock_guard lock(mutex);
+        close(c);
+        return false;
+    }
+    c->lastActive = Clock::now();
+    c->requestStarted = !c->in.empty();
+    c->started = c->lastActive;
+    if (!keep) {
+        std::lock_guard lock(mutex);
+        close(c);
+        return false;
+    }
+    return true;
+}
+
+void Loop::flush(const std::shared_ptr<Connection>& c) {
+    while (c->outDone < c->out.size()) {
+        const ssize_t n =
+            ::send(c->fd, c->out.data() + c->outDone, c->out.size() - c->outDone, MSG_NOSIGNAL);
+        if (n > 0) {
+            c->outDone += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return; // still no room
+        std::lock_guard lock(mutex);
+        close(c);
+        return;
+    }
+    c->writing = false;
+    std::string().swap(c->out);
+    c->outDone = 0;
+    c->lastActive = Clock::now();
+    c->requestStarted = !c->in.empty();
+    c->started = c->lastActive;
+    if (c->closeAfterWrite) {
+        std::lock_guard lock(mutex);
+        close(c);
+        return;
+    }
+    interest(*c, kReading);
+    process(c, false); // requests sent behind the one just answered
+}
+
+void Loop::close(std::shared_ptr<Connection> c) {
+    if (connections.erase(c->fd) == 0) return;
+    ::epoll_ctl(epollFd, EPOLL_CTL_DEL, c->fd, nullptr);
+    ::close(c->fd);
+    s.freedBytes += c->in.capacity() + c->out.capacity();
+    std::lock_guard lock(s.countMutex);
+    --s.open;
+    if (--s.perAddress[c->address] <= 0) s.perAddress.erase(c->address);
+}
+
+void Loop::sweep() {
+    const auto now = Clock::now();
+    if (now - lastSweep < std::chrono::milliseconds(100)) return;
+    lastSweep = now;
+    std::vector<std::shared_ptr<Connection>> late;
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::shared_ptr<Connection>> ended;
+        for (const auto& [fd, c] : connections) {
+            if (c->busy) continue;
+            if (c->closing) {
+                if (now - c->closingSince > s.limits.refusalDrainTime) ended.push_back(c);
+            } else if (c->writing) {
+                if (now - c->writeSince > s.limits.writeTimeout) ended.push_back(c);
+            } else if (c->requestStarted) {
+                if (now - c->started > s.limits.requestDeadline) late.push_back(c);
+            } else if (now - c->lastActive > s.limits.idleTimeout) {
+                ended.push_back(c);
+            }
+        }
+        for (const auto& c : ended)
+            close(c);
+    }
+    for (const auto& c : late)
+        s.refuse(*c, 408);
+    if (this == s.loops.front().get()) s.trimNow();
+}
+
+void Server::acceptAll(Loop& acceptor) {
+    for (;;) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return; // EAGAIN, or out of descriptors: the backlog holds the rest
+        char text[INET6_ADDRSTRLEN] = {};
+        int port = 0;
+        if (peer.ss_family == AF_INET6) {
+            auto* a = reinterpret_cast<sockaddr_in6*>(&peer);
+            ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+            port = ntohs(a->sin6_port);
+        } else {
+            auto* a = reinterpret_cast<sockaddr_in*>(&peer);
+            ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+            port = ntohs(a->sin_port);
+        }
+        int yes = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        auto c = std::make_shared<Connection>();
+        c->fd = fd;
+        c->address = text;
+        c->port = port;
+        c->lastActive = Clock::now();
+        int status = 0;
+        {
+            std::lock_guard lock(countMutex);
+            if (open >= size_t(limits.maxConnections))
+                status = 503;
+            else if (perAddress[c->address] >= limits.perAddress)
+                status = 429;
+            ++open;
+            ++perAddress[c->address];
+        }
+        if (status) {
+            // refused here, then left to the accepting loop to drain and close
+            refuse(*c, status);
+            acceptor.adopt(c);
+        } else {
+            loops[nextLoop++ % loops.size()]->adopt(c);
+        }
+    }
+}
+
+bool Server::keepAlive(Connection& c, const httplib::Request& request) const {
+    ++c.served;
+    const std::string connection = request.get_header_value("Connection");
+    return c.served < limits.keepAliveRequests &&
+           (request.version == "HTTP/1.1" ? !equalsNoCase(connection, "close")
+                                          : equalsNoCase(connection, "keep-alive"));
+}
+
+void Server::serve(const std::shared_ptr<Connection>& c) {
+    Loop& loop = *c->loop;
+    for (;;) {
+        httplib::Response response;
+        try {
+            handler(c->current, response);
+        } catch (...) {
+            response.status = 500;
+            response.set_content("{\"error\":\"internal error\"}", "application/json");
+        }
+        const bool keep = keepAlive(*c, c->current);
+        c->current = {};
+        const bool written = writeAll(c->fd, render(response, keep));
+
+        c->lastActive = Clock::now();
+        c->requestStarted = !c->in.empty();
+        c->started = c->lastActive;
+        if (!written || !keep) {
+            std::lock_guard lock(loop.mutex);
+            loop.close(c);
+            return;
+        }
+        const int next = scan(*c, limits);
+        if (next == 1) {
+            take(*c);
+            continue;
+        }
+        if (next > 1) refuse(*c, next);
+        std::lock_guard lock(loop.mutex);
+        c->busy = false;
+        loop.interest(*c, kReading);
+        return;
+    }
+}
+
+bool Server::writeAll(int fd, const std::string& bytes) const {
+    const auto deadline = Clock::now() + limits.writeTimeout;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
+            if (left <= 0) return false;
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, int(left));
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// The status goes out and the write side is shut, so that the client reads the answer
+// and its end; what it still sends is dropped for a short while (Loop::onReadable).
+void Server::refuse(Connection& c, int status) {
+    const std::string body = errorBody(status);
+    const std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) +
+                            "\r\nContent-Type: application/json; charset=utf-8\r\n"
+                            "Content-Length: " +
+                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    (void)!::send(c.fd, out.data(), out.size(), MSG_NOSIGNAL);
+    ::shutdown(c.fd, SHUT_WR);
+    if (refused) refused(c.address, status);
+    c.closing = true;
+    c.closingSince = Clock::now();
+    c.dropped = 0;
+    freedBytes += c.in.capacity();
+    std::string().swap(c.in);
+    c.request = {};
+    c.current = {};
+}
+
+// Buffers of refused or ended connections go back to the system, not only to the
+// allocator, so that the size of the process returns after an attack; at most once a
+// second, and only once enough was freed for it to matter.
+void Server::trimNow() {
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count();
+    if (freedBytes < kTrimAfterBytes || now - lastTrim < 1000) return;
+    freedBytes = 0;
+    lastTrim = now;
+    ::malloc_trim(0);
+}
+
+} // namespace
+
+struct HttpServer::State : Server {};
+
+HttpServer::HttpServer(HttpLimits limits, Handler handler, RefusalLog refused, HeavyPredicate heavy,
+                       QuickHandler quick)
     : state_(std::make_unique<State>()) {
     state_->limits = limits;
     state_->handler = std::move(handler);
     state_->refused = std::move(refused);
     state_->heavy = std::move(heavy);
+    state_->quick = std::move(quick);
 }
 
 HttpServer::~HttpServer() {
@@ -294,336 +749,51 @@ int HttpServer::bind(const std::string& address, int port) {
 
 void HttpServer::start() {
     State& s = *state_;
-    s.epollFd = ::epoll_create1(EPOLL_CLOEXEC);
-    s.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    for (int fd : {s.listenFd, s.wakeFd}) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.fd = fd;
-        ::epoll_ctl(s.epollFd, EPOLL_CTL_ADD, fd, &ev);
-    }
-    s.light = std::make_unique<WorkQueue>(s.limits.threads, size_t(s.limits.queue));
-    s.slow = std::make_unique<WorkQueue>(s.limits.heavyThreads, size_t(s.limits.queue));
+    int loops = s.limits.loops;
+    if (loops <= 0) loops = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+    for (int i = 0; i < loops; ++i)
+        s.loops.push_back(std::make_unique<Loop>(s));
+    // The first loop accepts and hands the connections to every loop in turn.
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = s.listenFd;
+    ::epoll_ctl(s.loops.front()->epollFd, EPOLL_CTL_ADD, s.listenFd, &ev);
+    s.light = std::make_unique<WorkQueue>(s.limits.threads, size_t(s.limits.queue), "http-worker");
+    s.slow =
+        std::make_unique<WorkQueue>(s.limits.heavyThreads, size_t(s.limits.queue), "http-report");
     s.running = true;
-    s.reactor = std::thread([&s] { s.loop(); });
+    for (auto& loop : s.loops)
+        loop->thread = std::thread([l = loop.get()] {
+            ::pthread_setname_np(::pthread_self(), "http-loop");
+            l->run();
+        });
 }
 
 void HttpServer::stop() {
     State& s = *state_;
     if (s.running.exchange(false)) {
-        const uint64_t one = 1;
-        (void)!::write(s.wakeFd, &one, sizeof one);
-        s.reactor.join();
+        for (auto& loop : s.loops) {
+            loop->wake();
+            loop->thread.join();
+        }
         s.light->shutdown();
         s.slow->shutdown();
-        std::lock_guard lock(s.mutex);
-        while (!s.connections.empty())
-            s.close(s.connections.begin()->second);
-    }
-    for (int* fd : {&s.listenFd, &s.epollFd, &s.wakeFd})
-        if (*fd >= 0) {
-            ::close(*fd);
-            *fd = -1;
+        for (auto& loop : s.loops) {
+            std::lock_guard lock(loop->mutex);
+            while (!loop->connections.empty())
+                loop->close(loop->connections.begin()->second);
         }
+    }
+    s.loops.clear();
+    if (s.listenFd >= 0) {
+        ::close(s.listenFd);
+        s.listenFd = -1;
+    }
 }
 
 size_t HttpServer::openConnections() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->connections.size();
-}
-
-void HttpServer::State::loop() {
-    epoll_event events[256];
-    while (running) {
-        const int n = ::epoll_wait(epollFd, events, 256, 100);
-        for (int i = 0; i < n && running; ++i) {
-            const int fd = events[i].data.fd;
-            if (fd == listenFd) {
-                acceptAll();
-            } else if (fd == wakeFd) {
-                uint64_t value;
-                (void)!::read(wakeFd, &value, sizeof value);
-            } else {
-                onReadable(fd);
-            }
-        }
-        sweep();
-    }
-}
-
-void HttpServer::State::acceptAll() {
-    for (;;) {
-        sockaddr_storage peer{};
-        socklen_t length = sizeof peer;
-        const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length,
-                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return; // EAGAIN, or out of descriptors: the backlog holds the rest
-        char text[INET6_ADDRSTRLEN] = {};
-        int port = 0;
-        if (peer.ss_family == AF_INET6) {
-            auto* a = reinterpret_cast<sockaddr_in6*>(&peer);
-            ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
-            port = ntohs(a->sin6_port);
-        } else {
-            auto* a = reinterpret_cast<sockaddr_in*>(&peer);
-            ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
-            port = ntohs(a->sin_port);
-        }
-        auto c = std::make_shared<Connection>();
-        c->fd = fd;
-        c->address = text;
-        c->port = port;
-        c->lastActive = Clock::now();
-        int status = 0;
-        {
-            std::lock_guard lock(mutex);
-            if (connections.size() >= size_t(limits.maxConnections))
-                status = 503;
-            else if (perAddress[c->address] >= limits.perAddress)
-                status = 429;
-            int yes = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-            connections[fd] = c;
-            ++perAddress[c->address];
-            epoll_event ev{};
-            ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-            ev.data.fd = fd;
-            ::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
-        }
-        if (status) refuse(c, status);
-    }
-}
-
-void HttpServer::State::onReadable(int fd) {
-    std::shared_ptr<Connection> c;
-    {
-        std::lock_guard lock(mutex);
-        auto it = connections.find(fd);
-        if (it == connections.end()) return;
-        c = it->second;
-    }
-    // Never more than a whole request and a little is buffered: what is beyond is left in
-    // the socket (the scan refuses an oversized head before that).
-    const size_t cap = limits.maxHeaderBytes + limits.maxBody + 4096;
-    char buffer[16384];
-    bool eof = false;
-    // A bounded number of reads per wake-up, so that one fast sender cannot hold the
-    // thread that serves every other connection.
-    for (int reads = 0; reads < 16; ++reads) {
-        const size_t room =
-            c->closing ? sizeof buffer : std::min(sizeof buffer, cap - std::min(cap, c->in.size()));
-        if (room == 0) break;
-        const ssize_t n = ::recv(fd, buffer, room, 0);
-        if (n > 0) {
-            if (c->closing) continue;
-            if (!c->requestStarted) {
-                c->requestStarted = true;
-                c->started = Clock::now();
-            }
-            c->lastActive = Clock::now();
-            c->in.append(buffer, size_t(n));
-            continue;
-        }
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) eof = true;
-        if (n < 0 && errno == EINTR) continue;
-        break;
-    }
-    if (c->closing) {
-        std::lock_guard lock(mutex);
-        if (eof)
-            close(c);
-        else
-            arm(*c);
-        return;
-    }
-    const int result = scan(*c, limits);
-    if (result == 1) {
-        advance(c);
-        return;
-    }
-    if (result > 1) {
-        refuse(c, result);
-        return;
-    }
-    if (eof) {
-        std::lock_guard lock(mutex);
-        close(c);
-        return;
-    }
-    if (c->headParsed && !c->continueSent &&
-        equalsNoCase(c->request.get_header_value("Expect"), "100-continue")) {
-        c->continueSent = true;
-        static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-        (void)!::send(fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL);
-    }
-    std::lock_guard lock(mutex);
-    arm(*c);
-}
-
-void HttpServer::State::advance(const std::shared_ptr<Connection>& c) {
-    {
-        std::lock_guard lock(mutex);
-        c->busy = true;
-    }
-    WorkQueue& queue = heavy && heavy(c->request.path) ? *slow : *light;
-    if (!queue.push([this, c] { serve(c); })) {
-        {
-            std::lock_guard lock(mutex);
-            c->busy = false;
-        }
-        refuse(c, 503);
-    }
-}
-
-void HttpServer::State::serve(const std::shared_ptr<Connection>& c) {
-    for (;;) {
-        httplib::Request request = std::move(c->request);
-        request.body = c->in.substr(c->headLength, c->bodyLength);
-        c->in.erase(0, c->headLength + c->bodyLength);
-        c->headParsed = false;
-        c->continueSent = false;
-        const size_t question = request.target.find('?');
-        if (question != std::string::npos)
-            httplib::detail::parse_query_text(request.target.substr(question + 1), request.params);
-        if (request.method == "POST" && startsWithNoCase(request.get_header_value("Content-Type"),
-                                                         "application/x-www-form-urlencoded"))
-            httplib::detail::parse_query_text(request.body, request.params);
-        request.remote_addr = c->address;
-        request.remote_port = c->port;
-
-        httplib::Response response;
-        try {
-            handler(request, response);
-        } catch (...) {
-            response.status = 500;
-            response.set_content("{\"error\":\"internal error\"}", "application/json");
-        }
-        if (response.status < 100) response.status = 200; // the handler's answer, no status set
-        ++c->served;
-        const std::string connection = request.get_header_value("Connection");
-        const bool keep = c->served < limits.keepAliveRequests &&
-                          (request.version == "HTTP/1.1" ? !equalsNoCase(connection, "close")
-                                                         : equalsNoCase(connection, "keep-alive"));
-        std::string out =
-            "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
-        for (const auto& [name, value] : response.headers)
-            if (!equalsNoCase(name, "Content-Length") && !equalsNoCase(name, "Connection"))
-                out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-        out += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-        out += response.body;
-        const bool written = writeAll(c->fd, out);
-
-        int next = 0;
-        {
-            std::lock_guard lock(mutex);
-            c->lastActive = Clock::now();
-            c->requestStarted = !c->in.empty();
-            c->started = c->lastActive;
-            if (!written || !keep) {
-                close(c);
-                return;
-            }
-            next = scan(*c, limits);
-            if (next == 0) {
-                c->busy = false;
-                arm(*c);
-                return;
-            }
-        }
-        if (next > 1) {
-            {
-                std::lock_guard lock(mutex);
-                c->busy = false;
-            }
-            refuse(c, next);
-            return;
-        }
-    }
-}
-
-bool HttpServer::State::writeAll(int fd, const std::string& bytes) const {
-    const auto deadline = Clock::now() + limits.writeTimeout;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                    .count();
-            if (left <= 0) return false;
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, int(left));
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
-
-void HttpServer::State::refuse(const std::shared_ptr<Connection>& c, int status) {
-    const std::string body = errorBody(status);
-    const std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) +
-                            "\r\nContent-Type: application/json; charset=utf-8\r\n"
-                            "Content-Length: " +
-                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    (void)!::send(c->fd, out.data(), out.size(), MSG_NOSIGNAL);
-    ::shutdown(c->fd, SHUT_WR);
-    if (refused) refused(c->address, status);
-    std::lock_guard lock(mutex);
-    c->closing = true;
-    c->closingSince = Clock::now();
-    c->in.clear();
-    c->in.shrink_to_fit();
-    c->request = {};
-    arm(*c);
-}
-
-void HttpServer::State::close(std::shared_ptr<Connection> c) {
-    if (connections.erase(c->fd) == 0) return;
-    ::epoll_ctl(epollFd, EPOLL_CTL_DEL, c->fd, nullptr);
-    ::close(c->fd);
-    if (--perAddress[c->address] <= 0) perAddress.erase(c->address);
-    trimPending = true;
-}
-
-void HttpServer::State::sweep() {
-    const auto now = Clock::now();
-    if (now - lastSweep < std::chrono::milliseconds(100)) return;
-    lastSweep = now;
-    std::vector<std::shared_ptr<Connection>> late;
-    bool trim = false;
-    {
-        std::lock_guard lock(mutex);
-        std::vector<std::shared_ptr<Connection>> ended;
-        for (const auto& [fd, c] : connections) {
-            if (c->busy) continue;
-            if (c->closing) {
-                if (now - c->closingSince > kLinger) ended.push_back(c);
-            } else if (c->requestStarted) {
-                if (now - c->started > limits.requestDeadline) late.push_back(c);
-            } else if (now - c->lastActive > limits.idleTimeout) {
-                ended.push_back(c);
-            }
-        }
-        for (const auto& c : ended)
-            close(c);
-        // Buffers of refused or ended connections go back to the system, not only to
-        // the allocator, so that the size of the process returns after an attack.
-        if (trimPending && now - lastTrim > std::chrono::seconds(1)) {
-            trimPending = false;
-            lastTrim = now;
-            trim = true;
-        }
-    }
-    if (trim) ::malloc_trim(0);
-    for (const auto& c : late)
-        refuse(c, 408);
+    std::lock_guard lock(state_->countMutex);
+    return state_->open;
 }
 
 } // namespace service

@@ -1,7 +1,9 @@
 #pragma once
-// The HTTP/1.1 front of the service: one thread watches every connection (epoll) and
-// reads each request whole, within its limits, before a worker sees it; workers only
-// run complete requests. An idle or slow client therefore costs a socket and a small
+// The HTTP/1.1 front of the service: a few event loops (epoll) watch the connections,
+// handed to them in turn by the one that accepts, and read each request whole, within
+// its limits, before it is run. A request the service can answer from memory is
+// answered on the loop itself; every other one goes to a worker, so that a database
+// never holds a loop. An idle or slow client therefore costs a socket and a small
 // buffer, never a worker, and what exceeds a limit is refused with its status.
 #include <chrono>
 #include <cstddef>
@@ -17,6 +19,7 @@ struct Response;
 namespace service {
 
 struct HttpLimits {
+    int loops = 0;        // event loops; 0: one per two cores, 1 to 4
     int threads = 16;     // workers for ordinary requests
     int heavyThreads = 2; // workers for the requests `heavy` names (long reports)
     int queue = 256;      // complete requests waiting for a worker (503 beyond)
@@ -30,16 +33,25 @@ struct HttpLimits {
     std::chrono::milliseconds idleTimeout{5000};      // a kept-alive connection without a request
     std::chrono::milliseconds writeTimeout{10000};
     int keepAliveRequests = 10000; // requests on one connection before it is closed
+    // After a refusal the client's further bytes are read and dropped until it ends, or
+    // this many arrived, or this time passed (so that the client reads the status
+    // rather than a reset), then the connection is closed.
+    size_t refusalDrainBytes = 64 * 1024;
+    std::chrono::milliseconds refusalDrainTime{300};
 };
 
 class HttpServer {
   public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    // Answers from memory, never waiting on a database or a lock held for one; false
+    // when the request needs a worker (then `Handler` runs it).
+    using QuickHandler = std::function<bool(const httplib::Request&, httplib::Response&)>;
     // A request refused before it reached the handler: client address and status.
     using RefusalLog = std::function<void(const std::string& address, int status)>;
     using HeavyPredicate = std::function<bool(const std::string& path)>;
 
-    HttpServer(HttpLimits limits, Handler handler, RefusalLog refused, HeavyPredicate heavy);
+    HttpServer(HttpLimits limits, Handler handler, RefusalLog refused, HeavyPredicate heavy,
+               QuickHandler quick = nullptr);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -1,6 +1,10 @@
 #include "log.h"
 
-#include <QDateTime>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+
+#include <unistd.h>
 
 #include "core/error.h"
 
@@ -17,15 +21,100 @@ Log::Log(const QString& path) {
 }
 
 Log::~Log() {
+    if (writer_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        posted_.notify_one();
+        writer_.join();
+    }
     if (own_) std::fclose(file_);
 }
 
+namespace {
+
+// The local time as "yyyy-MM-ddThh:mm:ss.zzz "; the part up to the second is made once
+// a second per thread (the time zone is looked up then only).
+void stamp(QByteArray& out) {
+    thread_local time_t second = -1;
+    thread_local char prefix[64];
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    const time_t seconds = time_t(ms / 1000);
+    if (seconds != second) {
+        std::tm local{};
+        ::localtime_r(&seconds, &local);
+        std::snprintf(prefix, sizeof prefix, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        second = seconds;
+    }
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03d ", int(ms % 1000));
+    out.append(prefix).append(fraction);
+}
+
+QByteArray stamped(const QString& line) {
+    QByteArray text;
+    text.reserve(32 + line.size() * 3);
+    stamp(text);
+    text.append(line.toUtf8()).append('\n');
+    return text;
+}
+
+// Beyond this much waiting, post() writes at once (the disk sets the pace).
+constexpr size_t kMostPending = 16 * 1024 * 1024;
+
+} // namespace
+
+// One write per line (or per batch of posted lines) on a descriptor opened for
+// appending: lines of several threads never mix.
+void Log::writeOut(const char* bytes, size_t size) {
+    const int fd = ::fileno(file_);
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return; // the log cannot stop the service
+        done += size_t(n);
+    }
+}
+
 void Log::write(const QString& line) {
-    const QByteArray text =
-        (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + ' ' + line + '\n').toUtf8();
-    std::lock_guard lock(mutex_);
-    std::fwrite(text.constData(), 1, size_t(text.size()), file_);
-    std::fflush(file_);
+    const QByteArray text = stamped(line);
+    writeOut(text.constData(), size_t(text.size()));
+}
+
+void Log::post(const QString& line) {
+    const QByteArray text = stamped(line);
+    bool wake = false, full = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!writer_.joinable()) writer_ = std::thread([this] { drain(); });
+        full = pending_.size() >= kMostPending;
+        if (!full) {
+            wake = pending_.empty(); // the writer sleeps only while nothing waits
+            pending_.append(text.constData(), size_t(text.size()));
+        }
+    }
+    if (wake) posted_.notify_one();
+    if (full) writeOut(text.constData(), size_t(text.size()));
+}
+
+void Log::drain() {
+    std::string batch;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        posted_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+        // lines posted in the next moment go out with this one
+        if (!stopping_) posted_.wait_for(lock, kPostDelay, [&] { return stopping_; });
+        batch.swap(pending_);
+        const bool last = stopping_;
+        lock.unlock();
+        if (!batch.empty()) writeOut(batch.data(), batch.size());
+        batch.clear();
+        if (last) return;
+        lock.lock();
+    }
 }
 
 } // namespace service

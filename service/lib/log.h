@@ -1,8 +1,11 @@
 #pragma once
 // The service's log: one line per request and the details of every failure. Request
 // values are never written (a password travels in some of them).
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include <QString>
 
@@ -16,12 +19,24 @@ class Log {
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
 
+    // Written at once: the line is in the file when write() returns.
     void write(const QString& line);
+    // Written by a thread of the log's own within kPostDelay (or at once when much is
+    // waiting): for threads that must never wait on the disk, such as the HTTP loops.
+    void post(const QString& line);
+    static constexpr auto kPostDelay = std::chrono::milliseconds(20);
 
   private:
-    std::mutex mutex_;
+    void writeOut(const char* bytes, size_t size);
+    void drain();
+
     FILE* file_ = nullptr;
     bool own_ = false;
+    std::mutex mutex_; // the posted lines
+    std::condition_variable posted_;
+    std::string pending_;
+    bool stopping_ = false;
+    std::thread writer_;
 };
 
 } // namespace service

@@ -21,13 +21,13 @@ const std::set<std::string> kSignInPaths{"/login/lis_kantor.php", "/login/lis_ta
 // workers of the short requests.
 const std::set<std::string> kHeavyPaths{"/rpt_umurtgk/agingreport.php"};
 
-void answer(httplib::Response& response, int status, const nlohmann::json& body) {
-    response.status = status;
-    response.set_content(toBody(body), "application/json; charset=utf-8");
-}
+// Answered by the HTTP layer's loops when the lists behind them are in memory.
+const std::set<std::string> kMemoryPaths{"/login/lis_kantor.php", "/login/lis_tahun.php"};
+constexpr const char* kJsonType = "application/json; charset=utf-8";
 
 void answerError(httplib::Response& response, int status, const QString& message) {
-    answer(response, status, nlohmann::json{{"error", message.toStdString()}});
+    response.status = status;
+    response.set_content(toBody(nlohmann::json{{"error", message.toStdString()}}), kJsonType);
 }
 
 } // namespace
@@ -78,7 +78,10 @@ void Service::start() {
                            .arg(QString::fromStdString(address))
                            .arg(status));
         },
-        [](const std::string& path) { return kHeavyPaths.count(path) > 0; });
+        [](const std::string& path) { return kHeavyPaths.count(path) > 0; },
+        [this](const httplib::Request& rq, httplib::Response& rs) {
+            return handleFromMemory(rq, rs);
+        });
     port_ = server_->bind(config_.address.toStdString(), config_.port);
     if (port_ <= 0) {
         server_.reset();
@@ -95,6 +98,14 @@ void Service::stop() {
 }
 
 void Service::handle(const httplib::Request& request, httplib::Response& response) {
+    serve(request, response, false);
+}
+
+bool Service::handleFromMemory(const httplib::Request& request, httplib::Response& response) {
+    return kMemoryPaths.count(request.path) && serve(request, response, true);
+}
+
+bool Service::serve(const httplib::Request& request, httplib::Response& response, bool memoryOnly) {
     const auto started = std::chrono::steady_clock::now();
     QString failure;
     try {
@@ -116,18 +127,20 @@ void Service::handle(const httplib::Request& request, httplib::Response& respons
                         numbers_,
                         signIn_,
                         QString::fromStdString(request.get_header_value(core::kSessionHeader))};
+        context.memoryOnly = memoryOnly;
         // Every path about a branch needs a session allowed on its office, checked
         // before anything of the request is read.
         if (!kSignInPaths.count(request.path)) context.branch();
         const nlohmann::json body = route->second(context);
         for (const auto& [name, value] : context.answerHeaders)
             response.set_header(name, value);
-        if (context.answer) {
-            response.status = 200;
-            response.set_content(*context.answer, "application/json; charset=utf-8");
-        } else {
-            answer(response, 200, body);
-        }
+        response.status = 200;
+        if (context.answer)
+            response.set_content(*context.answer, kJsonType);
+        else
+            response.set_content(toBody(body), kJsonType);
+    } catch (const NotInMemory&) {
+        return false;
     } catch (const HttpError& e) {
         failure = QString::fromStdString(e.what());
         answerError(response, e.status(), failure);
@@ -153,7 +166,12 @@ void Service::handle(const httplib::Request& request, httplib::Response& respons
             .arg(ms, 0, 'f', 1);
     if (!failure.isEmpty())
         line += QStringLiteral(" -- ") + QString(failure).replace('\n', QLatin1String(" | "));
-    log_.write(line);
+    // a loop never waits on the disk
+    if (memoryOnly)
+        log_.post(line);
+    else
+        log_.write(line);
+    return true;
 }
 
 } // namespace service

@@ -41,7 +41,10 @@ struct Context {
     IssuedNumbers& numbers;
     SignInGuard& signIn;
     QString secret; // the request's session header
-    std::vector<std::pair<std::string, std::string>> answerHeaders;
+    std::vector<std::pair<std::string, std::string>> answerHeaders = {};
+    // Set by the HTTP layer's loop: the answer must come from memory; an endpoint that
+    // would read a database throws NotInMemory instead (a worker then runs it).
+    bool memoryOnly = false;
     // An answer body the endpoint already holds, sent instead of its returned value.
     std::shared_ptr<const std::string> answer = {};
 
@@ -76,6 +79,9 @@ struct Context {
     bool authorised_ = false;
 };
 
+// Thrown by an endpoint asked for an answer from memory that needs a database.
+struct NotInMemory {};
+
 using Endpoint = std::function<nlohmann::json(Context&)>;
 using Routes = std::map<std::string, Endpoint>;
 
@@ -96,8 +102,13 @@ class Service {
 
     // One request as the HTTP layer hands it over; public for the server callbacks.
     void handle(const httplib::Request& request, httplib::Response& response);
+    // The same for a request the HTTP layer's loop may answer from memory; false when
+    // it needs a worker.
+    bool handleFromMemory(const httplib::Request& request, httplib::Response& response);
 
   private:
+    bool serve(const httplib::Request& request, httplib::Response& response, bool memoryOnly);
+
     Config config_;
     Log log_;
     DbPools pools_;

@@ -1,6 +1,7 @@
 // The HTTP front over real sockets on 127.0.0.1: slow, endless, idle and too many
 // connections are refused with their status while an ordinary request is still
 // answered; keep-alive serves many requests; long reports wait in their own pool.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -71,22 +72,33 @@ int statusOf(const std::string& answer) {
 
 class HttpLimitsTest : public ::testing::Test {
   protected:
-    std::atomic<int> heavyDone{0}; // before the server: its workers count here until it stops
+    // before the server: its workers count here until it stops
+    std::atomic<int> heavyDone{0}, slowDone{0};
     service::HttpLimits limits;
     std::unique_ptr<service::HttpServer> server;
     int port = 0;
 
+    // "/heavy" waits in the pool of long reports, "/slow" holds an ordinary worker, and
+    // "/memory" is answered on the loop (by a worker when it follows one's request on
+    // its connection); every answer is {"x":"<x or m>"}.
     void start() {
         server = std::make_unique<service::HttpServer>(
             limits,
             [this](const httplib::Request& rq, httplib::Response& rs) {
-                if (rq.path == "/heavy") {
+                if (rq.path == "/heavy" || rq.path == "/slow") {
                     std::this_thread::sleep_for(400ms);
-                    ++heavyDone;
+                    ++(rq.path == "/heavy" ? heavyDone : slowDone);
                 }
-                rs.set_content("{\"x\":\"" + rq.get_param_value("x") + "\"}", "application/json");
+                const std::string x = rq.path == "/memory" ? "m" : rq.get_param_value("x");
+                rs.set_content("{\"x\":\"" + x + "\"}", "application/json");
             },
-            nullptr, [](const std::string& path) { return path == "/heavy"; });
+            nullptr, [](const std::string& path) { return path == "/heavy"; },
+            [](const httplib::Request& rq, httplib::Response& rs) {
+                if (rq.path != "/memory") return false;
+                const std::string x = rq.has_param("big") ? std::string(8 << 20, 'b') : "m";
+                rs.set_content("{\"x\":\"" + x + "\"}", "application/json");
+                return true;
+            });
         port = server->bind("127.0.0.1", 0);
         ASSERT_GT(port, 0);
         server->start();
@@ -168,6 +180,88 @@ TEST_F(HttpLimitsTest, EndlessHeaderBlockIsRefused) {
         t.join();
     EXPECT_EQ(refused, 4);
     EXPECT_EQ(ordinary(), 200);
+}
+
+// After a refusal the server reads on only briefly: a sender that never stops is cut off
+// after a small budget, and a client that stops sending is closed after a short while;
+// both have read the status.
+TEST_F(HttpLimitsTest, RefusedClientsAreClosedSoon) {
+    start();
+    Socket flood(port);
+    flood.send("GET /ping HTTP/1.1\r\n");
+    const std::string lines = [] {
+        std::string text;
+        for (int i = 0; i < 64; ++i)
+            text += "X-Flood: " + std::string(200, 'f') + "\r\n";
+        return text;
+    }();
+    size_t sent = 0;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until && flood.send(lines))
+        sent += lines.size();
+    EXPECT_LT(sent, size_t(64) << 20) << "the flood went on for 5 s";
+    EXPECT_EQ(statusOf(flood.receive(1s)), 431);
+
+    Socket quiet(port);
+    quiet.send("GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n");
+    EXPECT_EQ(statusOf(quiet.receive(1s, "}")), 414);
+    std::this_thread::sleep_for(limits.refusalDrainTime + 400ms);
+    EXPECT_EQ(server->openConnections(), 0u); // both closed, the quiet one still open here
+}
+
+// What the loop answers from memory never waits for a worker, even when every worker
+// is busy; answers of one connection keep the order of its requests.
+TEST_F(HttpLimitsTest, AnswersFromMemoryDoNotWaitForWorkers) {
+    limits.loops = 1;
+    limits.threads = 1;
+    start();
+    Socket slow(port);
+    slow.send("GET /slow?x=s HTTP/1.1\r\n\r\n");
+    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 5; ++i) {
+        Socket s(port);
+        s.send("GET /memory HTTP/1.1\r\n\r\n");
+        const std::string answer = s.receive(2s, "}");
+        EXPECT_EQ(statusOf(answer), 200);
+        EXPECT_NE(answer.find("{\"x\":\"m\"}"), std::string::npos);
+    }
+    EXPECT_EQ(slowDone.load(), 0); // all answered while the only worker was busy
+    EXPECT_EQ(statusOf(slow.receive(2s, "}")), 200);
+
+    Socket mixed(port);
+    mixed.send("GET /memory HTTP/1.1\r\n\r\nGET /ping?x=1 HTTP/1.1\r\n\r\n"
+               "GET /memory HTTP/1.1\r\n\r\nGET /slow?x=2 HTTP/1.1\r\n\r\n"
+               "GET /memory HTTP/1.1\r\n\r\n");
+    std::string answers;
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (std::count(answers.begin(), answers.end(), '}') < 5 &&
+           std::chrono::steady_clock::now() < until)
+        answers += mixed.receive(100ms);
+    std::vector<std::string> bodies;
+    for (size_t at = answers.find("{\"x\""); at != std::string::npos;
+         at = answers.find("{\"x\"", at + 1))
+        bodies.push_back(answers.substr(at + 6, answers.find('"', at + 6) - at - 6));
+    EXPECT_EQ(bodies, (std::vector<std::string>{"m", "1", "m", "2", "m"}));
+
+    // An answer larger than the socket takes waits for its reader without holding the
+    // loop.
+    const size_t size = 8 << 20;
+    Socket big(port);
+    big.send("GET /memory?big=1 HTTP/1.1\r\n\r\nGET /memory HTTP/1.1\r\n\r\n");
+    std::this_thread::sleep_for(100ms);
+    Socket other(port);
+    other.send("GET /memory HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(statusOf(other.receive(2s, "}")), 200);
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    const std::string last = "{\"x\":\"m\"}"; // the answer behind the big one
+    while ((got.size() < size || got.compare(got.size() - last.size(), last.size(), last) != 0) &&
+           std::chrono::steady_clock::now() < end)
+        got += big.receive(50ms);
+    const size_t body = got.find("{\"x\":\"");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(got.compare(body + 6, size + 2, std::string(size, 'b') + "\"}"), 0);
+    EXPECT_NE(got.find(last, body + size), std::string::npos);
 }
 
 // Idle connections hold no worker: with every worker's worth of them open, a request

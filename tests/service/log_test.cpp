@@ -1,0 +1,68 @@
+// The request log: lines written at once and lines posted from threads that must not
+// wait on the disk both reach the file whole, each with its local time stamp.
+#include <thread>
+#include <vector>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "lib/log.h"
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ServiceLog, WrittenAndPostedLinesArriveWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/service.log";
+    {
+        service::Log log(path);
+        log.write("written at once");
+        EXPECT_TRUE(contents(path).contains("written at once")); // before write() returned
+        log.post("posted alone");
+        for (int i = 0; i < 100 && !contents(path).contains("posted alone"); ++i)
+            std::this_thread::sleep_for(service::Log::kPostDelay);
+        EXPECT_TRUE(contents(path).contains("posted alone")); // without waiting for the end
+
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&log, t] {
+                for (int i = 0; i < 500; ++i) {
+                    const QString line = QString("thread %1 line %2 %3")
+                                             .arg(t)
+                                             .arg(i)
+                                             .arg(QString(40, QChar('a' + t)));
+                    if (i % 5 == 0)
+                        log.write(line);
+                    else
+                        log.post(line);
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+    } // the end writes what was still waiting
+
+    const QList<QByteArray> lines = contents(path).split('\n');
+    ASSERT_EQ(lines.size(), 2 + 4 * 500 + 1); // and the empty rest after the last newline
+    const QRegularExpression shape(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (written at once|posted alone|"
+        "thread (\\d) line \\d+ ([a-d]{40}))$"));
+    int perThread[4] = {};
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const auto m = shape.match(QString::fromUtf8(lines[i]));
+        ASSERT_TRUE(m.hasMatch()) << lines[i].constData();
+        if (m.captured(2).isEmpty()) continue;
+        const int t = m.captured(2).toInt();
+        EXPECT_EQ(m.captured(3), QString(40, QChar('a' + t))); // no line mixed with another
+        ++perThread[t];
+    }
+    for (int n : perThread)
+        EXPECT_EQ(n, 500);
+}
+
+} // namespace
