@@ -55,18 +55,37 @@ void runScript(core::db::Database& db, const QString& script)
     }
 }
 
-std::unique_ptr<core::db::Database> createBranchDatabase(const QString& path, const QStringList& params)
+namespace {
+bool holdsKeys(const Script& script)
+{
+    return script.name.endsWith("_keys.sql");
+}
+
+void run(core::db::Database& db, const Script& script)
+{
+    try {
+        runScript(db, script.text);
+    } catch (const core::db::DbError& e) {
+        throw core::db::DbError(e.status() + "\n" + script.name, e.statementLine(), e.sqlCode(), e.gdsCode());
+    }
+}
+} // namespace
+
+std::unique_ptr<core::db::Database> createBranchDatabase(const QString& path, const QStringList& params, Keys keys)
 {
     auto db = std::make_unique<core::db::Database>(path, params);
     db->create();
-    for (const Script& script : schemaScripts()) {
-        try {
-            runScript(*db, script.text);
-        } catch (const core::db::DbError& e) {
-            throw core::db::DbError(e.status() + "\n" + script.name, e.statementLine(), e.sqlCode(), e.gdsCode());
-        }
-    }
+    for (const Script& script : schemaScripts())
+        if (keys == Keys::Now || !holdsKeys(script))
+            run(*db, script);
     return db;
+}
+
+void addKeys(core::db::Database& db)
+{
+    for (const Script& script : schemaScripts())
+        if (holdsKeys(script))
+            run(db, script);
 }
 
 } // namespace branchdb

@@ -26,8 +26,18 @@ QStringList splitStatements(const QString& script);
 // its own (Firebird uses new metadata only after commit). Throws core::db::DbError.
 void runScript(core::db::Database& db, const QString& script);
 
+// The scripts named "*_keys.sql" hold the keys of the tables that grow with every
+// meeting. Keys::Later leaves them out, for a program that fills the new file in bulk
+// and then adds them with addKeys() (each index built once, not row by row).
+enum class Keys { Now, Later };
+
 // Creates a new dialect-1 database file at `path` (its folder must exist) with the
-// whole schema and returns it connected. `params`: "user_name=", "password=" lines.
-std::unique_ptr<core::db::Database> createBranchDatabase(const QString& path, const QStringList& params);
+// whole schema (but the keys' scripts with Keys::Later) and returns it connected.
+// `params`: "user_name=", "password=" lines.
+std::unique_ptr<core::db::Database> createBranchDatabase(const QString& path, const QStringList& params,
+                                                         Keys keys = Keys::Now);
+
+// Runs the keys' scripts on a file created with Keys::Later.
+void addKeys(core::db::Database& db);
 
 } // namespace branchdb

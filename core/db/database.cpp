@@ -318,7 +318,9 @@ std::string Database::Impl::dpb(bool forCreate) const {
             buffer += char(isc_dpb_force_write);
             buffer += char(1);
             buffer += char(value.trimmed() == "0" ? 0 : 1);
-        } else
+        } else if (key == "config")
+            add(isc_dpb_config, value);
+        else
             throw DbError(
                 QString("Unknown database parameter \"%1\" for database %2").arg(trimmed, name));
     }

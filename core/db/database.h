@@ -99,7 +99,9 @@ class Database {
     // `params`: lines such as "user_name=SYSDBA", "password=masterkey",
     // "lc_ctype=UTF8" (UTF8 is used when no lc_ctype line is given), "sql_role_name=",
     // "force_write=0" (no synchronous writes: for generated and test databases),
-    // "force_write=1" (turns them on again; both change the file's setting for good).
+    // "force_write=1" (turns them on again; both change the file's setting for good),
+    // "config=<setting> = <value>" (an engine setting for this attachment's database,
+    // e.g. "config=ExternalFileAccess = Restrict /some/dir"; embedded engine only).
     explicit Database(const QString& name, const QStringList& params = {});
     ~Database();
     Database(const Database&) = delete;

@@ -189,8 +189,9 @@ create table pyd_saldo (
 );
 
 -- Installment schedule with the payment of each installment (flbyr 'Y').
+-- Its account's foreign key: 03_keys.sql.
 create table pyd_tabang (
-  nompyd  char(12) not null references pyd_mast,
+  nompyd  char(12) not null,
   angke   integer not null,
   tglang  date not null,
   angpkk  double precision default 0 not null,
@@ -206,7 +207,8 @@ create index pyd_tabang_unpaid on pyd_tabang (nompyd, flbyr, angke);
 -- the installments that fell due between two dates (arrears counts of the reports)
 create index pyd_tabang_due on pyd_tabang (nompyd, tglang);
 
--- Ledger history; jumtra positive for debit.
+-- Ledger history; jumtra positive for debit. Primary key (notran, nourut):
+-- 03_keys.sql.
 create table gl_hstrn (
   notran  char(15) not null,
   nourut  integer not null,
@@ -215,15 +217,14 @@ create table gl_hstrn (
   tglbyr  date,
   ketera  varchar(50),
   jumtra  double precision default 0 not null,
-  idinpt  char(10),
-  primary key (notran, nourut)
+  idinpt  char(10)
 );
 create index gl_hstrn_account on gl_hstrn (noacct, tgltra);
 
 -- Group-meeting transactions entered through the web service; flotor 'T' waits
--- for authorisation.
+-- for authorisation. Primary key notran: 03_keys.sql.
 create table tra_mast (
-  notran     char(15) not null primary key,
+  notran     char(15) not null,
   norefs     char(15),
   tgltra     date,
   tglbyr     date,
@@ -239,9 +240,9 @@ create index tra_mast_inputter on tra_mast (idinpt, flotor);
 
 -- Member lines; deleting the header deletes its lines. conbyr is the number of
 -- installments as entered; crepkk, cremgn and cremgo are their parts, debdrp the
--- disbursement taken.
+-- disbursement taken. Keys (the header's, primary (notran, nourut)): 03_keys.sql.
 create table tra_detl (
-  notran     char(15) not null references tra_mast on delete cascade,
+  notran     char(15) not null,
   nourut     integer not null,
   idanggota  char(10) not null,
   nompyd     char(12),
@@ -264,8 +265,7 @@ create table tra_detl (
   debbrc     double precision default 0 not null,
   debmqs     double precision default 0 not null,
   absens     char(1),
-  ketera     varchar(50),
-  primary key (notran, nourut)
+  ketera     varchar(50)
 );
 
 -- Users known to the branch (their sign-in lives in the web service).

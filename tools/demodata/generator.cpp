@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -11,10 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "core/db/database.h"
 #include "core/instalment.h"
 #include "db/branch_schema.h"
+#include "tools/demodata/bulk.h"
 #include "tools/demodata/names.h"
 #include "tools/demodata/posting.h"
 
@@ -62,13 +66,16 @@ struct Group {
     std::unique_ptr<Rng> rng; // one per group: a group's meetings do not depend on the others
 };
 
-// The statements of the meetings, prepared once on their own attachment.
+// The rows of the meetings, collected and moved into the file once all are known.
 struct Worker {
-    Database db;
-    Transaction tr;
-    Query mast, detl;
+    BulkRows mast, detl;
     Posting posting;
-    Worker(const QString& path, const QStringList& params);
+    Worker(Transaction& tr, const QString& files);
+    // moves the rows collected (whenFull: of the tables that have a chunk's worth)
+    void load(Transaction& tr, bool whenFull = false);
+    // writes them to files of their own, to be moved later (into another file)
+    void spill(bool whenFull);
+    std::vector<BulkRows*> rows() { return {&mast, &detl, &posting.history(), &posting.ledger()}; }
 };
 
 struct Officer {
@@ -82,10 +89,44 @@ const std::vector<std::pair<QString, QString>> kKindAccounts = {
     {"ASU", "2201002"}, {"BUK", "4102001"}, {"MQS", "5101001"},
 };
 
+// An empty branch database to copy for each office: without the keys of the growing
+// tables (they come once their rows are in) and with its triggers off (today only the
+// change log of the member rows, which so starts empty: nothing has changed since the
+// data were written). complete() adds the one and turns on the other.
+struct Schema {
+    QString path;
+    QStringList triggers; // those to turn on again
+
+    void create(const QStringList& params) {
+        auto db = branchdb::createBranchDatabase(path, QStringList(params) << "force_write=0",
+                                                 branchdb::Keys::Later);
+        Transaction tr(*db);
+        for (const core::db::Row& row :
+             tr.select("select rdb$trigger_name from rdb$triggers where "
+                       "coalesce(rdb$system_flag, 0) = 0 and coalesce(rdb$trigger_inactive, 0) = 0 "
+                       "order by rdb$trigger_name"))
+            triggers << row[0].toText();
+        for (const QString& trigger : triggers)
+            tr.execute(QString("alter trigger %1 inactive").arg(trigger));
+        if (tr.isActive()) tr.commit();
+        db->disconnect();
+    }
+    void complete(Database& db) const {
+        branchdb::addKeys(db);
+        Transaction tr(db);
+        for (const QString& trigger : triggers)
+            tr.execute(QString("alter trigger %1 active").arg(trigger));
+        if (tr.isActive()) tr.commit();
+    }
+};
+
 class OfficeGenerator {
   public:
-    OfficeGenerator(const OfficeSpec& spec, const Options& options)
-        : spec_(spec), options_(options), rng_(options.seed * 1000003 + spec.nokant.toULongLong()) {
+    // files: where the office's rows wait before they are moved in (a path prefix)
+    OfficeGenerator(const OfficeSpec& spec, const Options& options, const Schema& schema,
+                    const QString& files)
+        : spec_(spec), options_(options), schema_(schema), files_(files),
+          rng_(options.seed * 1000003 + spec.nokant.toULongLong()) {
         year_ = options.systemDate.year();
     }
 
@@ -99,15 +140,17 @@ class OfficeGenerator {
     void writeStatic(Transaction& tr, const QDate& until);
     void writeOpeningState(Transaction& tr, const QDate& start);
     void writeMembers(Transaction& tr, const std::vector<int>& members);
-    void simulate(Database& db, const QString& path, const QDate& from, const QDate& to,
-                  const QDate& pendingDay);
+    std::unique_ptr<Worker> simulate(Database& db, const QDate& from, const QDate& to,
+                                     const QDate& pendingDay, bool keepHistories);
     void meeting(Worker& w, Group& group, const QDate& date, const QString& notran, bool authorise);
-    void closeYear(Database& db);
+    void closeYear(Database& db, const std::map<QString, double>& ledger);
     QDate firstMeeting(const Group& group, const QDate& from) const;
     std::unique_ptr<Financing> newFinancing(Member& m, Rng& rng);
 
     OfficeSpec spec_;
     Options options_;
+    Schema schema_;
+    QString files_;
     Rng rng_;
     int year_;
     std::vector<Product> products_;
@@ -133,21 +176,27 @@ QDate OfficeGenerator::firstMeeting(const Group& group, const QDate& from) const
     return d;
 }
 
-Worker::Worker(const QString& path, const QStringList& params)
-    : db(path, params), tr(db),
-      mast(tr, "insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, kdtelr, "
-               "idinpt, flotor, "
-               "idotor, tglotor) values (:n, :r, :t, :b, :d, :m, :k, :u, :f, :o, :g)"),
-      detl(tr, "insert into tra_detl (notran, nourut, idanggota, nompyd, debdrp, crelwk, creskr, "
-               "cre4pr, crekbj, "
-               "creasu, crepkk, cremgn, cremgo, crebuk, crebrc, conbyr, deblwk, debskr, deb4pr, "
-               "debmgo, debbrc, "
-               "debmqs, absens, ketera) values (:notran, :nourut, :idanggota, :nompyd, :debdrp, "
-               ":crelwk, :creskr, "
-               ":cre4pr, :crekbj, :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc, :conbyr, "
-               ":deblwk, :debskr, "
-               ":deb4pr, :debmgo, :debbrc, :debmqs, :absens, :ketera)"),
-      posting(tr, kKindAccounts) {}
+Worker::Worker(Transaction& tr, const QString& files)
+    : mast(tr, "tra_mast",
+           {"notran", "norefs", "tgltra", "tglbyr", "iddesa", "idmajelis", "kdtelr", "idinpt",
+            "flotor", "idotor", "tglotor"},
+           files + "tra_mast.dat"),
+      detl(tr, "tra_detl",
+           {"notran", "nourut", "idanggota", "nompyd", "debdrp", "crelwk", "creskr", "cre4pr",
+            "crekbj", "creasu", "crepkk",    "cremgn", "cremgo", "crebuk", "crebrc", "conbyr",
+            "deblwk", "debskr", "deb4pr",    "debmgo", "debbrc", "debmqs", "absens", "ketera"},
+           files + "tra_detl.dat"),
+      posting(tr, kKindAccounts, files) {}
+
+void Worker::load(Transaction& tr, bool whenFull) {
+    for (BulkRows* r : rows())
+        if (!whenFull || r->full()) r->insert(tr);
+}
+
+void Worker::spill(bool whenFull) {
+    for (BulkRows* r : rows())
+        if (!whenFull || r->full()) r->spill();
+}
 
 std::unique_ptr<Financing> OfficeGenerator::newFinancing(Member& m, Rng& rng) {
     auto f = std::make_unique<Financing>();
@@ -351,42 +400,33 @@ void OfficeGenerator::writeStatic(Transaction& tr, const QDate& until) {
 }
 
 void OfficeGenerator::writeMembers(Transaction& tr, const std::vector<int>& members) {
-    Query anggota(tr, "insert into anggota (idanggota, nama, idmajelis, kelomp, tglregis, "
-                      "stsanggota, alamat, fltabrc) "
-                      "values (:i, :n, :g, :k, :r, :s, :a, :b)");
-    Query saldo(tr, "insert into anggota_saldo (idanggota, sawpkk, sawmgo, saw4pr, sawskr, sawbrc) "
-                    "values (:i, :p, :m, :f, :s, :b)");
+    BulkRows anggota(
+        tr, "anggota",
+        {"idanggota", "nama", "idmajelis", "kelomp", "tglregis", "stsanggota", "alamat", "fltabrc"},
+        files_ + "anggota.dat");
+    BulkRows saldo(tr, "anggota_saldo",
+                   {"idanggota", "sawpkk", "sawmgo", "saw4pr", "sawskr", "sawbrc"},
+                   files_ + "anggota_saldo.dat");
     for (int index : members) {
         const Member& m = members_[index];
         const Group& g = groups_[m.group];
-        anggota.setParam("i", m.id);
-        anggota.setParam("n", m.name);
-        anggota.setParam("g", g.id);
-        anggota.setParam("k", m.kelomp);
-        anggota.setParam("r", day(m.registered));
-        anggota.setParam("s", QString(QChar(m.status)));
-        anggota.setParam("a", "KP. " + names::village(rng_.range(0, 200)) + " RT " +
-                                  QString::number(rng_.range(1, 9)));
-        anggota.setParam("b", m.brc ? "Y" : "T");
-        anggota.execute();
-        saldo.setParam("i", m.id);
-        saldo.setParam("p", -m.balance[Pkk]);
-        saldo.setParam("m", -m.balance[Mgo]);
-        saldo.setParam("f", -m.balance[P4]);
-        saldo.setParam("s", -m.balance[Skr]);
-        saldo.setParam("b", -m.balance[Brc]);
-        saldo.execute();
+        anggota.text(m.id).text(m.name).text(g.id).integer(m.kelomp).date(m.registered);
+        anggota.text(QString(QChar(m.status)));
+        anggota.text("KP. " + names::village(rng_.range(0, 200)) + " RT " +
+                     QString::number(rng_.range(1, 9)));
+        anggota.text(m.brc ? "Y" : "T");
+        saldo.text(m.id).number(-m.balance[Pkk]).number(-m.balance[Mgo]).number(-m.balance[P4]);
+        saldo.number(-m.balance[Skr]).number(-m.balance[Brc]);
     }
+    anggota.insert(tr);
+    saldo.insert(tr); // after their members
 }
 
 // Members who joined before the first simulated meeting, with their savings and
 // the financing each one is repaying at that moment.
 void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start) {
     std::vector<int> existing;
-    Query saldo(tr, kInsertBalance);
-    Query dates(tr, "update pyd_mast set stspyd = '1', tgdrop = :d, tglang = :a, tgjtmp = :j where "
-                    "nompyd = :n");
-    Query financing(tr, kInsertFinancing);
+    FinancingRows financings(tr, files_);
     for (std::size_t i = 0; i < members_.size(); ++i) {
         Member& m = members_[i];
         if (m.registered >= start) continue;
@@ -404,14 +444,14 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start) {
         const int earlier = rng_.range(0, 2);
         for (int e = 0; e < earlier; ++e) {
             auto old = newFinancing(m, rng_);
-            insertFinancing(financing, m, *old, '2');
+            financings.addMaster(m, *old, '2');
         }
         if (rng_.chance(0.25)) {
             if (rng_.chance(0.2)) {
                 m.waiting = newFinancing(m, rng_);
                 m.waiting->disburseOn =
                     firstMeeting(groups_[m.group], start.addDays(7 * rng_.range(0, 3)));
-                insertFinancing(financing, m, *m.waiting, '0');
+                financings.addMaster(m, *m.waiting, '0');
                 m.waiting->masterStored = true;
             }
             continue;
@@ -420,12 +460,7 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start) {
         const int paid = rng_.range(0, f->jwaktu - 1);
         const QDate nextDue = firstMeeting(groups_[m.group], start);
         const QDate dropped = nextDue.addDays(-7 * (paid + 1));
-        insertFinancing(financing, m, *f, '0');
-        dates.setParam("d", day(dropped));
-        dates.setParam("a", day(dropped.addDays(7)));
-        dates.setParam("j", day(dropped.addDays(7 * f->jwaktu)));
-        dates.setParam("n", f->nompyd);
-        dates.execute();
+        financings.addMaster(m, *f, '0');
         for (int k = 1; k <= f->jwaktu; ++k) {
             Installment i;
             i.due = dropped.addDays(7 * k);
@@ -444,11 +479,12 @@ void OfficeGenerator::writeOpeningState(Transaction& tr, const QDate& start) {
         f->salmgn = f->margin - paid * f->angmgn;
         f->tgbyat = paid > 0 ? dropped.addDays(7 * paid) : dropped;
         f->hartgk = 0;
-        setBalance(saldo, *f);
-        saldo.execute();
+        financings.addDates(*f);
+        financings.addBalance(*f, false);
         f->balanceStored = true;
         m.running = std::move(f);
     }
+    financings.load(tr);
 
     // Opening balances of the ledger: savings and receivables as the members' data
     // say, the capital account balancing them.
@@ -490,19 +526,13 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
     const Officer& officer =
         *std::find_if(officers_.begin(), officers_.end(),
                       [&](const Officer& o) { return o.kdtelr == group.kdtelr; });
-    w.mast.setParam("n", notran);
-    w.mast.setParam("r", "BKT" + notran.right(7));
-    w.mast.setParam("t", day(date));
-    w.mast.setParam("b", day(date));
-    w.mast.setParam("d", group.desa);
-    w.mast.setParam("m", group.id);
-    w.mast.setParam("k", group.kdtelr);
-    w.mast.setParam("u", officer.userid);
-    w.mast.setParam("f", authorise ? "Y" : "T");
-    w.mast.setParam("o", authorise ? Value("TOLVEK") : Value());
-    w.mast.setParam("g", authorise ? day(date) : Value());
-    w.mast.execute();
-    Query& q = w.detl;
+    w.mast.text(notran).text("BKT" + notran.right(7)).date(date).date(date);
+    w.mast.text(group.desa).text(group.id).text(group.kdtelr).text(officer.userid);
+    if (authorise)
+        w.mast.text("Y").text("TOLVEK").date(date);
+    else
+        w.mast.text("T").null().null();
+    BulkRows& q = w.detl;
     int nourut = 0;
     std::vector<Line> lines;
     std::vector<std::pair<QString, double>> financingLines;
@@ -570,31 +600,19 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
         }
         const QString nompyd = running ? running->nompyd : waiting ? waiting->nompyd : QString();
 
-        q.setParam("notran", notran);
-        q.setParam("nourut", nourut);
-        q.setParam("idanggota", m.id);
-        q.setParam("nompyd", nompyd.isEmpty() ? Value() : Value(nompyd));
-        q.setParam("debdrp", debdrp);
-        q.setParam("crelwk", crelwk);
-        q.setParam("creskr", creskr);
-        q.setParam("cre4pr", cre4pr);
-        q.setParam("crekbj", crekbj);
-        q.setParam("creasu", creasu);
-        q.setParam("crepkk", crepkk);
-        q.setParam("cremgn", cremgn);
-        q.setParam("cremgo", cremgo);
-        q.setParam("crebuk", crebuk);
-        q.setParam("crebrc", crebrc);
-        q.setParam("conbyr", conbyr);
-        q.setParam("deblwk", deblwk);
-        q.setParam("debskr", debskr);
-        q.setParam("deb4pr", deb4pr);
-        q.setParam("debmgo", debmgo);
-        q.setParam("debbrc", debbrc);
-        q.setParam("debmqs", debmqs);
-        q.setParam("absens", absens);
-        q.setParam("ketera", ketera.isEmpty() ? Value() : Value(ketera));
-        q.execute();
+        q.text(notran).integer(nourut).text(m.id);
+        if (nompyd.isEmpty())
+            q.null();
+        else
+            q.text(nompyd);
+        q.number(debdrp).number(crelwk).number(creskr).number(cre4pr).number(crekbj);
+        q.number(creasu).number(crepkk).number(cremgn).number(cremgo).number(crebuk);
+        q.number(crebrc).integer(conbyr).number(deblwk).number(debskr).number(deb4pr);
+        q.number(debmgo).number(debbrc).number(debmqs).text(absens);
+        if (ketera.isEmpty())
+            q.null();
+        else
+            q.text(ketera);
 
         if (!authorise) continue; // pending: nothing changes until someone authorises it
         Line line;
@@ -642,11 +660,13 @@ void OfficeGenerator::meeting(Worker& w, Group& group, const QDate& date, const 
     ++transactions_;
 }
 
-// Weekly meetings day by day: the office's attachment sets the system date and
-// draws the day's transaction numbers, the worker's attachment enters and
-// authorises the meetings (as the web service and the authorisation do).
-void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& from,
-                               const QDate& to, const QDate& pendingDay) {
+// Weekly meetings day by day; the meetings, entered and authorised, are collected and
+// moved into the file at the end, with the balances and schedules they left. With
+// keepHistories the meetings' rows (transactions, savings history, ledger lines) are
+// not moved but returned, for the closed year's file alone: the running year's file
+// starts without them.
+std::unique_ptr<Worker> OfficeGenerator::simulate(Database& db, const QDate& from, const QDate& to,
+                                                  const QDate& pendingDay, bool keepHistories) {
     // The lookup indexes of the histories are built once at the end instead of row by
     // row: nothing reads the histories while the meetings are written.
     static const char* const lookups[] = {"anggota_htrn_member", "anggota_htrn_notran",
@@ -656,57 +676,69 @@ void OfficeGenerator::simulate(Database& db, const QString& path, const QDate& f
     for (const char* index : lookups)
         tr.execute(QString("alter index %1 inactive").arg(index));
     tr.commit();
-    Worker worker(path, options_.params);
-    // Preparing started its transaction; each day starts afresh to see that day's
-    // system date.
-    worker.tr.commit();
-    Query setDate(tr, "update pas_hprs set tglsek = :d, stpros = '0'");
-    Query draw(tr, "select onotran from pgen_notran");
+    auto worker = std::make_unique<Worker>(tr, files_ + (keepHistories ? "closed_" : ""));
     // Every day's numbers start again at 1, as after a day closing: the date in the
-    // number keeps them unique, and the year's sequence stays free for real use.
-    Query restart(tr, "select gen_id(gen_notran, -gen_id(gen_notran, 0)) from rdb$database");
+    // number keeps them unique, and the year's sequence stays free for real use. They
+    // are the numbers pgen_notran gives (office, yymmdd, sequence), counted here.
+    QDate last;
+    int drawn = 0;
     for (QDate d = from; d <= to; d = d.addDays(1)) {
         if (d.dayOfWeek() > 5) continue;
-        setDate.setParam("d", day(d));
-        setDate.execute();
-        restart.fetchAll();
-        std::vector<std::pair<int, QString>> meetings;
-        for (std::size_t g = 0; g < groups_.size(); ++g)
-            if (groups_[g].weekday == d.dayOfWeek()) {
-                draw.open();
-                draw.fetch();
-                meetings.emplace_back(int(g), draw.value(0).toText());
-                draw.close();
+        const QString prefix = spec_.nokant + d.toString("yyMMdd");
+        int sequence = 0;
+        for (Group& group : groups_)
+            if (group.weekday == d.dayOfWeek()) {
+                if (++sequence > 99999) throw core::Error(QString("Nomor transaksi habis"));
+                meeting(*worker, group, d, prefix + QString("%1").arg(sequence, 5, 10, QChar('0')),
+                        d != pendingDay);
             }
-        tr.commit();
-        for (const auto& [g, notran] : meetings)
-            meeting(worker, groups_[g], d, notran, d != pendingDay);
-        if (worker.tr.isActive()) worker.tr.commit();
+        last = d;
+        drawn = sequence;
+        // memory stays bounded
+        if (keepHistories)
+            worker->spill(true);
+        else
+            worker->load(tr, true);
         if (d.dayOfWeek() == 5) say(QString("meetings until %1").arg(d.toString("dd/MM/yyyy")));
     }
+    // the system date and the number sequence as the last day left them
+    if (last.isValid()) {
+        tr.execute("update pas_hprs set tglsek = :d, stpros = '0'", {{"d", day(last)}});
+        tr.select("select gen_id(gen_notran, cast(:n as integer) - gen_id(gen_notran, 0)) "
+                  "from rdb$database",
+                  {{"n", drawn}});
+        tr.commit();
+    }
+    if (!keepHistories) worker->load(tr);
+    // the balances and schedules as the meetings left them
+    store(tr, members_, finished_, files_);
     for (const char* index : lookups)
         tr.execute(QString("alter index %1 active").arg(index));
     tr.commit();
-    // the balances and schedules as the meetings left them
-    store(tr, members_, finished_);
     tr.execute("execute procedure ppyd_hartgk");
     tr.commit();
+    if (!keepHistories) return nullptr;
+    worker->spill(false);
+    return worker;
 }
 
 // Year-end closing in the running database: balances carried forward as the new
-// year's openings, the old year's histories and transactions removed.
-void OfficeGenerator::closeYear(Database& db) {
+// year's openings (the ledger's from the closed year's lines per account, which went to
+// the closed year's file only).
+void OfficeGenerator::closeYear(Database& db, const std::map<QString, double>& ledger) {
     Transaction tr(db);
     tr.execute("update anggota_saldo set sawpkk = sawpkk + salpkk, salpkk = 0, sawmgo = sawmgo + "
                "salmgo, salmgo = 0, "
                "saw4pr = saw4pr + sal4pr, sal4pr = 0, sawskr = sawskr + salskr, salskr = 0, "
                "sawbrc = sawbrc + salbrc, salbrc = 0");
-    tr.execute(
-        "update gl_chart c set salawl = salawl + coalesce((select sum(jumtra) from gl_hstrn h "
-        "where h.noacct = c.noacct), 0)");
-    tr.execute("delete from anggota_htrn");
-    tr.execute("delete from gl_hstrn");
-    tr.execute("delete from tra_mast");
+    // every account, as "salawl + coalesce(sum(jumtra), 0)" over the lines would
+    Query carry(tr, "update gl_chart set salawl = salawl + :s where noacct = :a");
+    for (const core::db::Row& account : tr.select("select noacct from gl_chart")) {
+        const auto sum = ledger.find(account[0].toText());
+        carry.setParam("s", sum == ledger.end() ? 0.0 : sum->second);
+        carry.setParam("a", account[0]);
+        carry.execute();
+    }
     tr.commit();
     tr.execute("set generator gen_notran to 0");
     tr.commit();
@@ -742,13 +774,11 @@ OfficeResult OfficeGenerator::run() {
         if (m.registered < closedStart && rng_.chance(0.08))
             m.stopsPaying = options_.systemDate.addDays(-stopDays[n++ % 5]);
 
+    std::unique_ptr<Worker> closedHistories;
     {
-        QStringList params = options_.params;
-        params << "force_write=0";
-        auto db = branchdb::createBranchDatabase(running, params);
-        // a fresh attachment: the one that created the procedures keeps them compiled
-        // against the indexes the simulation rebuilds
-        db->disconnect();
+        if (!QFile::copy(schema_.path, running))
+            throw core::Error(QString("Cannot copy %1 to %2").arg(schema_.path, running));
+        auto db = std::make_unique<Database>(running, options_.params);
         say("closed year");
         {
             Transaction tr(*db);
@@ -756,7 +786,7 @@ OfficeResult OfficeGenerator::run() {
             writeOpeningState(tr, closedStart);
             tr.commit();
         }
-        simulate(*db, running, closedStart, yearEnd, QDate());
+        closedHistories = simulate(*db, closedStart, yearEnd, QDate(), true);
         Transaction tr(*db);
         tr.execute("update pas_hprs set tglsek = :d, stpros = '1'", {{"d", day(yearEnd)}});
         tr.execute("update pas_kant set namadb = :n",
@@ -767,20 +797,31 @@ OfficeResult OfficeGenerator::run() {
     if (!QFile::copy(running, closed))
         throw core::Error(QString("Cannot copy %1 to %2").arg(running, closed));
 
+    // The closed year's file lacks only its meetings' rows and the keys of the growing
+    // tables: they are moved in and built while the running year is simulated (another
+    // file, nothing shared).
+    const std::map<QString, double> ledger = closedHistories->posting.totals();
+    auto closedKeys = std::async(std::launch::async, [&] {
+        Database closedDb(closed, options_.params);
+        Transaction tr(closedDb);
+        closedHistories->load(tr);
+        schema_.complete(closedDb);
+    });
     Database db(running, options_.params);
-    closeYear(db);
+    closeYear(db, ledger);
     {
         Transaction tr(db);
         tr.execute("update pas_kant set namadb = :n", {{"n", "Cabang/" + spec_.fileName}});
         std::vector<int> joining;
         for (std::size_t i = 0; i < members_.size(); ++i)
             if (members_[i].registered >= closedStart) joining.push_back(int(i));
-        writeMembers(tr, joining);
-        tr.commit();
+        writeMembers(tr, joining); // commits
     }
     say("running year");
-    simulate(db, running, runningStart, options_.systemDate, options_.systemDate);
+    simulate(db, runningStart, options_.systemDate, options_.systemDate, false);
+    schema_.complete(db);
     db.disconnect();
+    closedKeys.get();
     // Filled without forced writes for speed; handed over with them on, so that a power
     // loss cannot damage the files.
     for (const QString& path : {running, closed})
@@ -820,7 +861,20 @@ std::vector<OfficeResult> generate(const Options& options) {
     std::vector<OfficeResult> results(offices.size());
     std::vector<std::exception_ptr> errors(offices.size());
     std::mutex saying;
+    // The rows are moved into the files in bulk through external files in a folder of
+    // their own, the only one the engine may use for them.
+    QTemporaryDir scratch(QDir::tempPath() + "/wivsar-demodata-XXXXXX");
+    if (!scratch.isValid())
+        throw core::Error(
+            QString("Cannot create a temporary folder: %1").arg(scratch.errorString()));
+    // the engine compares resolved paths: no symbolic link in the way
+    const QDir folder(QFileInfo(scratch.path()).canonicalFilePath());
     Options shared = options;
+    shared.params << "config=ExternalFileAccess = Restrict " + folder.path();
+    // The schema is created once and copied for each office, without forced writes
+    // until the files are handed over.
+    Schema schema{folder.filePath("schema.fdb"), {}};
+    schema.create(options.params);
     if (options.progress)
         shared.progress = [&](const QString& line) {
             const std::lock_guard<std::mutex> lock(saying);
@@ -830,7 +884,9 @@ std::vector<OfficeResult> generate(const Options& options) {
     for (std::size_t i = 0; i < offices.size(); ++i)
         threads.emplace_back([&, i] {
             try {
-                results[i] = OfficeGenerator(offices[i], shared).run();
+                results[i] = OfficeGenerator(offices[i], shared, schema,
+                                             folder.filePath(offices[i].nokant + "_"))
+                                 .run();
             } catch (...) {
                 errors[i] = std::current_exception();
             }

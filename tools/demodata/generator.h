@@ -3,8 +3,9 @@
 //
 // Each office gets a running-year database "Cabang/<file>" and a closed-year one
 // "Cabanglalu/<year - 1>/<file>". The data come from a simulation of weekly group
-// meetings: every meeting is entered as a transaction and authorised through the
-// database's own procedure, so balances, histories and the ledger agree.
+// meetings: every meeting is entered as a transaction and authorised, the generator
+// writing the rows the database's own procedure would write, so balances, histories
+// and the ledger agree. Rows reach the files in bulk (bulk.h).
 #include <cstdint>
 #include <functional>
 #include <vector>

@@ -10,62 +10,51 @@ using core::db::Transaction;
 using core::db::Value;
 
 namespace {
-Value day(const QDate& date) {
-    return date.isValid() ? Value::dateTime(core::toDateValue(date)) : Value();
-}
-
-void setInstallment(Query& q, const Financing& f, int angke) {
-    const Installment& i = f.schedule[std::size_t(angke - 1)];
-    q.setParam("n", f.nompyd);
-    q.setParam("k", angke);
-    q.setParam("d", day(i.due));
-    q.setParam("p", i.pkk);
-    q.setParam("m", i.mgn);
-    q.setParam("o", i.mgo);
-    q.setParam("f", i.paidOn.isValid() ? "Y" : "T");
-    q.setParam("b", day(i.paidOn));
-    q.setParam("t", i.notran.isEmpty() ? Value() : Value(i.notran));
+void notranOf(BulkRows& rows, const Installment& i) {
+    if (i.notran.isEmpty())
+        rows.null();
+    else
+        rows.text(i.notran);
 }
 } // namespace
 
-const char* const kInsertFinancing = "insert into pyd_mast (nompyd, idanggota, kdprod, kdtuju, "
-                                     "pydke, tglmohon, plafon, margin, jwaktu, "
-                                     "swaktu, angpkk, angmgn, angmgo, bay4pr, baykbj, baydpp, "
-                                     "stspyd) values (:n, :i, :p, :t, :k, :tm, :pl, "
-                                     ":mg, :j, 'MGG', :ap, :am, :ao, :b4, :bk, :bd, :s)";
-const char* const kInsertBalance = "insert into pyd_saldo (nompyd, salpkk, salmgn, salcnt, tgbyat, "
-                                   "hartgk) values (:n, :p, :m, :c, :t, :h)";
-const char* const kInsertSchedule =
-    "insert into pyd_tabang (nompyd, angke, tglang, angpkk, angmgn, angmgo, flbyr, tglbyr, notran) "
-    "values (:n, :k, :d, :p, :m, :o, :f, :b, :t)";
+FinancingRows::FinancingRows(Transaction& tr, const QString& files)
+    : master(tr, "pyd_mast",
+             {"nompyd", "idanggota", "kdprod", "kdtuju", "pydke", "tglmohon", "plafon", "margin",
+              "jwaktu", "swaktu", "angpkk", "angmgn", "angmgo", "bay4pr", "baykbj", "baydpp",
+              "stspyd"},
+             files + "pyd_mast.dat"),
+      dates(tr, "pyd_mast", {"nompyd", "stspyd", "tgdrop", "tglang", "tgjtmp"},
+            files + "pyd_mast_dates.dat"),
+      newBalance(tr, "pyd_saldo", {"nompyd", "salpkk", "salmgn", "salcnt", "tgbyat", "hartgk"},
+                 files + "pyd_saldo.dat"),
+      balance(tr, "pyd_saldo", {"nompyd", "salpkk", "salmgn", "salcnt", "tgbyat", "hartgk"},
+              files + "pyd_saldo_changed.dat") {}
 
-void insertFinancing(Query& q, const Member& m, const Financing& f, char status) {
-    q.setParam("n", f.nompyd);
-    q.setParam("i", m.id);
-    q.setParam("p", f.kdprod);
-    q.setParam("t", f.kdtuju);
-    q.setParam("k", f.pydke);
-    q.setParam("tm", day(f.disburseOn.isValid() ? f.disburseOn.addDays(-14) : m.registered));
-    q.setParam("pl", f.plafon);
-    q.setParam("mg", f.margin);
-    q.setParam("j", f.jwaktu);
-    q.setParam("ap", f.angpkk);
-    q.setParam("am", f.angmgn);
-    q.setParam("ao", f.angmgo);
-    q.setParam("b4", f.bay4pr);
-    q.setParam("bk", f.baykbj);
-    q.setParam("bd", f.baydpp);
-    q.setParam("s", QString(QChar(status)));
-    q.execute();
+void FinancingRows::addMaster(const Member& m, const Financing& f, char status) {
+    master.text(f.nompyd).text(m.id).text(f.kdprod).text(f.kdtuju).integer(f.pydke);
+    master.date(f.disburseOn.isValid() ? f.disburseOn.addDays(-14) : m.registered);
+    master.number(f.plafon).number(f.margin).integer(f.jwaktu).text("MGG");
+    master.number(f.angpkk).number(f.angmgn).number(f.angmgo);
+    master.number(f.bay4pr).number(f.baykbj).number(f.baydpp).text(QString(QChar(status)));
 }
 
-void setBalance(Query& q, const Financing& f) {
-    q.setParam("n", f.nompyd);
-    q.setParam("p", f.salpkk);
-    q.setParam("m", f.salmgn);
-    q.setParam("c", f.salcnt);
-    q.setParam("t", day(f.tgbyat));
-    q.setParam("h", f.hartgk);
+void FinancingRows::addDates(const Financing& f) {
+    dates.text(f.nompyd).text(QString(QChar(f.status))).date(f.tgdrop);
+    dates.date(f.tgdrop.addDays(7)).date(f.tgdrop.addDays(7 * f.jwaktu));
+}
+
+void FinancingRows::addBalance(const Financing& f, bool stored) {
+    BulkRows& rows = stored ? balance : newBalance;
+    rows.text(f.nompyd).number(f.salpkk).number(f.salmgn).integer(f.salcnt).date(f.tgbyat);
+    rows.integer(f.hartgk);
+}
+
+void FinancingRows::load(Transaction& tr) {
+    master.insert(tr);
+    dates.update(tr, {"nompyd"}); // the rows just inserted too
+    newBalance.insert(tr);
+    balance.update(tr, {"nompyd"});
 }
 
 void postSavings(Member& m, const Line& l) {
@@ -129,31 +118,24 @@ void payInstallments(Financing& f, const QString& notran, const QDate& date, int
     }
 }
 
-Posting::Posting(Transaction& tr, std::vector<std::pair<QString, QString>> kindAccounts)
+Posting::Posting(Transaction& tr, std::vector<std::pair<QString, QString>> kindAccounts,
+                 const QString& files)
     : kinds_(std::move(kindAccounts)),
-      history_(tr, "insert into anggota_htrn (idanggota, tgltra, notran, nourut, kdtran, jnapli, "
-                   "jumtra, idinpt) "
-                   "values (:i, :t, :n, :u, :k, :j, :a, :p)"),
-      ledger_(
-          tr,
-          "insert into gl_hstrn (notran, nourut, noacct, tgltra, tglbyr, ketera, jumtra, idinpt) "
-          "values (:n, :u, :a, :t, :b, :k, :j, :p)") {}
+      history_(tr, "anggota_htrn",
+               {"idanggota", "tgltra", "notran", "nourut", "kdtran", "jnapli", "jumtra", "idinpt"},
+               files + "anggota_htrn.dat"),
+      ledger_(tr, "gl_hstrn",
+              {"notran", "nourut", "noacct", "tgltra", "tglbyr", "ketera", "jumtra", "idinpt"},
+              files + "gl_hstrn.dat") {}
 
 void Posting::meeting(const QString& notran, const QDate& date, const QString& idinpt,
                       const QString& cash, const QString& ketera, const std::vector<Line>& lines,
                       const std::vector<std::pair<QString, double>>& financingLines) {
-    history_.setParam("t", day(date));
-    history_.setParam("n", notran);
-    history_.setParam("p", idinpt);
     auto history = [&](const Line& l, double amount, const char* kdtran, const char* jnapli,
                        double jumtra) {
         if (amount == 0) return;
-        history_.setParam("i", l.idanggota);
-        history_.setParam("u", l.nourut);
-        history_.setParam("k", kdtran);
-        history_.setParam("j", jnapli);
-        history_.setParam("a", jumtra);
-        history_.execute();
+        history_.text(l.idanggota).date(date).text(notran).integer(l.nourut);
+        history_.text(kdtran).text(jnapli).number(jumtra).text(idinpt);
     };
     for (const Line& l : lines) {
         history(l, l.crelwk, "SET", "1", -l.crelwk);
@@ -196,18 +178,12 @@ void Posting::meeting(const QString& notran, const QDate& date, const QString& i
             }
             accounts[account] += sum;
         }
-    ledger_.setParam("n", notran);
-    ledger_.setParam("t", day(date));
-    ledger_.setParam("b", day(date));
-    ledger_.setParam("k", ketera);
-    ledger_.setParam("p", idinpt);
     int line = 0;
     double total = 0;
     auto post = [&](const QString& account, double amount) {
-        ledger_.setParam("u", ++line);
-        ledger_.setParam("a", account);
-        ledger_.setParam("j", amount);
-        ledger_.execute();
+        ledger_.text(notran).integer(++line).text(account).date(date).date(date);
+        ledger_.text(ketera).number(amount).text(idinpt);
+        totals_[account] += amount;
     };
     for (const auto& [account, amount] : accounts)
         if (amount != 0) {
@@ -218,75 +194,60 @@ void Posting::meeting(const QString& notran, const QDate& date, const QString& i
 }
 
 void store(Transaction& tr, std::vector<Member>& members,
-           std::vector<std::unique_ptr<Financing>>& finished) {
-    Query master(tr, kInsertFinancing);
-    Query dates(
-        tr,
-        "update pyd_mast set stspyd = :s, tgdrop = :d, tglang = :a, tgjtmp = :j where nompyd = :n");
-    Query newBalance(tr, kInsertBalance);
-    Query balance(
-        tr, "update pyd_saldo set salpkk = :p, salmgn = :m, salcnt = :c, tgbyat = :t, hartgk = :h "
-            "where nompyd = :n");
-    Query schedule(tr, kInsertSchedule);
-    Query payment(tr, "update pyd_tabang set flbyr = 'Y', tglbyr = :b, notran = :t "
-                      "where nompyd = :n and angke = :k");
-    Query savings(
-        tr,
-        "update anggota_saldo set salpkk = :p, salmgo = :m, sal4pr = :f, salskr = :s, salbrc = :b "
-        "where idanggota = :i");
+           std::vector<std::unique_ptr<Financing>>& finished, const QString& files) {
+    FinancingRows financings(tr, files);
+    BulkRows schedule(
+        tr, "pyd_tabang",
+        {"nompyd", "angke", "tglang", "angpkk", "angmgn", "angmgo", "flbyr", "tglbyr", "notran"},
+        files + "pyd_tabang.dat");
+    BulkRows payment(tr, "pyd_tabang", {"nompyd", "angke", "flbyr", "tglbyr", "notran"},
+                     files + "pyd_tabang_paid.dat");
+    BulkRows savings(tr, "anggota_saldo",
+                     {"idanggota", "salpkk", "salmgo", "sal4pr", "salskr", "salbrc"},
+                     files + "anggota_saldo_changed.dat");
     Query active(tr,
                  "update anggota set stsanggota = '1' where idanggota = :i and stsanggota = '0'");
     auto write = [&](Financing& f) {
         if (!f.masterStored) {
-            insertFinancing(master, members[std::size_t(f.member)], f, '0');
+            financings.addMaster(members[std::size_t(f.member)], f, '0');
             f.masterStored = true;
             f.masterChanged = f.status != '0';
         }
         if (f.masterChanged) {
-            dates.setParam("s", QString(QChar(f.status)));
-            dates.setParam("d", day(f.tgdrop));
-            dates.setParam("a", day(f.tgdrop.addDays(7)));
-            dates.setParam("j", day(f.tgdrop.addDays(7 * f.jwaktu)));
-            dates.setParam("n", f.nompyd);
-            dates.execute();
+            financings.addDates(f);
             f.masterChanged = false;
         }
         if (f.balanceChanged) {
-            Query& q = f.balanceStored ? balance : newBalance;
-            setBalance(q, f);
-            q.execute();
+            financings.addBalance(f, f.balanceStored);
             f.balanceStored = true;
             f.balanceChanged = false;
         }
         if (f.schedule.empty() || f.storedPaid == f.paid) return;
         if (f.storedPaid < 0)
             for (int k = 1; k <= int(f.schedule.size()); ++k) {
-                setInstallment(schedule, f, k);
-                schedule.execute();
+                const Installment& i = f.schedule[std::size_t(k - 1)];
+                schedule.text(f.nompyd).integer(k).date(i.due).number(i.pkk).number(i.mgn);
+                schedule.number(i.mgo).text(i.paidOn.isValid() ? "Y" : "T").date(i.paidOn);
+                notranOf(schedule, i);
             }
         else
             // rows paid since they were written; no key changes, so no index work
             for (int k = f.storedPaid + 1; k <= f.paid; ++k) {
                 const Installment& i = f.schedule[std::size_t(k - 1)];
-                payment.setParam("b", day(i.paidOn));
-                payment.setParam("t", i.notran.isEmpty() ? Value() : Value(i.notran));
-                payment.setParam("n", f.nompyd);
-                payment.setParam("k", k);
-                payment.execute();
+                payment.text(f.nompyd).integer(k).text("Y").date(i.paidOn);
+                notranOf(payment, i);
             }
         f.storedPaid = f.paid;
+        // in chunks, so that memory stays bounded
+        if (schedule.full()) schedule.insert(tr);
+        if (payment.full()) payment.update(tr, {"nompyd", "angke"});
     };
     for (Member& m : members) {
         if (m.running) write(*m.running);
         if (m.waiting) write(*m.waiting);
         if (m.movementsChanged) {
-            savings.setParam("i", m.id);
-            savings.setParam("p", m.movements[Pkk]);
-            savings.setParam("m", m.movements[Mgo]);
-            savings.setParam("f", m.movements[P4]);
-            savings.setParam("s", m.movements[Skr]);
-            savings.setParam("b", m.movements[Brc]);
-            savings.execute();
+            savings.text(m.id).number(m.movements[Pkk]).number(m.movements[Mgo]);
+            savings.number(m.movements[P4]).number(m.movements[Skr]).number(m.movements[Brc]);
             m.movementsChanged = false;
         }
         if (m.statusChanged) {
@@ -298,6 +259,10 @@ void store(Transaction& tr, std::vector<Member>& members,
     for (auto& f : finished)
         write(*f);
     finished.clear();
+    financings.load(tr);
+    savings.update(tr, {"idanggota"});
+    schedule.insert(tr);
+    payment.update(tr, {"nompyd", "angke"});
 }
 
 } // namespace demodata
