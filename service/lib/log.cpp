@@ -54,11 +54,16 @@ void stamp(QByteArray& out) {
     out.append(prefix).append(fraction);
 }
 
+// One line per call: a line break of a value (a decoded path, a message) is shown as
+// " | ", so that no value can forge a line of its own.
 QByteArray stamped(const QString& line) {
     QByteArray text;
     text.reserve(32 + line.size() * 3);
     stamp(text);
-    text.append(line.toUtf8()).append('\n');
+    QByteArray bytes = line.toUtf8();
+    if (bytes.contains('\n') || bytes.contains('\r'))
+        bytes.replace("\r\n", " | ").replace('\n', " | ").replace('\r', " | ");
+    text.append(bytes).append('\n');
     return text;
 }
 

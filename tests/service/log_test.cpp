@@ -65,4 +65,25 @@ TEST(ServiceLog, WrittenAndPostedLinesArriveWhole) {
         EXPECT_EQ(n, 500);
 }
 
+// A value with line breaks (a decoded path, a message) cannot forge a line of its own.
+TEST(ServiceLog, LineBreaksStayInTheirLine) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/service.log";
+    const QStringList values{"a\nb", "a\r\nb", "a\rb", "a\n\n2026-01-01T00:00:00.000 forged"};
+    {
+        service::Log log(path);
+        for (const QString& value : values) {
+            log.write("written " + value);
+            log.post("posted " + value);
+        }
+    }
+    const QList<QByteArray> lines = contents(path).split('\n');
+    ASSERT_EQ(lines.size(), 2 * values.size() + 1);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_FALSE(lines[i].contains('\r')) << lines[i].constData();
+        EXPECT_TRUE(lines[i].contains("written a") || lines[i].contains("posted a"))
+            << lines[i].constData();
+    }
+}
+
 } // namespace
