@@ -72,9 +72,10 @@ constexpr size_t kMostPending = 16 * 1024 * 1024;
 
 } // namespace
 
-// One write per line (or per batch of posted lines) on a descriptor opened for
-// appending: lines of several threads never mix.
+// One write per line (or per batch of posted lines), one thread at a time: a pipe takes
+// a large batch in parts, and another thread's line must not land between them.
 void Log::writeOut(const char* bytes, size_t size) {
+    const std::lock_guard lock(writing_);
     const int fd = ::fileno(file_);
     for (size_t done = 0; done < size;) {
         const ssize_t n = ::write(fd, bytes + done, size - done);
