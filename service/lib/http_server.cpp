@@ -776,6 +776,13 @@ void HttpServer::stop() {
             loop->wake();
             loop->thread.join();
         }
+        // A worker writing to a client that does not read gives up at once, rather than
+        // after the write timeout (the descriptors stay open until the workers ended).
+        for (auto& loop : s.loops) {
+            std::lock_guard lock(loop->mutex);
+            for (const auto& [fd, c] : loop->connections)
+                ::shutdown(fd, SHUT_RDWR);
+        }
         s.light->shutdown();
         s.slow->shutdown();
         for (auto& loop : s.loops) {

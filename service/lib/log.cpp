@@ -54,11 +54,16 @@ void stamp(QByteArray& out) {
     out.append(prefix).append(fraction);
 }
 
+// One line per call: a line break of a value (a decoded path, a message) is shown as
+// " | ", so that no value can forge a line of its own.
 QByteArray stamped(const QString& line) {
     QByteArray text;
     text.reserve(32 + line.size() * 3);
     stamp(text);
-    text.append(line.toUtf8()).append('\n');
+    QByteArray bytes = line.toUtf8();
+    if (bytes.contains('\n') || bytes.contains('\r'))
+        bytes.replace("\r\n", " | ").replace('\n', " | ").replace('\r', " | ");
+    text.append(bytes).append('\n');
     return text;
 }
 
@@ -67,9 +72,10 @@ constexpr size_t kMostPending = 16 * 1024 * 1024;
 
 } // namespace
 
-// One write per line (or per batch of posted lines) on a descriptor opened for
-// appending: lines of several threads never mix.
+// One write per line (or per batch of posted lines), one thread at a time: a pipe takes
+// a large batch in parts, and another thread's line must not land between them.
 void Log::writeOut(const char* bytes, size_t size) {
+    const std::lock_guard lock(writing_);
     const int fd = ::fileno(file_);
     for (size_t done = 0; done < size;) {
         const ssize_t n = ::write(fd, bytes + done, size - done);

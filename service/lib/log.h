@@ -32,7 +32,8 @@ class Log {
 
     FILE* file_ = nullptr;
     bool own_ = false;
-    std::mutex mutex_; // the posted lines
+    std::mutex writing_; // the descriptor's writes
+    std::mutex mutex_;   // the posted lines
     std::condition_variable posted_;
     std::string pending_;
     bool stopping_ = false;

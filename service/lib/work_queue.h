@@ -33,10 +33,12 @@ class WorkQueue {
         return true;
     }
 
+    // Jobs still waiting are dropped: those running finish.
     void shutdown() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            jobs_.clear();
         }
         ready_.notify_all();
         for (auto& t : workers_)

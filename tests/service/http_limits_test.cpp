@@ -78,13 +78,18 @@ class HttpLimitsTest : public ::testing::Test {
     std::unique_ptr<service::HttpServer> server;
     int port = 0;
 
-    // "/heavy" waits in the pool of long reports, "/slow" holds an ordinary worker, and
+    // "/huge" is 32 MB from a worker, "/heavy" waits in the pool of long reports, "/slow" holds an
+    // ordinary worker, and
     // "/memory" is answered on the loop (by a worker when it follows one's request on
     // its connection); every answer is {"x":"<x or m>"}.
     void start() {
         server = std::make_unique<service::HttpServer>(
             limits,
             [this](const httplib::Request& rq, httplib::Response& rs) {
+                if (rq.path == "/huge") {
+                    rs.set_content(std::string(32 << 20, 'h'), "text/plain");
+                    return;
+                }
                 if (rq.path == "/heavy" || rq.path == "/slow") {
                     std::this_thread::sleep_for(400ms);
                     ++(rq.path == "/heavy" ? heavyDone : slowDone);
@@ -334,6 +339,24 @@ TEST_F(HttpLimitsTest, HeavyRequestsDoNotStarveLightOnes) {
     EXPECT_LE(heavyDone.load(), 1); // the light ones did not wait for the queue of reports
     for (auto& s : heavy)
         EXPECT_EQ(statusOf(s->receive(5s, "}")), 200);
+}
+
+// Stopping does not wait for clients that do not read their answers: neither for the
+// worker writing to one nor for the requests still waiting for that worker.
+TEST_F(HttpLimitsTest, StopDoesNotWaitForClientsThatDoNotRead) {
+    limits.threads = 1;
+    limits.writeTimeout = 20s;
+    start();
+    std::vector<std::unique_ptr<Socket>> readers;
+    for (int i = 0; i < 3; ++i) {
+        readers.push_back(std::make_unique<Socket>(port));
+        readers.back()->send("GET /huge HTTP/1.1\r\n\r\n");
+    }
+    std::this_thread::sleep_for(300ms);
+    const auto begin = std::chrono::steady_clock::now();
+    server->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, limits.writeTimeout / 2);
+    EXPECT_EQ(server->openConnections(), 0u);
 }
 
 } // namespace

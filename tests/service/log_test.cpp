@@ -1,5 +1,6 @@
 // The request log: lines written at once and lines posted from threads that must not
 // wait on the disk both reach the file whole, each with its local time stamp.
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -7,6 +8,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "lib/log.h"
 
@@ -63,6 +68,68 @@ TEST(ServiceLog, WrittenAndPostedLinesArriveWhole) {
     }
     for (int n : perThread)
         EXPECT_EQ(n, 500);
+}
+
+// A value with line breaks (a decoded path, a message) cannot forge a line of its own.
+TEST(ServiceLog, LineBreaksStayInTheirLine) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/service.log";
+    const QStringList values{"a\nb", "a\r\nb", "a\rb", "a\n\n2026-01-01T00:00:00.000 forged"};
+    {
+        service::Log log(path);
+        for (const QString& value : values) {
+            log.write("written " + value);
+            log.post("posted " + value);
+        }
+    }
+    const QList<QByteArray> lines = contents(path).split('\n');
+    ASSERT_EQ(lines.size(), 2 * values.size() + 1);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_FALSE(lines[i].contains('\r')) << lines[i].constData();
+        EXPECT_TRUE(lines[i].contains("written a") || lines[i].contains("posted a"))
+            << lines[i].constData();
+    }
+}
+
+// A log on a pipe (standard error under a service manager): the posted batches are
+// larger than the pipe takes at once, and still no line is torn by another thread's.
+TEST(ServiceLog, LinesThroughAPipeArriveWhole) {
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/log.fifo").toStdString();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        char buffer[1024];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+            got.append(buffer, size_t(n));
+            ::usleep(50); // a slow reader: the pipe fills up
+        }
+        ::close(fd);
+    });
+    {
+        service::Log log(QString::fromStdString(path));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&log, t] {
+                for (int i = 0; i < 2000; ++i) {
+                    const QString line = QString("line %1").arg(QString(100, QChar('a' + t)));
+                    if (t == 0)
+                        log.write(line);
+                    else
+                        log.post(line);
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+    }
+    reader.join();
+    const QList<QByteArray> lines = QByteArray::fromStdString(got).split('\n');
+    ASSERT_EQ(lines.size(), 4 * 2000 + 1);
+    const QRegularExpression shape(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} line (a{100}|b{100}|c{100}|d{100})$"));
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        ASSERT_TRUE(shape.match(QString::fromUtf8(lines[i])).hasMatch()) << lines[i].constData();
 }
 
 } // namespace
