@@ -7,8 +7,10 @@ namespace service {
 using core::db::Transaction;
 using core::db::TransactionOptions;
 
-DbPool::DbPool(QString name, QStringList params, size_t maxIdle)
-    : name_(std::move(name)), params_(std::move(params)), maxIdle_(maxIdle) {}
+DbPool::DbPool(QString name, QStringList params, size_t maxIdle,
+               std::chrono::milliseconds statementAge)
+    : name_(std::move(name)), params_(std::move(params)), maxIdle_(maxIdle),
+      statementAge_(statementAge) {}
 
 DbPool::~DbPool() = default;
 
@@ -36,16 +38,25 @@ Transaction& DbPool::Lease::reader() {
 
 DbPool::Lease DbPool::acquire(bool fresh) {
     if (!fresh) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (!idle_.empty()) {
             auto attachment = std::move(idle_.back());
             idle_.pop_back();
+            lock.unlock();
+            const auto now = std::chrono::steady_clock::now();
+            if (now - attachment->statementsKept >= statementAge_) {
+                // no Query uses them while the attachment is idle
+                attachment->db->setKeepStatements(false);
+                attachment->db->setKeepStatements(true);
+                attachment->statementsKept = now;
+            }
             return Lease(*this, std::move(attachment), true);
         }
     }
     auto attachment = std::make_unique<Attachment>();
     attachment->db = std::make_unique<core::db::Database>(name_, params_);
     attachment->db->setKeepStatements(true);
+    attachment->statementsKept = std::chrono::steady_clock::now();
     return Lease(*this, std::move(attachment), false);
 }
 

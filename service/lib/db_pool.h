@@ -28,7 +28,13 @@ class DbPool {
     // so that no transaction of the service stays open for ever.
     static constexpr std::chrono::seconds kReaderAge{60};
 
-    DbPool(QString name, QStringList params, size_t maxIdle = 32);
+    // An attachment's kept statements are prepared again once they are this old: a
+    // statement prepared before an administrator's change of a procedure or table
+    // would otherwise go on running what it was prepared against.
+    static constexpr std::chrono::seconds kStatementAge{60};
+
+    DbPool(QString name, QStringList params, size_t maxIdle = 32,
+           std::chrono::milliseconds statementAge = kStatementAge);
     ~DbPool();
 
     // An attachment and the transaction of its reads (destroyed first).
@@ -36,6 +42,7 @@ class DbPool {
         std::unique_ptr<core::db::Database> db;
         std::unique_ptr<core::db::Transaction> reader;
         std::chrono::steady_clock::time_point readerStarted;
+        std::chrono::steady_clock::time_point statementsKept;
     };
 
     class Lease {
@@ -80,6 +87,7 @@ class DbPool {
     QString name_;
     QStringList params_;
     size_t maxIdle_;
+    std::chrono::milliseconds statementAge_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Attachment>> idle_;
     std::map<std::string, std::unique_ptr<TimedCache<List>>> lists_;

@@ -333,6 +333,7 @@ json postSelesai(Context& c) {
     json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         const Header h = draftHeader(tr, notran);
+        save->recheck(SaveGroup::read(tr, h.idmajelis, notran, true));
         save->write(tr, notran);
         if (!save->checkWhole(h.idmajelis, jumlah)) checkStoredLines(tr, notran, h, jumlah);
         makePending(tr, notran);

@@ -121,6 +121,23 @@ void OpenSave::keep(const MemberLine& line,
     lineOf_[line.idanggota] = line.nourut;
 }
 
+void OpenSave::recheck(SaveGroup group) {
+    OpenSave fresh;
+    fresh.group_ = std::move(group);
+    fresh.cleared_ = cleared_;
+    fresh.countLines();
+    for (const auto& [nourut, k] : kept_) {
+        if (!fresh.group_->members.count(k.line.idanggota)) {
+            fresh.kept_[nourut] = k;
+            continue;
+        }
+        fresh.keep(k.line, [](const QString&) { return std::nullopt; });
+    }
+    group_ = std::move(fresh.group_);
+    kept_ = std::move(fresh.kept_);
+    countLines();
+}
+
 void OpenSave::write(Transaction& tr, const QString& notran) const {
     if (cleared_) tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
     if (kept_.empty()) return;

@@ -80,6 +80,11 @@ class OpenSave {
     // such a financing.
     void keep(const MemberLine& line,
               const std::function<std::optional<QString>(const QString&)>& groupOf);
+    // The completion checks every kept line again, and works its amounts out again,
+    // against `group` as its own transaction reads it: a member may have moved or a
+    // financing changed since the header. A member now outside the group is left to
+    // the whole-save checks, which name its line. On HttpError nothing changes.
+    void recheck(SaveGroup group);
     // Writes the kept lines (after removing the stored ones once the lines were cleared).
     void write(core::db::Transaction& tr, const QString& notran) const;
     // Once the lines were cleared the kept ones are all the transaction holds: checks

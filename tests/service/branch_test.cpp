@@ -344,6 +344,26 @@ TEST_F(BranchTest, ReadsShowWhatWasCommittedBefore) {
     EXPECT_EQ(branchGet("/inp_trans/set_desa.php", {}, kClosedBranch).body.size(), 2u);
 }
 
+// An administrator changes a procedure while the service runs: an attachment's kept
+// statements are prepared again once they are the pool's statement age old, so the
+// change is used from then on (a kept statement would run the old one for ever).
+TEST_F(BranchTest, KeptStatementsFollowASchemaChange) {
+    exec("create procedure probe_version returns (v integer) as begin v = 1; suspend; end");
+    const auto age = std::chrono::milliseconds(200);
+    service::DbPool pool(dir.path() + "/" + kBranch, config.databaseParams(), 1, age);
+    auto version = [&] {
+        long long v = 0;
+        service::inReader(pool, [&](core::db::Transaction& tr) {
+            v = tr.select("select v from probe_version")[0][0].toInt();
+        });
+        return v;
+    };
+    EXPECT_EQ(version(), 1);
+    exec("alter procedure probe_version returns (v integer) as begin v = 2; suspend; end");
+    std::this_thread::sleep_for(age + std::chrono::milliseconds(50));
+    EXPECT_EQ(version(), 2);
+}
+
 // A branch database without all the change triggers (an older file) keeps no member rows:
 // a change no trigger marks shows all the same.
 TEST_F(BranchTest, WithoutTheChangeTriggersEveryReadIsFresh) {

@@ -192,6 +192,65 @@ TEST_F(SaveTest, HeaderOfAnotherGroupRefusesTheEarlierLines) {
     EXPECT_TRUE(sql("select 1 from tra_detl").empty());
 }
 
+// The group's members and financings change (through the desktops) after the header
+// read them: the completion checks its lines against what the database holds when it
+// commits, and refuses with nothing written when a line no longer fits.
+TEST_F(SaveTest, ChangesAfterTheHeaderAreCheckedByTheCompletion) {
+    Line moved{"1", "0000000001", ""};
+    Line drop{"2", "0000000002", "000000000002"};
+    drop.fldrop = "Y";
+    Line paying{"1", "0000000001", "000000000001"};
+    paying.conbyr = "1";
+    struct Case {
+        const char* what;
+        const char* change;
+        const char* undo;
+        Line line;
+        int status;
+        const char* error;
+        double debdrp;
+    };
+    const std::vector<Case> cases = {
+        {"member moved to another group",
+         "update anggota set idmajelis = 'M0000002' where idanggota = '0000000001'",
+         "update anggota set idmajelis = 'M0000001' where idanggota = '0000000001'", moved, 400,
+         "malformed line: nourut 1 (member 0000000001 is not in group M0000001)", 0},
+        {"financing disbursed meanwhile",
+         "update pyd_mast set stspyd = '1' where nompyd = '000000000002'",
+         "update pyd_mast set stspyd = '0' where nompyd = '000000000002'", drop, 400,
+         "malformed key: fldrop (member 0000000002 has no financing awaiting disbursement)", 0},
+        {"financing paid off meanwhile",
+         "update pyd_mast set stspyd = '2' where nompyd = '000000000001'",
+         "update pyd_mast set stspyd = '1' where nompyd = '000000000001'", paying, 400,
+         "malformed key: conbyr (member 0000000001 has no running financing)", 0},
+        {"amount of the financing changed",
+         "update pyd_mast set plafon = 1500000 where nompyd = '000000000002'",
+         "update pyd_mast set plafon = 2000000 where nompyd = '000000000002'", drop, 200, "",
+         1500000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Saver s = demo();
+        const std::string notran = s.number();
+        ASSERT_EQ(s.header(notran, "DEMO"), 200);
+        ASSERT_EQ(s.clearLines(notran), 200);
+        exec(c.change);
+        ASSERT_EQ(s.line(notran, c.line), 200);
+        Reply r = s.call("/inp_trans/post_selesai.php", {{"notran", notran}, {"jumlah", "1"}});
+        EXPECT_EQ(r.status, c.status);
+        const auto stored = sql("select debdrp from tra_detl where notran = :n",
+                                {{"n", QString::fromStdString(notran)}});
+        if (c.status == 200) {
+            ASSERT_EQ(stored.size(), 1u);
+            EXPECT_EQ(stored[0][0].toDouble(), c.debdrp);
+        } else {
+            EXPECT_EQ(r.body.value("error", ""), c.error);
+            EXPECT_TRUE(stored.empty());
+        }
+        exec(c.undo);
+    }
+}
+
 // Two sessions of one user (two desktops) save the same transaction at once: each save
 // is whole or refused, and the stored lines are always those of one save.
 TEST_F(SaveTest, ConcurrentSavesOfOneTransactionNeverMix) {
