@@ -6,8 +6,7 @@
 
 namespace branchdb {
 
-QStringList splitStatements(const QString& script)
-{
+QStringList splitStatements(const QString& script) {
     static const QRegularExpression setTerm(R"(^\s*set\s+term\s+(\S+)\s*$)",
                                             QRegularExpression::CaseInsensitiveOption);
     QStringList statements;
@@ -18,8 +17,7 @@ QStringList splitStatements(const QString& script)
     auto finish = [&] {
         const QString statement = current.trimmed();
         current.clear();
-        if (statement.isEmpty())
-            return;
+        if (statement.isEmpty()) return;
         const auto match = setTerm.match(statement);
         if (match.hasMatch())
             terminator = match.captured(1);
@@ -31,8 +29,7 @@ QStringList splitStatements(const QString& script)
         if (const qsizetype stop = core::db::skipCommentOrText(script, i); stop >= 0) {
             // A comment alone before a statement is dropped; inside one it stays.
             const bool comment = c == '-' || c == '/';
-            if (!comment || !current.trimmed().isEmpty())
-                current += script.mid(i, stop - i);
+            if (!comment || !current.trimmed().isEmpty()) current += script.mid(i, stop - i);
             i = stop;
         } else if (script.mid(i, terminator.size()) == terminator) {
             finish();
@@ -46,8 +43,7 @@ QStringList splitStatements(const QString& script)
     return statements;
 }
 
-void runScript(core::db::Database& db, const QString& script)
-{
+void runScript(core::db::Database& db, const QString& script) {
     core::db::Transaction tr(db);
     for (const QString& statement : splitStatements(script)) {
         tr.execute(statement);
@@ -56,36 +52,32 @@ void runScript(core::db::Database& db, const QString& script)
 }
 
 namespace {
-bool holdsKeys(const Script& script)
-{
+bool holdsKeys(const Script& script) {
     return script.name.endsWith("_keys.sql");
 }
 
-void run(core::db::Database& db, const Script& script)
-{
+void run(core::db::Database& db, const Script& script) {
     try {
         runScript(db, script.text);
     } catch (const core::db::DbError& e) {
-        throw core::db::DbError(e.status() + "\n" + script.name, e.statementLine(), e.sqlCode(), e.gdsCode());
+        throw core::db::DbError(e.status() + "\n" + script.name, e.statementLine(), e.sqlCode(),
+                                e.gdsCode());
     }
 }
 } // namespace
 
-std::unique_ptr<core::db::Database> createBranchDatabase(const QString& path, const QStringList& params, Keys keys)
-{
+std::unique_ptr<core::db::Database> createBranchDatabase(const QString& path,
+                                                         const QStringList& params, Keys keys) {
     auto db = std::make_unique<core::db::Database>(path, params);
     db->create();
     for (const Script& script : schemaScripts())
-        if (keys == Keys::Now || !holdsKeys(script))
-            run(*db, script);
+        if (keys == Keys::Now || !holdsKeys(script)) run(*db, script);
     return db;
 }
 
-void addKeys(core::db::Database& db)
-{
+void addKeys(core::db::Database& db) {
     for (const Script& script : schemaScripts())
-        if (holdsKeys(script))
-            run(db, script);
+        if (holdsKeys(script)) run(db, script);
 }
 
 } // namespace branchdb

@@ -11,7 +11,7 @@
 namespace branchdb {
 
 struct Script {
-    QString name;   // file name, e.g. "01_tables.sql"
+    QString name; // file name, e.g. "01_tables.sql"
     QString text;
 };
 
@@ -34,8 +34,8 @@ enum class Keys { Now, Later };
 // Creates a new dialect-1 database file at `path` (its folder must exist) with the
 // whole schema (but the keys' scripts with Keys::Later) and returns it connected.
 // `params`: "user_name=", "password=" lines.
-std::unique_ptr<core::db::Database> createBranchDatabase(const QString& path, const QStringList& params,
-                                                         Keys keys = Keys::Now);
+std::unique_ptr<core::db::Database>
+createBranchDatabase(const QString& path, const QStringList& params, Keys keys = Keys::Now);
 
 // Runs the keys' scripts on a file created with Keys::Later.
 void addKeys(core::db::Database& db);

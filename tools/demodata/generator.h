@@ -22,7 +22,7 @@ struct Options {
     Size size = Size::Demo;
     std::uint64_t seed = 1;
     QString outDir;
-    QDate systemDate = QDate(2026, 12, 10);     // the running year's system date
+    QDate systemDate = QDate(2026, 12, 10); // the running year's system date
     QStringList params = {"user_name=SYSDBA", "password=masterkey"};
     std::function<void(const QString&)> progress; // optional progress lines
 };
@@ -30,7 +30,7 @@ struct Options {
 struct OfficeSpec {
     QString nokant;
     QString nmkant;
-    QString fileName;           // database name, e.g. "cibinong.fdb"
+    QString fileName; // database name, e.g. "cibinong.fdb"
     int districts = 1;
     int villagesPerDistrict = 1;
     int groupsPerVillage = 1;
@@ -39,15 +39,15 @@ struct OfficeSpec {
 
 struct OfficeResult {
     OfficeSpec spec;
-    QString runningPath;        // <out>/Cabang/<file>
-    QString closedPath;         // <out>/Cabanglalu/<year>/<file>
+    QString runningPath; // <out>/Cabang/<file>
+    QString closedPath;  // <out>/Cabanglalu/<year>/<file>
     int members = 0;
     long transactions = 0;
     long pending = 0;
 };
 
 std::vector<OfficeSpec> officesFor(Size size);
-Size sizeFromText(const QString& text);        // "tiny", "demo", "bench"; throws core::Error
+Size sizeFromText(const QString& text); // "tiny", "demo", "bench"; throws core::Error
 
 // Writes the databases of every office of the size; existing files are replaced.
 std::vector<OfficeResult> generate(const Options& options);
