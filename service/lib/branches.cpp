@@ -6,7 +6,7 @@
 
 namespace service {
 
-Branch Branches::resolve(const QString& namadb) {
+Branch Branches::resolve(const QString& namadb, bool memoryOnly) {
     static const QRegularExpression current(QStringLiteral("^Cabang/([A-Za-z0-9_.-]+)$"));
     static const QRegularExpression closed(
         QStringLiteral("^Cabanglalu/(\\d{4})/([A-Za-z0-9_.-]+)$"));
@@ -15,20 +15,21 @@ Branch Branches::resolve(const QString& namadb) {
     if ((!isCurrent && !isClosed) || namadb.contains(QLatin1String("..")))
         throw badRequest(
             QStringLiteral("malformed key: namadb (Cabang/NAME or Cabanglalu/YEAR/NAME)"));
-    const QString nokant = office(namadb);
+    const QString nokant = office(namadb, memoryOnly);
     if (nokant.isEmpty())
         throw badRequest(
             QStringLiteral("unknown namadb: %1 is no branch database of this service").arg(namadb));
     return {namadb, prefix_ + namadb, isClosed, nokant};
 }
 
-QString Branches::office(const QString& namadb) {
+QString Branches::office(const QString& namadb, bool memoryOnly) {
     {
         std::lock_guard lock(mutex_);
         auto it = known_.find(namadb);
         if (it != known_.end()) return it->second;
     }
     // An office or year added since the last look: read the central lists again.
+    if (memoryOnly) throw NotInMemory{};
     reload();
     std::lock_guard lock(mutex_);
     auto it = known_.find(namadb);

@@ -25,13 +25,14 @@ class Branches {
     Branches(QString prefix, Central& central, DbPools& pools)
         : prefix_(std::move(prefix)), central_(central), pools_(pools) {}
 
-    // Throws HttpError 400 for a malformed or unknown namadb.
-    Branch resolve(const QString& namadb);
+    // Throws HttpError 400 for a malformed or unknown namadb; `memoryOnly`: NotInMemory
+    // where the central lists would be read again.
+    Branch resolve(const QString& namadb, bool memoryOnly = false);
     DbPool& pool(const Branch& branch) { return pools_.get(branch.database); }
 
   private:
     // The office of a known namadb; empty when unknown.
-    QString office(const QString& namadb);
+    QString office(const QString& namadb, bool memoryOnly);
     void reload();
 
     QString prefix_;

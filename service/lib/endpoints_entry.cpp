@@ -268,14 +268,25 @@ json postMast(Context& c) {
 
 // The session's save of the request's transaction, once its header was stored.
 std::shared_ptr<OpenSave> heldSave(Context& c, const QString& notran) {
-    return c.saves.require(c.branch().database, notran, c.user());
+    return c.saves.require(c.branch().database, notran, c.user(), c.memoryOnly);
+}
+
+// The save's own lock; on an HTTP loop only when free (a worker may hold it while it
+// writes the save).
+std::unique_lock<std::mutex> lockSave(Context& c, OpenSave& save) {
+    std::unique_lock lock(save.mutex(), std::defer_lock);
+    if (!c.memoryOnly)
+        lock.lock();
+    else if (!lock.try_lock())
+        throw NotInMemory{};
+    return lock;
 }
 
 // The old lines go when the save completes; until then the lines stay as they are.
 json delDetl(Context& c) {
     const QString notran = requiredNotran(c);
     auto save = heldSave(c, notran);
-    std::lock_guard lock(save->mutex());
+    const auto lock = lockSave(c, *save);
     if (!save->open()) throw notSavedBySession(notran);
     save->clearLines();
     return json{{"NOTRAN", text(notran)}};
@@ -306,10 +317,11 @@ json postDetl(Context& c) {
     line.absens = c.params.code("absens", 1);
     line.ketera = c.params.text("ketera", 50);
     auto save = heldSave(c, line.notran);
-    std::lock_guard lock(save->mutex());
+    const auto lock = lockSave(c, *save);
     if (!save->open()) throw notSavedBySession(line.notran);
     // The group of a member outside the save's group: read only for such a line.
     save->keep(line, [&](const QString& idanggota) {
+        if (c.memoryOnly) throw NotInMemory{};
         std::optional<QString> group;
         c.onBranchRead([&](Transaction& tr, const Branch&) {
             auto rows = tr.select("select idmajelis from anggota where idanggota = :idanggota",

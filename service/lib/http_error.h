@@ -18,6 +18,10 @@ class HttpError : public std::runtime_error {
     int status_;
 };
 
+// Thrown by code asked for an answer from memory (on an HTTP loop) that would need a
+// database or wait on a lock; a worker then runs the request.
+struct NotInMemory {};
+
 // 400: a key that is missing or does not hold what it must.
 inline HttpError badRequest(const QString& message) {
     return HttpError(400, message);

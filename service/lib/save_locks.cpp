@@ -37,11 +37,17 @@ std::shared_ptr<OpenSave> SaveLocks::take(const QString& database, const QString
 }
 
 std::shared_ptr<OpenSave> SaveLocks::require(const QString& database, const QString& notran,
-                                             const SessionUser& session) {
+                                             const SessionUser& session, bool memoryOnly) {
     const Key key{database, notran};
-    std::lock_guard lock(mutex_);
-    refuseOtherLocked(key, session);
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (!memoryOnly)
+        lock.lock();
+    else if (!lock.try_lock())
+        throw NotInMemory{};
     auto it = holders_.find(key);
+    if (memoryOnly && it != holders_.end() && it->second.key != session.key) throw NotInMemory{};
+    refuseOtherLocked(key, session);
+    it = holders_.find(key);
     if (it == holders_.end()) throw notSavedBySession(notran);
     it->second.touched = Clock::now();
     return it->second.save;

@@ -28,9 +28,11 @@ class SaveLocks {
     // session holds already keeps what it has, otherwise it starts empty.
     std::shared_ptr<OpenSave> take(const QString& database, const QString& notran,
                                    const SessionUser& session);
-    // The session's save, refreshed; 409 when the session holds none.
+    // The session's save, refreshed; 409 when the session holds none. `memoryOnly`:
+    // NotInMemory instead of waiting on the lock or asking whether another session is
+    // still open.
     std::shared_ptr<OpenSave> require(const QString& database, const QString& notran,
-                                      const SessionUser& session);
+                                      const SessionUser& session, bool memoryOnly = false);
     // 409 when another session's save holds the transaction.
     void refuseOthers(const QString& database, const QString& notran, const SessionUser& session);
     void release(const QString& database, const QString& notran, const SessionUser& session);

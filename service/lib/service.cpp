@@ -22,7 +22,8 @@ const std::set<std::string> kSignInPaths{"/login/lis_kantor.php", "/login/lis_ta
 const std::set<std::string> kHeavyPaths{"/rpt_umurtgk/agingreport.php"};
 
 // Answered by the HTTP layer's loops when the lists behind them are in memory.
-const std::set<std::string> kMemoryPaths{"/login/lis_kantor.php", "/login/lis_tahun.php"};
+const std::set<std::string> kMemoryPaths{"/login/lis_kantor.php", "/login/lis_tahun.php",
+                                         "/inp_trans/del_detl.php", "/inp_trans/post_detl.php"};
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
 void answerError(httplib::Response& response, int status, const QString& message) {
@@ -33,9 +34,9 @@ void answerError(httplib::Response& response, int status, const QString& message
 } // namespace
 
 Branch Context::branch() {
-    Branch b = branches.resolve(params.text("namadb"));
+    Branch b = branches.resolve(params.text("namadb"), memoryOnly);
     if (!authorised_) {
-        user_ = sessions.require(secret, b.nokant);
+        user_ = sessions.require(secret, b.nokant, memoryOnly);
         authorised_ = true;
     }
     return b;

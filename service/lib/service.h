@@ -79,9 +79,6 @@ struct Context {
     bool authorised_ = false;
 };
 
-// Thrown by an endpoint asked for an answer from memory that needs a database.
-struct NotInMemory {};
-
 using Endpoint = std::function<nlohmann::json(Context&)>;
 using Routes = std::map<std::string, Endpoint>;
 

@@ -55,7 +55,7 @@ void Sessions::end(Transaction& tr, const QString& key) {
     tr.execute("delete from sesi where idsesi = :key", {{"key", key}});
 }
 
-SessionUser Sessions::require(const QString& secret, const QString& nokant) {
+SessionUser Sessions::require(const QString& secret, const QString& nokant, bool memoryOnly) {
     static const QRegularExpression form(QStringLiteral("^[0-9a-f]{64}$"));
     if (secret.isEmpty()) throw forbidden(QStringLiteral("no session: sign in first"));
     if (!form.match(secret).hasMatch())
@@ -68,6 +68,7 @@ SessionUser Sessions::require(const QString& secret, const QString& nokant) {
         if (it != allowed_.end() && now - it->second.checked < kRecheck)
             return {key, it->second.userid};
     }
+    if (memoryOnly) throw NotInMemory{};
     SessionUser user = check(key, nokant);
     std::lock_guard lock(mutex_);
     for (auto it = allowed_.begin(); it != allowed_.end();)

@@ -34,7 +34,8 @@ class Sessions {
     QString open(const QString& userid);
     // The session's user when the session is open, its user active, signed on and with
     // access to office `nokant`; HttpError 403 saying which of them fails otherwise.
-    SessionUser require(const QString& secret, const QString& nokant);
+    // `memoryOnly`: NotInMemory where the central database would be asked.
+    SessionUser require(const QString& secret, const QString& nokant, bool memoryOnly = false);
     // The session is open and not idle for too long.
     bool alive(const QString& key);
     // Ends every session of the user (sign-out, reset) with the numbers they held.
