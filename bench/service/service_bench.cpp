@@ -8,9 +8,10 @@
 //   - beside nginx: requests/s and p99 of the office list and of the group's list;
 //   - an office-list request while 16 clients send their header one line every 5 s and
 //     200 connections sit idle; resident memory while 4 clients send a header with no end;
-//   - one save sent through the core web client against as many requests to nginx.
+//   - one save sent through the core web client against as many requests to nginx;
+//   - with --resaves N: that save sent N times more (a change of the pending transaction).
 //
-//   wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5]
+//   wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5] [--resaves 0]
 // DIR holds demo data (wivsar-demodata --size demo|bench --out DIR); when it holds no
 // branch database the generator next to this program creates bench data there. The
 // first branch database gets a group "REMBUG BENCH 100" of 100 members (copies of
@@ -448,7 +449,7 @@ std::string fixed(double value) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString data;
-    int clients = 8, saves = 5;
+    int clients = 8, saves = 5, resaves = 0;
     double seconds = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
@@ -460,11 +461,14 @@ int main(int argc, char** argv) {
             seconds = std::max(0.5, std::atof(argv[i + 1]));
         else if (option == "--saves")
             saves = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--resaves")
+            resaves = std::max(0, std::atoi(argv[i + 1]));
     }
     if (data.isEmpty()) {
         std::fprintf(
             stderr,
-            "usage: wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5]\n");
+            "usage: wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5]"
+            " [--resaves 0]\n");
         return 2;
     }
     try {
@@ -623,6 +627,16 @@ int main(int argc, char** argv) {
                 "same client)\n",
                 ("save of " + std::to_string(rows.size()) + " lines, core web client").c_str(),
                 saveUrls.size() + 1, saveSeconds * 1000, nginxSeconds * 1000);
+        }
+        // The same transaction saved again (a change of a pending one): for profiling the
+        // requests of a save without the limit on new numbers.
+        if (resaves > 0) {
+            std::vector<double> again;
+            for (int r = 0; r < resaves; ++r)
+                again.push_back(clientSeconds(saveUrls) * 1000);
+            std::printf("%-44s %zu requests: median %.1f ms, best %.1f ms of %d\n",
+                        "the same save again, core web client", saveUrls.size(), median(again),
+                        *std::min_element(again.begin(), again.end()), resaves);
         }
         for (const std::string& notran : numbers)
             getFresh("/inp_trans/del_mast.php", {{"notran", notran}});

@@ -16,8 +16,9 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
+#include "change_watch.h"
 #include "core/db/database.h"
-#include "member_rows_cache.h"
+#include "open_save.h"
 #include "timed_cache.h"
 
 namespace service {
@@ -78,8 +79,13 @@ class DbPool {
     static constexpr std::chrono::milliseconds kListValidity{2000};
     using List = std::shared_ptr<const nlohmann::json>;
     TimedCache<List>& list(const std::string& name);
-    // The member rows of groups kept for this database.
-    MemberRowsCache& memberRows() { return memberRows_; }
+    // What is kept of this database while its change log shows no change: the member
+    // rows of groups (their answer text), and what the lines of saves are checked
+    // against, by group.
+    ChangeWatch& changes() { return changes_; }
+    using MemberRows = ChangeCache<std::shared_ptr<const std::string>>;
+    MemberRows& memberRows() { return memberRows_; }
+    SaveGroup::KeptMembers& saveGroups() { return saveGroups_; }
 
   private:
     void release(std::unique_ptr<Attachment> attachment);
@@ -91,7 +97,9 @@ class DbPool {
     std::mutex mutex_;
     std::vector<std::unique_ptr<Attachment>> idle_;
     std::map<std::string, std::unique_ptr<TimedCache<List>>> lists_;
-    MemberRowsCache memberRows_;
+    ChangeWatch changes_;
+    MemberRows memberRows_{changes_};
+    SaveGroup::KeptMembers saveGroups_{changes_};
 };
 
 // Runs `work` in one transaction on a leased attachment and commits. A lock conflict

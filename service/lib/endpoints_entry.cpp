@@ -116,10 +116,13 @@ json setInptran(Context& c) {
     c.params.date("tgltra"); // the meeting date: checked, the rows do not depend on it
     c.onBranchRead([&](Transaction& tr, const Branch& branch) {
         const auto rows = [&] { return memberRows(tr, iddesa, idmajelis, notran); };
-        // A group's rows are kept while unchanged (member_rows_cache.h).
+        // A group's rows are kept while unchanged (change_watch.h).
         c.answer = notran.isEmpty()
-                       ? c.pool(branch).memberRows().get(
-                             tr, iddesa.toStdString() + '\n' + idmajelis.toStdString(), rows)
+                       ? c.pool(branch)
+                             .memberRows()
+                             .get(tr, iddesa.toStdString() + '\n' + idmajelis.toStdString(),
+                                  [&] { return std::make_shared<const std::string>(rows()); })
+                             .value
                        : std::make_shared<const std::string>(rows());
         return json();
     });
@@ -253,7 +256,7 @@ json postMast(Context& c) {
                        " where notran = :notran",
                        values);
         }
-        group = SaveGroup::read(tr, idmajelis, notran, exists);
+        group = SaveGroup::read(tr, c.pool(branch).saveGroups(), idmajelis, notran, exists);
         if (!exists && !marking.valid())
             marking = std::async(std::launch::async,
                                  [&numbers = c.numbers, user = c.user(), namadb = branch.namadb,
@@ -345,7 +348,7 @@ json postSelesai(Context& c) {
     json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
         requireOpen(tr, branch);
         const Header h = draftHeader(tr, notran);
-        save->recheck(SaveGroup::read(tr, h.idmajelis, notran, true));
+        save->recheck(SaveGroup::read(tr, c.pool(branch).saveGroups(), h.idmajelis, notran, true));
         save->write(tr, notran);
         if (!save->checkWhole(h.idmajelis, jumlah)) checkStoredLines(tr, notran, h, jumlah);
         makePending(tr, notran);

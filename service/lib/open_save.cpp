@@ -10,24 +10,32 @@ using core::db::Row;
 using core::db::Transaction;
 using core::db::Value;
 
-SaveGroup SaveGroup::read(Transaction& tr, const QString& idmajelis, const QString& notran,
-                          bool stored) {
+SaveGroup SaveGroup::read(Transaction& tr, KeptMembers& kept, const QString& idmajelis,
+                          const QString& notran, bool stored) {
     SaveGroup g;
     g.idmajelis = idmajelis;
-    for (const Row& r :
-         tr.select("select a.idanggota, x.nompyd, x.stspyd, x.plafon, x.angpkk, x.angmgn,"
-                   " x.angmgo, s.salpkk, s.salmgn, s.salcnt"
-                   " from anggota a"
-                   " left join pyd_mast x on x.idanggota = a.idanggota"
-                   " left join pyd_saldo s on s.nompyd = x.nompyd"
-                   " where a.idmajelis = :idmajelis order by a.idanggota, x.nompyd",
-                   {{"idmajelis", idmajelis}})) {
-        auto& financings = g.members[r[0].toText().trimmed()];
-        if (r[1].isNull()) continue;
-        financings.push_back({r[1].toText().trimmed(), r[2].toText().trimmed(), number(r[3]),
-                              number(r[4]), number(r[5]), number(r[6]), number(r[7]), number(r[8]),
-                              int(whole(r[9]))});
-    }
+    g.members =
+        kept.get(tr, idmajelis.toStdString(),
+                 [&] {
+                     auto members = std::make_shared<Members>();
+                     for (const Row& r : tr.select(
+                              "select a.idanggota, x.nompyd, x.stspyd, x.plafon, x.angpkk,"
+                              " x.angmgn, x.angmgo, s.salpkk, s.salmgn, s.salcnt"
+                              " from anggota a"
+                              " left join pyd_mast x on x.idanggota = a.idanggota"
+                              " left join pyd_saldo s on s.nompyd = x.nompyd"
+                              " where a.idmajelis = :idmajelis order by a.idanggota, x.nompyd",
+                              {{"idmajelis", idmajelis}})) {
+                         auto& financings = (*members)[r[0].toText().trimmed()];
+                         if (r[1].isNull()) continue;
+                         financings.push_back({r[1].toText().trimmed(), r[2].toText().trimmed(),
+                                               number(r[3]), number(r[4]), number(r[5]),
+                                               number(r[6]), number(r[7]), number(r[8]),
+                                               int(whole(r[9]))});
+                     }
+                     return std::shared_ptr<const Members>(std::move(members));
+                 })
+            .value;
     for (const Row& r : tr.select("select kode from pas_absen"))
         g.attendanceCodes.insert(r[0].toText().trimmed());
     if (!stored) return g;
@@ -64,8 +72,8 @@ void OpenSave::keep(const MemberLine& line,
     if (!line.absens.isEmpty() && !g.attendanceCodes.count(line.absens))
         throw badRequest(
             QStringLiteral("malformed key: absens (no attendance code %1)").arg(line.absens));
-    auto member = g.members.find(line.idanggota);
-    if (member == g.members.end()) {
+    auto member = g.members->find(line.idanggota);
+    if (member == g.members->end()) {
         if (!groupOf(line.idanggota))
             throw badRequest(QStringLiteral("unknown idanggota: %1").arg(line.idanggota));
         throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is not in group %2)")
@@ -127,7 +135,7 @@ void OpenSave::recheck(SaveGroup group) {
     fresh.cleared_ = cleared_;
     fresh.countLines();
     for (const auto& [nourut, k] : kept_) {
-        if (!fresh.group_->members.count(k.line.idanggota)) {
+        if (!fresh.group_->members->count(k.line.idanggota)) {
             fresh.kept_[nourut] = k;
             continue;
         }
@@ -193,7 +201,7 @@ bool OpenSave::checkWhole(const QString& idmajelis, int lines) const {
                              .arg(lines));
     // A header sent again may have named another group after some lines came.
     for (const auto& [nourut, k] : kept_)
-        if (!group_->members.count(k.line.idanggota))
+        if (!group_->members->count(k.line.idanggota))
             throw badRequest(
                 QStringLiteral("malformed line: nourut %1 (member %2 is not in group %3)")
                     .arg(nourut)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -15,6 +16,7 @@
 
 #include <QString>
 
+#include "change_watch.h"
 #include "core/db/database.h"
 #include "core/instalment.h"
 #include "http_error.h"
@@ -39,22 +41,27 @@ struct MemberLine {
     int conbyr = 0;
 };
 
-// What the lines of a save are checked against, read with its header.
+// What the lines of a save are checked against, read with its header and again by its
+// completion.
 struct SaveGroup {
     struct Financing {
         QString nompyd, stspyd;
         double plafon = 0, angpkk = 0, angmgn = 0, angmgo = 0, salpkk = 0, salmgn = 0;
         int salcnt = 0;
     };
-    QString idmajelis;
     // Every member of the group (left ones too) with all its financings by number.
-    std::map<QString, std::vector<Financing>> members;
+    using Members = std::map<QString, std::vector<Financing>>;
+    // The members of groups kept while the branch's change log shows no change.
+    using KeptMembers = ChangeCache<std::shared_ptr<const Members>>;
+
+    QString idmajelis;
+    std::shared_ptr<const Members> members = std::make_shared<Members>();
     std::set<QString> attendanceCodes;
     // The lines the transaction holds in the database: line number, member.
     std::map<int, QString> storedLines;
 
     // `stored`: the transaction has a header already, and so maybe lines.
-    static SaveGroup read(core::db::Transaction& tr, const QString& idmajelis,
+    static SaveGroup read(core::db::Transaction& tr, KeptMembers& kept, const QString& idmajelis,
                           const QString& notran, bool stored);
 };
 

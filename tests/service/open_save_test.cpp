@@ -19,7 +19,8 @@ SaveGroup groupG1() {
     SaveGroup::Financing paidOff{"A-00", "2"};
     SaveGroup::Financing running{"A-01", "1", 1000000, 20000, 4000, 1000, 50000, 10000, 3};
     SaveGroup::Financing waiting{"B-01", "0", 2000000};
-    g.members = {{"A", {paidOff, running}}, {"B", {waiting}}, {"C", {}}};
+    g.members = std::make_shared<SaveGroup::Members>(
+        SaveGroup::Members{{"A", {paidOff, running}}, {"B", {waiting}}, {"C", {}}});
     g.attendanceCodes = {"H", "S"};
     return g;
 }
@@ -125,7 +126,7 @@ TEST(OpenSave, WholeSaveIsCheckedWhenItsOldLinesWereCleared) {
     // A header sent again for another group: the earlier lines no longer fit.
     SaveGroup other;
     other.idmajelis = "G2";
-    other.members = {{"D", {}}};
+    other.members = std::make_shared<SaveGroup::Members>(SaveGroup::Members{{"D", {}}});
     save.setGroup(other);
     try {
         save.checkWhole("G2", 2);

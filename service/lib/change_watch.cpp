@@ -1,4 +1,4 @@
-#include "member_rows_cache.h"
+#include "change_watch.h"
 
 namespace service {
 
@@ -15,8 +15,7 @@ constexpr long long kTriggerCount = 5;
 
 } // namespace
 
-MemberRowsCache::Text MemberRowsCache::get(Transaction& reader, const std::string& key,
-                                           const std::function<std::string()>& read) {
+std::optional<ChangeWatch::Stamp> ChangeWatch::stamp(Transaction& tr) {
     const auto now = std::chrono::steady_clock::now();
     bool lookAgain = false;
     {
@@ -25,7 +24,7 @@ MemberRowsCache::Text MemberRowsCache::get(Transaction& reader, const std::strin
     }
     if (lookAgain) {
         // A transaction of its own: its monitoring snapshot is taken now.
-        Transaction look(reader.database(), core::db::TransactionOptions::readOnlyReadCommitted());
+        Transaction look(tr.database(), core::db::TransactionOptions::readOnlyReadCommitted());
         bool watched = look.select(kTriggers).at(0).at(0).toInt() == kTriggerCount;
         try {
             // and readable by the service's database user
@@ -45,28 +44,14 @@ MemberRowsCache::Text MemberRowsCache::get(Transaction& reader, const std::strin
     long long floor = 0;
     {
         std::lock_guard lock(mutex_);
-        if (!watched_) return std::make_shared<const std::string>(read());
+        if (!watched_) return std::nullopt;
         floor = floor_;
     }
-    const long long changes =
-        reader
-            .select("select count(*) from member_rows_changes where tra > :floor",
-                    {{"floor", floor}})
-            .at(0)
-            .at(0)
-            .toInt();
-    {
-        std::lock_guard lock(mutex_);
-        auto found = kept_.find(key);
-        if (found != kept_.end() && found->second.floor == floor &&
-            found->second.changes == changes)
-            return found->second.text;
-    }
-    Text text = std::make_shared<const std::string>(read());
-    std::lock_guard lock(mutex_);
-    if (kept_.size() >= kKept && !kept_.count(key)) kept_.clear();
-    kept_[key] = {floor, changes, text};
-    return text;
+    return Stamp{floor, tr.select("select count(*) from member_rows_changes where tra > :floor",
+                                  {{"floor", floor}})
+                            .at(0)
+                            .at(0)
+                            .toInt()};
 }
 
 } // namespace service
