@@ -6,6 +6,7 @@
 #include "entry_store.h"
 #include "http_error.h"
 #include "json_values.h"
+#include "line_writer.h"
 #include "service.h"
 
 namespace service {
@@ -266,6 +267,10 @@ json postMast(Context& c) {
     if (marking.valid()) marking.get();
     std::lock_guard lock(save->mutex());
     save->setGroup(std::move(group));
+    if (save->mayWriteAhead()) {
+        const Branch b = c.branch();
+        save->writeAhead(c.saves.writers().start(c.pool(b), notran));
+    }
     return answer;
 }
 
@@ -337,23 +342,57 @@ json postDetl(Context& c) {
     return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
 }
 
+// The completion's work in `tr` once the lines are written: checked again as a whole,
+// the draft becomes pending. False when a line's amounts changed since it was written.
+bool completeLines(Context& c, Transaction& tr, const Branch& branch, OpenSave& save,
+                   const QString& notran, int jumlah, bool written) {
+    requireOpen(tr, branch);
+    const Header h = draftHeader(tr, notran);
+    const bool same =
+        save.recheck(SaveGroup::read(tr, c.pool(branch).saveGroups(), h.idmajelis, notran, true));
+    if (written && !same) return false;
+    if (!written) save.write(tr, notran);
+    if (!save.checkWhole(h.idmajelis, jumlah)) checkStoredLines(tr, notran, h, jumlah);
+    makePending(tr, notran);
+    return true;
+}
+
+// The completion in the transaction that wrote the lines ahead; false when the lines
+// must be written again (nothing of that transaction stays then).
+bool completeWritten(Context& c, OpenSave& save, LineWriter::Held& held, const QString& notran,
+                     int jumlah) {
+    Transaction& tr = *held.tr;
+    try {
+        if (completeLines(c, tr, c.branch(), save, notran, jumlah, true)) {
+            tr.commit();
+            return true;
+        }
+        tr.rollback();
+        return false;
+    } catch (const core::db::DbError&) {
+        // a conflict or a lost attachment: written again in a transaction of its own
+        held.lease.discard();
+        return false;
+    }
+}
+
 // The last request of a save: its lines are written and the draft becomes pending, in
-// one database transaction.
+// one database transaction (the one that wrote them ahead, when there is one).
 json postSelesai(Context& c) {
     const QString notran = requiredNotran(c);
     const int jumlah = c.params.wholeNumber("jumlah");
     auto save = heldSave(c, notran);
     std::lock_guard lock(save->mutex());
     if (!save->open()) throw notSavedBySession(notran);
-    json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
-        requireOpen(tr, branch);
-        const Header h = draftHeader(tr, notran);
-        save->recheck(SaveGroup::read(tr, c.pool(branch).saveGroups(), h.idmajelis, notran, true));
-        save->write(tr, notran);
-        if (!save->checkWhole(h.idmajelis, jumlah)) checkStoredLines(tr, notran, h, jumlah);
-        makePending(tr, notran);
-        return json{{"NOTRAN", text(notran)}, {"JUMLAH", jumlah}, {"FLOTOR", "T"}};
-    });
+    const json answer{{"NOTRAN", text(notran)}, {"JUMLAH", jumlah}, {"FLOTOR", "T"}};
+    bool done = false;
+    if (auto writer = save->stopWritingAhead())
+        if (auto held = writer->finish()) done = completeWritten(c, *save, *held, notran, jumlah);
+    if (!done)
+        c.onBranch([&](Transaction& tr, const Branch& branch) {
+            completeLines(c, tr, branch, *save, notran, jumlah, false);
+            return json();
+        });
     c.saves.release(c.branch().database, notran, c.user());
     return answer;
 }
@@ -364,6 +403,9 @@ json delMast(Context& c) {
     const QString notran = requiredNotran(c);
     const Branch b = c.branch();
     c.saves.refuseOthers(b.database, notran, c.user());
+    // lines the session's save wrote ahead would hold the deletion up
+    if (auto save = c.saves.held(b.database, notran, c.user()))
+        if (auto writer = save->stopWritingAhead()) writer->stopAndWait();
     json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
         if (branch.closedYear)
             throw HttpError(409,

@@ -1,7 +1,10 @@
 #include "open_save.h"
 
+#include <algorithm>
+
 #include "http_error.h"
 #include "json_values.h"
+#include "line_writer.h"
 
 namespace service {
 
@@ -50,10 +53,43 @@ void OpenSave::setGroup(SaveGroup group) {
     countLines();
 }
 
+OpenSave::~OpenSave() {
+    if (writer_) writer_->stop();
+}
+
+void OpenSave::end() {
+    ended_ = true;
+    std::lock_guard lock(writerMutex_);
+    if (writer_) writer_->stop();
+    writer_.reset();
+}
+
+bool OpenSave::mayWriteAhead() {
+    std::lock_guard lock(writerMutex_);
+    return !writer_ && !cleared_ && kept_.empty() && !ended_;
+}
+
+void OpenSave::writeAhead(std::shared_ptr<LineWriter> writer) {
+    if (!writer) return;
+    std::lock_guard lock(writerMutex_);
+    if (writer_ || ended_) {
+        writer->stop();
+        return;
+    }
+    writer_ = std::move(writer);
+}
+
+std::shared_ptr<LineWriter> OpenSave::stopWritingAhead() {
+    std::lock_guard lock(writerMutex_);
+    return std::move(writer_);
+}
+
 void OpenSave::clearLines() {
     cleared_ = true;
     kept_.clear();
     countLines();
+    std::lock_guard lock(writerMutex_);
+    if (writer_) writer_->clear();
 }
 
 void OpenSave::countLines() {
@@ -124,12 +160,16 @@ void OpenSave::keep(const MemberLine& line,
     }
     if (k.nompyd.isEmpty())
         k.nompyd = running ? running->nompyd : waiting ? waiting->nompyd : QString();
+    {
+        std::lock_guard lock(writerMutex_);
+        if (writer_) writer_->write(line.nourut, k);
+    }
     kept_[line.nourut] = std::move(k);
     memberOn_[line.nourut] = line.idanggota;
     lineOf_[line.idanggota] = line.nourut;
 }
 
-void OpenSave::recheck(SaveGroup group) {
+bool OpenSave::recheck(SaveGroup group) {
     OpenSave fresh;
     fresh.group_ = std::move(group);
     fresh.cleared_ = cleared_;
@@ -141,56 +181,73 @@ void OpenSave::recheck(SaveGroup group) {
         }
         fresh.keep(k.line, [](const QString&) { return std::nullopt; });
     }
+    const bool same = std::equal(kept_.begin(), kept_.end(), fresh.kept_.begin(), fresh.kept_.end(),
+                                 [](const auto& a, const auto& b) {
+                                     return a.first == b.first &&
+                                            a.second.nompyd == b.second.nompyd &&
+                                            a.second.debdrp == b.second.debdrp &&
+                                            a.second.paid.count == b.second.paid.count &&
+                                            a.second.paid.principal == b.second.paid.principal &&
+                                            a.second.paid.margin == b.second.paid.margin &&
+                                            a.second.paid.savings == b.second.paid.savings;
+                                 });
     group_ = std::move(fresh.group_);
     kept_ = std::move(fresh.kept_);
     countLines();
+    return same;
+}
+
+QString lineWriteSql(bool insertOnly) {
+    return QLatin1String(insertOnly ? "insert" : "update or insert") +
+           " into tra_detl (notran, nourut, idanggota, nompyd, debdrp,"
+           " crelwk, creskr, cre4pr, crekbj, creasu, crepkk, cremgn, cremgo, crebuk, crebrc,"
+           " conbyr, deblwk, debskr, deb4pr, debmgo, debbrc, debmqs, absens, ketera)"
+           " values (:notran, :nourut, :idanggota, :nompyd, :debdrp, :crelwk, :creskr,"
+           " :cre4pr, :crekbj, :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc,"
+           " :conbyr, :deblwk, :debskr, :deb4pr, :debmgo, :debbrc, :debmqs, :absens,"
+           " :ketera)" +
+           QLatin1String(insertOnly ? "" : " matching (notran, nourut)");
+}
+
+void writeLine(Query& q, const QString& notran, int nourut, const KeptLine& k) {
+    const MemberLine& l = k.line;
+    const std::pair<const char*, Value> values[] = {
+        {"notran", notran},
+        {"nourut", nourut},
+        {"idanggota", l.idanggota},
+        {"nompyd", k.nompyd.isEmpty() ? Value() : Value(k.nompyd)},
+        {"debdrp", k.debdrp},
+        {"crelwk", l.crelwk},
+        {"creskr", l.creskr},
+        {"cre4pr", l.cre4pr},
+        {"crekbj", l.crekbj},
+        {"creasu", l.credpp},
+        {"crepkk", k.paid.principal},
+        {"cremgn", k.paid.margin},
+        {"cremgo", k.paid.savings},
+        {"crebuk", l.crebuk},
+        {"crebrc", l.crebrc},
+        {"conbyr", k.paid.count},
+        {"deblwk", l.deblwk},
+        {"debskr", l.debskr},
+        {"deb4pr", l.deb4pr},
+        {"debmgo", l.debmgo},
+        {"debbrc", l.debbrc},
+        {"debmqs", l.debmqs},
+        {"absens", l.absens.isEmpty() ? Value() : Value(l.absens)},
+        {"ketera", l.ketera}};
+    for (const auto& [name, value] : values)
+        q.setParam(QLatin1String(name), value);
+    q.execute();
 }
 
 void OpenSave::write(Transaction& tr, const QString& notran) const {
     if (cleared_) tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
     if (kept_.empty()) return;
     // Prepared once for all the lines; after the removal every line is new.
-    Query q(tr,
-            QLatin1String(cleared_ ? "insert" : "update or insert") +
-                " into tra_detl (notran, nourut, idanggota, nompyd, debdrp,"
-                " crelwk, creskr, cre4pr, crekbj, creasu, crepkk, cremgn, cremgo, crebuk, crebrc,"
-                " conbyr, deblwk, debskr, deb4pr, debmgo, debbrc, debmqs, absens, ketera)"
-                " values (:notran, :nourut, :idanggota, :nompyd, :debdrp, :crelwk, :creskr,"
-                " :cre4pr, :crekbj, :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc,"
-                " :conbyr, :deblwk, :debskr, :deb4pr, :debmgo, :debbrc, :debmqs, :absens,"
-                " :ketera)" +
-                QLatin1String(cleared_ ? "" : " matching (notran, nourut)"));
-    for (const auto& [nourut, k] : kept_) {
-        const MemberLine& l = k.line;
-        const std::pair<const char*, Value> values[] = {
-            {"notran", notran},
-            {"nourut", nourut},
-            {"idanggota", l.idanggota},
-            {"nompyd", k.nompyd.isEmpty() ? Value() : Value(k.nompyd)},
-            {"debdrp", k.debdrp},
-            {"crelwk", l.crelwk},
-            {"creskr", l.creskr},
-            {"cre4pr", l.cre4pr},
-            {"crekbj", l.crekbj},
-            {"creasu", l.credpp},
-            {"crepkk", k.paid.principal},
-            {"cremgn", k.paid.margin},
-            {"cremgo", k.paid.savings},
-            {"crebuk", l.crebuk},
-            {"crebrc", l.crebrc},
-            {"conbyr", k.paid.count},
-            {"deblwk", l.deblwk},
-            {"debskr", l.debskr},
-            {"deb4pr", l.deb4pr},
-            {"debmgo", l.debmgo},
-            {"debbrc", l.debbrc},
-            {"debmqs", l.debmqs},
-            {"absens", l.absens.isEmpty() ? Value() : Value(l.absens)},
-            {"ketera", l.ketera}};
-        for (const auto& [name, value] : values)
-            q.setParam(QLatin1String(name), value);
-        q.execute();
-    }
+    Query q(tr, lineWriteSql(cleared_));
+    for (const auto& [nourut, k] : kept_)
+        writeLine(q, notran, nourut, k);
 }
 
 bool OpenSave::checkWhole(const QString& idmajelis, int lines) const {

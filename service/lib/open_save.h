@@ -41,6 +41,21 @@ struct MemberLine {
     int conbyr = 0;
 };
 
+// A line as the save keeps it once checked: with its financing and the amounts worked
+// out from it.
+struct KeptLine {
+    MemberLine line;
+    QString nompyd;
+    double debdrp = 0;
+    core::Instalment paid;
+};
+// The statement that stores a line (`insertOnly`: none under its number yet) and its
+// values for one line.
+QString lineWriteSql(bool insertOnly);
+void writeLine(core::db::Query& q, const QString& notran, int nourut, const KeptLine& kept);
+
+class LineWriter;
+
 // What the lines of a save are checked against, read with its header and again by its
 // completion.
 struct SaveGroup {
@@ -67,6 +82,8 @@ struct SaveGroup {
 
 class OpenSave {
   public:
+    OpenSave() = default;
+    ~OpenSave();
     // Serialises the requests of one save (a repeated click sends one twice at once).
     std::mutex& mutex() { return mutex_; }
 
@@ -76,7 +93,13 @@ class OpenSave {
     // Lines are taken: the header was stored and the save is not over.
     bool open() const { return group_.has_value() && !ended_; }
     // The save is over (completed, deleted, given up); may be called without the mutex.
-    void end() { ended_ = true; }
+    void end();
+    // A writer may write this save's lines ahead: it has no lines yet, nor a writer.
+    bool mayWriteAhead();
+    // From now on the lines are also written ahead by `writer` (line_writer.h).
+    void writeAhead(std::shared_ptr<LineWriter> writer);
+    // What the writer holds (none when it gave up or there is none); it writes no more.
+    std::shared_ptr<LineWriter> stopWritingAhead();
     // del_detl: the transaction's stored lines and those kept so far go.
     void clearLines();
     // Checks the line and keeps it in place of the one under its line number. HttpError
@@ -90,8 +113,9 @@ class OpenSave {
     // The completion checks every kept line again, and works its amounts out again,
     // against `group` as its own transaction reads it: a member may have moved or a
     // financing changed since the header. A member now outside the group is left to
-    // the whole-save checks, which name its line. On HttpError nothing changes.
-    void recheck(SaveGroup group);
+    // the whole-save checks, which name its line. On HttpError nothing changes. True
+    // when every kept line stays as it was.
+    bool recheck(SaveGroup group);
     // Writes the kept lines (after removing the stored ones once the lines were cleared).
     void write(core::db::Transaction& tr, const QString& notran) const;
     // Once the lines were cleared the kept ones are all the transaction holds: checks
@@ -100,12 +124,7 @@ class OpenSave {
     bool checkWhole(const QString& idmajelis, int lines) const;
 
   private:
-    struct Kept {
-        MemberLine line;
-        QString nompyd;
-        double debdrp = 0;
-        core::Instalment paid;
-    };
+    using Kept = KeptLine;
     // What the transaction holds once the kept lines are written, both ways round.
     void countLines();
 
@@ -116,6 +135,8 @@ class OpenSave {
     std::map<int, Kept> kept_;
     std::map<int, QString> memberOn_; // line number -> member
     std::map<QString, int> lineOf_;   // member -> line number
+    std::mutex writerMutex_;          // end() comes without the save's mutex
+    std::shared_ptr<LineWriter> writer_;
 };
 
 } // namespace service

@@ -66,4 +66,11 @@ void SaveLocks::release(const QString& database, const QString& notran,
     if (it != holders_.end() && it->second.key == session.key) drop(it);
 }
 
+std::shared_ptr<OpenSave> SaveLocks::held(const QString& database, const QString& notran,
+                                          const SessionUser& session) {
+    std::lock_guard lock(mutex_);
+    auto it = holders_.find({database, notran});
+    return it != holders_.end() && it->second.key == session.key ? it->second.save : nullptr;
+}
+
 } // namespace service

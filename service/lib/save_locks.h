@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include "line_writer.h"
 #include "open_save.h"
 #include "sessions.h"
 
@@ -36,6 +37,11 @@ class SaveLocks {
     // 409 when another session's save holds the transaction.
     void refuseOthers(const QString& database, const QString& notran, const SessionUser& session);
     void release(const QString& database, const QString& notran, const SessionUser& session);
+    // The session's save of the transaction; none when it holds none.
+    std::shared_ptr<OpenSave> held(const QString& database, const QString& notran,
+                                   const SessionUser& session);
+    // The threads that write saves' lines ahead (declared last: stopped first).
+    LineWriters& writers() { return writers_; }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -56,6 +62,7 @@ class SaveLocks {
     std::function<bool(const QString&)> alive_;
     std::mutex mutex_;
     Holders holders_;
+    LineWriters writers_;
 };
 
 } // namespace service

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "branch_fixture.h"
+#include "lib/line_writer.h"
 #include "lib/signin_guard.h"
 #include "save_steps.h"
 
@@ -215,6 +216,60 @@ TEST_F(SaveTest, LinesDoNotWaitForABusyWorker) {
                   {{"n", QString::fromStdString(notran)}})[0][0]
                   .toInt(),
               3);
+}
+
+// The lines of a save are written ahead, as they come, in one transaction held for the
+// save: it ends with the completion, with the deletion of the transaction, or after a
+// pause of LineWriter::kIdle; the save is stored whole in every case.
+TEST_F(SaveTest, LinesWrittenAheadEndWithTheSave) {
+    // the service's write transactions open on the branch (its reads are read-only)
+    auto writing = [&] {
+        return sql("select count(*) from mon$transactions where mon$read_only = 0"
+                   " and mon$attachment_id <> current_connection")[0][0]
+            .toInt();
+    };
+    auto settlesAt = [&](int count) {
+        for (int i = 0; i < 100 && writing() != count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return writing();
+    };
+    auto storedLines = [&](const std::string& notran) {
+        return sql("select count(*) from tra_detl where notran = :n",
+                   {{"n", QString::fromStdString(notran)}})[0][0]
+            .toInt();
+    };
+    Saver s = demo();
+    const auto lines = threeMembers("ahead");
+    // header, clearing, one line; the lines stored before stay until the completion
+    auto begin = [&](const std::string& notran, int stored) {
+        ASSERT_EQ(s.header(notran, "DEMO"), 200);
+        ASSERT_EQ(s.clearLines(notran), 200);
+        ASSERT_EQ(s.line(notran, lines[0]), 200);
+        EXPECT_EQ(settlesAt(1), 1);
+        EXPECT_EQ(storedLines(notran), stored);
+    };
+
+    const std::string notran = s.number();
+    begin(notran, 0);
+    ASSERT_EQ(s.line(notran, lines[1]), 200);
+    ASSERT_EQ(s.line(notran, lines[2]), 200);
+    ASSERT_EQ(s.complete(notran, 3), 200);
+    EXPECT_EQ(writing(), 0);
+    EXPECT_EQ(storedLines(notran), 3);
+
+    begin(notran, 3); // changed again, then deleted
+    EXPECT_EQ(s.call("/inp_trans/del_mast.php", {{"notran", notran}}).status, 200);
+    EXPECT_EQ(writing(), 0);
+    EXPECT_EQ(storedLines(notran), 0);
+
+    const std::string paused = s.number();
+    begin(paused, 0);
+    std::this_thread::sleep_for(service::LineWriter::kIdle);
+    EXPECT_EQ(settlesAt(0), 0);
+    ASSERT_EQ(s.line(paused, lines[1]), 200);
+    ASSERT_EQ(s.line(paused, lines[2]), 200);
+    ASSERT_EQ(s.complete(paused, 3), 200);
+    EXPECT_EQ(storedLines(paused), 3);
 }
 
 // A header sent again within a save naming another group: the lines of the first group
