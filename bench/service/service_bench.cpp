@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -466,9 +467,8 @@ int main(int argc, char** argv) {
     }
     if (data.isEmpty()) {
         std::fprintf(
-            stderr,
-            "usage: wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5]"
-            " [--resaves 0]\n");
+            stderr, "usage: wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5]"
+                    " [--resaves 0]\n");
         return 2;
     }
     try {
@@ -632,11 +632,29 @@ int main(int argc, char** argv) {
         // requests of a save without the limit on new numbers.
         if (resaves > 0) {
             std::vector<double> again;
-            for (int r = 0; r < resaves; ++r)
-                again.push_back(clientSeconds(saveUrls) * 1000);
+            std::map<std::string, std::vector<double>> byPath; // ms per save
+            std::vector<std::string> paths;
+            for (const auto& request : saveRequests(notran))
+                paths.push_back(request.first);
+            for (int r = 0; r < resaves; ++r) {
+                std::map<std::string, double> spent;
+                const auto start = Clock::now();
+                for (size_t i = 0; i < saveUrls.size(); ++i) {
+                    const auto t = Clock::now();
+                    core::httpGet(saveUrls[i]);
+                    const double took = ms(Clock::now() - t);
+                    spent[paths[i]] += took;
+                }
+                again.push_back(ms(Clock::now() - start));
+                core::closeKeptConnection();
+                for (const auto& [path, time] : spent)
+                    byPath[path].push_back(time);
+            }
             std::printf("%-44s %zu requests: median %.1f ms, best %.1f ms of %d\n",
                         "the same save again, core web client", saveUrls.size(), median(again),
                         *std::min_element(again.begin(), again.end()), resaves);
+            for (auto& [path, times] : byPath)
+                std::printf("  %-42s median %.2f ms per save\n", path.c_str(), median(times));
         }
         for (const std::string& notran : numbers)
             getFresh("/inp_trans/del_mast.php", {{"notran", notran}});

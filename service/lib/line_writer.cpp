@@ -9,7 +9,9 @@ void LineWriter::push(Step step) {
     std::lock_guard lock(mutex_);
     if (stop_ || handOver_ || done_) return;
     steps_.push_back(std::move(step));
-    changed_.notify_all();
+    // The writer looks every kBatchWait anyway; woken early only for a batch, so that a
+    // line costs the loop no wake-up.
+    if (steps_.size() >= kBatch) changed_.notify_all();
 }
 
 void LineWriter::clear() {
@@ -50,11 +52,18 @@ bool LineWriter::serve(Transaction& tr) {
     // Prepared once for every line; a line sent again replaces the one under its number.
     core::db::Query q(tr, lineWriteSql(false));
     std::unique_lock lock(mutex_);
+    auto lastStep = std::chrono::steady_clock::now();
     for (;;) {
-        if (!changed_.wait_for(lock, kIdle, [&] { return stop_ || handOver_ || !steps_.empty(); }))
-            return false; // idle: the save was left half-way
+        changed_.wait_for(lock, kBatchWait,
+                          [&] { return stop_ || handOver_ || steps_.size() >= kBatch; });
         if (stop_) return false;
-        if (steps_.empty()) return true; // handed over with every line written
+        if (steps_.empty()) {
+            if (handOver_) return true; // every line written
+            // idle: the save was left half-way
+            if (std::chrono::steady_clock::now() - lastStep >= kIdle) return false;
+            continue;
+        }
+        lastStep = std::chrono::steady_clock::now();
         std::deque<Step> steps;
         steps.swap(steps_);
         lock.unlock();

@@ -24,6 +24,9 @@ class LineWriter {
     // Without a new line for this long the writer gives up its transaction, so that no
     // save left half-way holds one.
     static constexpr std::chrono::seconds kIdle{10};
+    // Lines are written in batches: once kBatch wait, else every kBatchWait.
+    static constexpr size_t kBatch = 16;
+    static constexpr std::chrono::milliseconds kBatchWait{2};
 
     LineWriter(DbPool& pool, QString notran) : pool_(pool), notran_(std::move(notran)) {}
 
