@@ -1,5 +1,7 @@
 #include "issued_numbers.h"
 
+#include <algorithm>
+
 #include <pthread.h>
 
 #include "http_error.h"
@@ -95,11 +97,12 @@ QString IssuedNumbers::issue(const SessionUser& session, const QString& namadb,
         const auto now = Clock::now();
         std::lock_guard lock(mutex_);
         for (auto it = unused_.begin(); it != unused_.end();)
-            it = it->second.record != Record::Writing && now - it->second.issued > kDay
+            it = (it->second.record == Record::Written || it->second.record == Record::Lost) &&
+                         now - it->second.issued > kDay
                      ? unused_.erase(it)
                      : std::next(it);
-        unused_[number] = {now, Record::Writing};
-        queue_.push_back({number, session.userid});
+        unused_[number] = {now, Record::Held};
+        queue_.push_back({number, session.userid, now + kHold});
     }
     queued_.notify_one();
     return notran;
@@ -108,19 +111,34 @@ QString IssuedNumbers::issue(const SessionUser& session, const QString& namadb,
 void IssuedNumbers::writeRecords() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        queued_.wait(lock, [&] { return !queue_.empty() || stopping_; });
-        if (queue_.empty()) return;
-        const Queued q = queue_.front();
-        queue_.pop_front();
+        const auto ready = std::find_if(queue_.begin(), queue_.end(), [&](const Queued& q) {
+            return stopping_ || q.taken || q.due <= Clock::now();
+        });
+        if (ready == queue_.end()) {
+            if (queue_.empty() && stopping_) return;
+            if (queue_.empty())
+                queued_.wait(lock);
+            else
+                queued_.wait_until(lock, queue_.front().due); // the earliest: FIFO
+            continue;
+        }
+        const Queued q = *ready;
+        queue_.erase(ready);
+        if (auto it = unused_.find(q.number); it != unused_.end())
+            it->second.record = Record::Writing;
         lock.unlock();
         bool written = true;
         try {
             const auto& [key, namadb, notran] = q.number;
             inTransaction(pool_, [&](Transaction& tr) {
-                tr.execute(
-                    "insert into notran_terbit (namadb, notran, idsesi, userid, waktu)"
-                    " values (:namadb, :notran, :key, :userid, current_timestamp)",
-                    {{"namadb", namadb}, {"notran", notran}, {"key", key}, {"userid", q.userid}});
+                tr.execute("insert into notran_terbit (namadb, notran, idsesi, userid, waktu,"
+                           " dipakai) values (:namadb, :notran, :key, :userid, current_timestamp,"
+                           " :dipakai)",
+                           {{"namadb", namadb},
+                            {"notran", notran},
+                            {"key", key},
+                            {"userid", q.userid},
+                            {"dipakai", q.taken ? "Y" : "T"}});
             });
         } catch (...) {
             // The central database refused the record or is gone: the number counts
@@ -155,18 +173,27 @@ bool IssuedNumbers::available(const SessionUser& session, const QString& namadb,
 void IssuedNumbers::markUsed(const SessionUser& session, const QString& namadb,
                              const QString& notran) {
     const Issued number{session.key, namadb, notran};
-    bool lost = false;
+    bool update = true;
     {
-        // The update would find no row while the record is still being written.
         std::unique_lock lock(mutex_);
+        const auto held = std::find_if(queue_.begin(), queue_.end(),
+                                       [&](const Queued& q) { return q.number == number; });
+        if (held != queue_.end()) {
+            held->taken = true; // written with the record, at once
+            unused_.erase(number);
+            lock.unlock();
+            queued_.notify_one();
+            return;
+        }
+        // An update would find no row while the record is being written.
         changed_.wait(lock, [&] {
             auto it = unused_.find(number);
             return it == unused_.end() || it->second.record != Record::Writing;
         });
         auto it = unused_.find(number);
-        lost = it != unused_.end() && it->second.record == Record::Lost;
+        update = it == unused_.end() || it->second.record == Record::Written;
     }
-    if (!lost)
+    if (update)
         inTransaction(pool_, [&](Transaction& tr) {
             tr.execute("update notran_terbit set dipakai = 'Y' where namadb = :namadb"
                        " and notran = :notran and idsesi = :key",

@@ -3,10 +3,13 @@
 // central database, so that a new header is accepted only under a number issued to its
 // own session, and limited per user (over all the user's sessions, ended ones included)
 // so that no loop of requests or of sign-ins can use up the year's sequence.
-// A number is answered as soon as the branch drew it; its record is written right after
-// by a thread of its own, so that the answer waits for no commit of the central
-// database. The process keeps the number meanwhile, and the next number of the same
-// user waits for that record, so that the limits count every number issued before.
+// A number is answered as soon as the branch drew it; its record is written after it by
+// a thread of its own, so that the answer waits for no commit of the central database.
+// The record waits up to kHold for the header that takes the number (the entry window
+// posts it right after): it is then written already used, and neither request waits
+// for the central database. The process keeps the number meanwhile, and the next number
+// of the same user waits for that record, so that the limits count every number issued
+// before.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -32,6 +35,9 @@ class IssuedNumbers {
     // ...and at most kUnused numbers issued to the user for a branch in the last day
     // that no header took.
     static constexpr int kUnused = 20;
+    // How long a number's record waits for the header that takes it; a service killed
+    // meanwhile loses it (an untaken number then counts as never issued).
+    static constexpr std::chrono::milliseconds kHold{200};
 
     explicit IssuedNumbers(DbPool& central);
     // Writes the records still waiting first: their numbers were answered.
@@ -46,13 +52,14 @@ class IssuedNumbers {
                   const std::function<QString()>& draw);
     // Issued to this session and not used by a header yet.
     bool available(const SessionUser& session, const QString& namadb, const QString& notran);
-    // A header took the number (once its record is written).
+    // A header took the number: written with the number's record when that is still
+    // held (after the return), else once the record is written.
     void markUsed(const SessionUser& session, const QString& namadb, const QString& notran);
 
   private:
     using Clock = std::chrono::steady_clock;
     using Issued = std::tuple<QString, QString, QString>; // session key, namadb, notran
-    enum class Record { Writing, Written, Lost };
+    enum class Record { Held, Writing, Written, Lost };
     struct Unused {
         Clock::time_point issued;
         Record record;
@@ -60,6 +67,8 @@ class IssuedNumbers {
     struct Queued {
         Issued number;
         QString userid;
+        Clock::time_point due;
+        bool taken = false; // by a header while held: the record is written as used
     };
 
     // HttpError 429 when the user drew kBurst numbers within kWindow; counts this one.
@@ -68,8 +77,8 @@ class IssuedNumbers {
     void admitUnused(const SessionUser& session, const QString& namadb);
     // The user's issue is over (refused, failed, or its record written or lost).
     void finish(const QString& userid);
-    // The writer thread: the queued records, one transaction each, until stopped and
-    // nothing is left.
+    // The writer thread: the queued records, one transaction each, once due or taken
+    // (at once when stopping), until stopped and nothing is left.
     void writeRecords();
 
     DbPool& pool_;

@@ -482,15 +482,22 @@ TEST_F(SaveTest, NumbersAreLimitedPerUser) {
 }
 
 // A number's record is written after the answer: a header posted at once is accepted
-// all the same and takes the number in the central database.
+// all the same, and the record is written as taken (the user's next number waits for
+// it, so it is there once that is answered).
 TEST_F(SaveTest, AHeaderPostedRightAfterItsNumberTakesIt) {
     Saver s = demo();
+    std::string taken;
     for (int i = 0; i < service::IssuedNumbers::kBurst; ++i) {
         const std::string notran = s.number();
         ASSERT_FALSE(notran.empty());
+        if (!taken.empty()) {
+            EXPECT_EQ(recordOf(taken), "Y DEMO") << taken;
+        }
         ASSERT_EQ(s.header(notran, "DEMO"), 200) << notran;
-        EXPECT_EQ(recordOf(notran), "Y DEMO") << notran;
+        taken = notran;
     }
+    svc.reset();
+    EXPECT_EQ(recordOf(taken), "Y DEMO") << taken;
 }
 
 // The numbers answered before a stop are recorded by the time the service has stopped,
@@ -561,7 +568,9 @@ TEST_F(SaveTest, UnusedNumbersAreCountedExactlyWhenAskedForAtOnce) {
                 << r.body.dump();
         }
         EXPECT_EQ(issued, left) << c.user;
-        if (!c.atOnce) EXPECT_EQ(replies[left].status, 429);
+        if (!c.atOnce) {
+            EXPECT_EQ(replies[left].status, 429);
+        }
     }
     svc.reset(); // every record written
     for (const char* user : {"DEMO", "KASIR"})
@@ -598,7 +607,9 @@ TEST_F(SaveTest, ANumberWhoseRecordIsRefusedStartsNoTransaction) {
     EXPECT_EQ(refused.body.value("error", ""),
               "malformed key: notran (" + next + " was not issued to this session)");
     EXPECT_EQ(s.header(third, "DEMO"), 200);
+    // a header posted long after its number takes the record written meanwhile
     EXPECT_EQ(s.header(first, "DEMO"), 200);
+    EXPECT_EQ(recordOf(first), "Y DEMO");
 }
 
 // Every value a save must refuse answers 400 naming its key; nothing is stored.
