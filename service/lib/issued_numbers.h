@@ -3,11 +3,21 @@
 // central database, so that a new header is accepted only under a number issued to its
 // own session, and limited per user (over all the user's sessions, ended ones included)
 // so that no loop of requests or of sign-ins can use up the year's sequence.
+// A number is answered as soon as the branch drew it; its record is written after it by
+// a thread of its own, so that the answer waits for no commit of the central database.
+// The record waits up to kHold for the header that takes the number (the entry window
+// posts it right after): it is then written already used, and neither request waits
+// for the central database. The process keeps the number meanwhile, and the next number
+// of the same user waits for that record, so that the limits count every number issued
+// before.
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <tuple>
 
 #include <QString>
@@ -25,34 +35,67 @@ class IssuedNumbers {
     // ...and at most kUnused numbers issued to the user for a branch in the last day
     // that no header took.
     static constexpr int kUnused = 20;
+    // How long a number's record waits for the header that takes it; a service killed
+    // meanwhile loses it (an untaken number then counts as never issued).
+    static constexpr std::chrono::milliseconds kHold{200};
 
-    explicit IssuedNumbers(DbPool& central) : pool_(central) {}
+    explicit IssuedNumbers(DbPool& central);
+    // Writes the records still waiting first: their numbers were answered.
+    ~IssuedNumbers();
 
-    // A number from `draw` (the branch's sequence), recorded as issued to the session,
-    // in one transaction of the central database: HttpError 429 when the session may not
-    // have another number now (nothing drawn then); what `draw` throws leaves nothing
-    // recorded.
+    // A number from `draw` (the branch's sequence), issued to the session: HttpError
+    // 429 when the session may not have another number now (nothing drawn then); what
+    // `draw` throws leaves nothing issued. The number's record is written in a
+    // transaction of its own after the return; when the central database refuses it,
+    // the number counts as never issued (a header under it is refused).
     QString issue(const SessionUser& session, const QString& namadb,
                   const std::function<QString()>& draw);
     // Issued to this session and not used by a header yet.
     bool available(const SessionUser& session, const QString& namadb, const QString& notran);
-    // A header took the number.
+    // A header took the number: written with the number's record when that is still
+    // held (after the return), else once the record is written.
     void markUsed(const SessionUser& session, const QString& namadb, const QString& notran);
 
   private:
     using Clock = std::chrono::steady_clock;
     using Issued = std::tuple<QString, QString, QString>; // session key, namadb, notran
+    enum class Record { Held, Writing, Written, Lost };
+    struct Unused {
+        Clock::time_point issued;
+        Record record;
+    };
+    struct Queued {
+        Issued number;
+        QString userid;
+        Clock::time_point due;
+        bool taken = false; // by a header while held: the record is written as used
+    };
 
     // HttpError 429 when the user drew kBurst numbers within kWindow; counts this one.
     void admitBurst(const QString& userid);
+    // HttpError 429 when the user holds kUnused numbers of the branch no header took.
+    void admitUnused(const SessionUser& session, const QString& namadb);
+    // The user's issue is over (refused, failed, or its record written or lost).
+    void finish(const QString& userid);
+    // The writer thread: the queued records, one transaction each, once due or taken
+    // (at once when stopping), until stopped and nothing is left.
+    void writeRecords();
 
     DbPool& pool_;
     std::mutex mutex_;
+    std::condition_variable changed_;                         // an issue finished
+    std::condition_variable queued_;                          // a record to write, or stop
     std::map<QString, std::deque<Clock::time_point>> recent_; // per user id
+    // Users with an issue under way, from its count until its record is written: the
+    // issues of one user run one after another.
+    std::set<QString> issuing_;
     // Numbers this process issued that no header took yet, so that a header need not
     // ask the central database; a number missing here (issued before a restart) is
     // looked up there.
-    std::map<Issued, Clock::time_point> unused_;
+    std::map<Issued, Unused> unused_;
+    std::deque<Queued> queue_;
+    bool stopping_ = false;
+    std::thread writer_;
 };
 
 } // namespace service

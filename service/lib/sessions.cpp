@@ -79,10 +79,9 @@ SessionUser Sessions::require(const QString& secret, const QString& nokant, bool
 
 SessionUser Sessions::check(const QString& key, const QString& nokant) {
     const QString ended = QStringLiteral("the session has ended: sign in again");
-    SessionUser user{key, {}};
-    QString refusal;
-    inTransaction(pool_, [&](Transaction& tr) {
-        refusal.clear();
+    // Read without a write transaction: most checks only find the session allowed.
+    core::db::Row r;
+    inReader(pool_, [&](Transaction& tr) {
         auto rows = tr.select(
             "select s.userid, datediff(second from s.terakhir to current_timestamp),"
             " u.stuser, u.signos, u.kunci,"
@@ -90,36 +89,49 @@ SessionUser Sessions::check(const QString& key, const QString& nokant) {
             ":nokant)"
             " from sesi s join pengguna u on u.userid = s.userid where s.idsesi = :key",
             {{"key", key}, {"nokant", nokant}});
-        if (rows.empty()) {
-            refusal = ended;
-            return;
-        }
-        const auto& r = rows.front();
-        user.userid = r[0].toText().trimmed();
-        const qint64 idle = r[1].toInt();
-        if (idle > idleSeconds_) {
-            end(tr, key);
-            refusal = ended;
-        } else if (r[2].toText().trimmed() != QLatin1String("1") ||
-                   r[4].toText().trimmed() == QLatin1String("Y")) {
-            end(tr, key);
-            refusal = QStringLiteral("user %1 is not active").arg(user.userid);
-        } else if (r[3].toText().trimmed() != QLatin1String("Y")) {
-            refusal = QStringLiteral("user %1 is not signed on").arg(user.userid);
-        } else if (r[5].toInt() == 0) {
-            refusal = QStringLiteral("user %1 has no access to office %2").arg(user.userid, nokant);
-        } else if (idle > kTouchSeconds) {
+        r = rows.empty() ? core::db::Row{} : rows.front();
+    });
+    if (r.empty()) throw forbidden(ended);
+    const SessionUser user{key, r[0].toText().trimmed()};
+    const qint64 idle = r[1].toInt();
+    if (idle > idleSeconds_) {
+        endIfStillDue(key);
+        throw forbidden(ended);
+    }
+    if (r[2].toText().trimmed() != QLatin1String("1") ||
+        r[4].toText().trimmed() == QLatin1String("Y")) {
+        endIfStillDue(key);
+        throw forbidden(QStringLiteral("user %1 is not active").arg(user.userid));
+    }
+    if (r[3].toText().trimmed() != QLatin1String("Y"))
+        throw forbidden(QStringLiteral("user %1 is not signed on").arg(user.userid));
+    if (r[5].toInt() == 0)
+        throw forbidden(
+            QStringLiteral("user %1 has no access to office %2").arg(user.userid, nokant));
+    if (idle > kTouchSeconds)
+        inTransaction(pool_, [&](Transaction& tr) {
+            // a session ended meanwhile stays ended: the update finds no row
             tr.execute("update sesi set terakhir = current_timestamp where idsesi = :key",
                        {{"key", key}});
-        }
-    });
-    if (!refusal.isEmpty()) throw forbidden(refusal);
+        });
     return user;
+}
+
+void Sessions::endIfStillDue(const QString& key) {
+    // The reader's view may be stale by now: the session is ended only when the reason
+    // still holds in the writer's own view (a session used meanwhile is not idle).
+    inTransaction(pool_, [&](Transaction& tr) {
+        tr.execute("delete from sesi s where s.idsesi = :key and"
+                   " (datediff(second from s.terakhir to current_timestamp) > :idle"
+                   " or exists (select 1 from pengguna u where u.userid = s.userid"
+                   " and (u.stuser <> '1' or u.kunci = 'Y')))",
+                   {{"key", key}, {"idle", idleSeconds_}});
+    });
 }
 
 bool Sessions::alive(const QString& key) {
     bool open = false;
-    inTransaction(pool_, [&](Transaction& tr) {
+    inReader(pool_, [&](Transaction& tr) {
         open = !tr.select("select 1 from sesi s join pengguna u on u.userid = s.userid"
                           " where s.idsesi = :key and u.stuser = '1' and u.kunci = 'T'"
                           " and u.signos = 'Y'"

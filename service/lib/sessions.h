@@ -51,6 +51,11 @@ class Sessions {
     };
 
     void end(core::db::Transaction& tr, const QString& key);
+    // Ends the session in a write transaction of its own when it is still idle for too
+    // long or its user still inactive or locked.
+    void endIfStillDue(const QString& key);
+    // Reads the session in the shared read transaction; writes only to end it or to
+    // stamp its last use.
     SessionUser check(const QString& key, const QString& nokant);
 
     DbPool& pool_;

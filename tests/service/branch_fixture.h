@@ -165,6 +165,17 @@ class BranchTest : public ServiceTest {
         tr.commit();
     }
 
+    // The rows of one query of the central database, read outside the service.
+    std::vector<core::db::Row>
+    centralRows(const QString& text,
+                const std::vector<std::pair<QString, core::db::Value>>& params = {}) {
+        core::db::Database db(config.central, sysdba());
+        core::db::Transaction tr(db);
+        auto rows = tr.select(text, params);
+        tr.commit();
+        return rows;
+    }
+
     // Runs one statement on the branch database outside the service.
     std::vector<core::db::Row>
     sql(const QString& text, const std::vector<std::pair<QString, core::db::Value>>& params = {}) {

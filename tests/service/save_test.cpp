@@ -37,6 +37,21 @@ class SaveTest : public BranchTest {
     size_t pendingForAuthorisation() {
         return sql(kPendingForAuthorisation, {{"idinpt", "DEMO"}}).size();
     }
+    // The number after `notran` in the branch's sequence.
+    static std::string nextNumber(const std::string& notran) {
+        EXPECT_EQ(notran.size(), 15u);
+        return notran.substr(0, 10) + QString::number(std::stoi(notran.substr(10)) + 1)
+                                          .rightJustified(5, '0')
+                                          .toStdString();
+    }
+    // "DIPAKAI USERID" of the number's record in the central database.
+    std::string recordOf(const std::string& notran) {
+        auto rows = centralRows("select dipakai, userid from notran_terbit where notran = :notran",
+                                {{"notran", QString::fromStdString(notran)}});
+        return (rows.size() == 1 ? rows[0][0].toText() + " " + rows[0][1].toText().trimmed()
+                                 : QString("%1 rows").arg(rows.size()))
+            .toStdString();
+    }
 };
 
 // The service program on the test's data folder; its port.
@@ -519,6 +534,137 @@ TEST_F(SaveTest, NumbersAreLimitedPerUser) {
     EXPECT_EQ(used.status, 409);
     EXPECT_NE(used.body.value("error", "").find("Nomor transaksi habis"), std::string::npos)
         << used.body.dump();
+}
+
+// A number's record is written after the answer: a header posted at once is accepted
+// all the same, and the record is written as taken (the user's next number waits for
+// it, so it is there once that is answered).
+TEST_F(SaveTest, AHeaderPostedRightAfterItsNumberTakesIt) {
+    Saver s = demo();
+    std::string taken;
+    for (int i = 0; i < service::IssuedNumbers::kBurst; ++i) {
+        const std::string notran = s.number();
+        ASSERT_FALSE(notran.empty());
+        if (!taken.empty()) {
+            EXPECT_EQ(recordOf(taken), "Y DEMO") << taken;
+        }
+        ASSERT_EQ(s.header(notran, "DEMO"), 200) << notran;
+        taken = notran;
+    }
+    svc.reset();
+    EXPECT_EQ(recordOf(taken), "Y DEMO") << taken;
+}
+
+// The numbers answered before a stop are recorded by the time the service has stopped,
+// also those whose records still wait for the central database then.
+TEST_F(SaveTest, NumbersAnsweredBeforeAStopAreRecordedByIt) {
+    Saver s = demo();
+    const std::string next = nextNumber(s.number());
+    // A transaction of another process holds the next number's row: its record waits
+    // for it, and any other record waits behind.
+    core::db::Database db(config.central, sysdba());
+    core::db::Transaction holding(db);
+    holding.execute(
+        "insert into notran_terbit (namadb, notran, idsesi, userid, waktu)"
+        " values (:namadb, :notran, :key, 'BUDI', current_timestamp)",
+        {{"namadb", kBranch}, {"notran", QString::fromStdString(next)}, {"key", QString(64, 'f')}});
+    ASSERT_EQ(s.number(), next); // answered all the same
+    auto kasirClient = newClient("KASIR");
+    const std::string behind = Saver(*kasirClient, kBranch).number();
+    ASSERT_FALSE(behind.empty());
+    std::thread stopping([&] { svc.reset(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the stop under way
+    holding.rollback();
+    stopping.join();
+    EXPECT_EQ(recordOf(next), "T DEMO");
+    EXPECT_EQ(recordOf(behind), "T KASIR");
+}
+
+// The unused numbers of a user are counted exactly, also when the requests come back to
+// back or all at once (each count sees the records of the numbers issued before it).
+TEST_F(SaveTest, UnusedNumbersAreCountedExactlyWhenAskedForAtOnce) {
+    struct Case {
+        const char* user;
+        bool atOnce;
+    };
+    const int left = 3;
+    auto kasir = newClient("KASIR");
+    for (const Case c : {Case{"DEMO", false}, Case{"KASIR", true}}) {
+        Client* own = std::string(c.user) == "DEMO" ? client.get() : kasir.get();
+        for (int i = 0; i < service::IssuedNumbers::kUnused - left; ++i)
+            central("insert into notran_terbit (namadb, notran, idsesi, userid, waktu)"
+                    " values (:namadb, :notran, :key, :userid, current_timestamp)",
+                    {{"namadb", kBranch},
+                     {"notran", QString("%1%2").arg(c.user).arg(i)},
+                     {"key", QString(64, 'e')},
+                     {"userid", c.user}});
+        std::vector<Reply> replies(service::IssuedNumbers::kBurst);
+        auto ask = [&](size_t i) {
+            Client mine(svc->port());
+            mine.session = own->session;
+            replies[i] = Saver(mine, kBranch).call("/notran.php", {});
+        };
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < replies.size(); ++i)
+            if (c.atOnce)
+                threads.emplace_back(ask, i);
+            else
+                ask(i);
+        for (auto& t : threads)
+            t.join();
+        int issued = 0;
+        for (const Reply& r : replies) {
+            if (r.status == 200) {
+                ++issued;
+                continue;
+            }
+            EXPECT_EQ(r.status, 429) << c.user;
+            EXPECT_NE(r.body.value("error", "").find("not used yet"), std::string::npos)
+                << r.body.dump();
+        }
+        EXPECT_EQ(issued, left) << c.user;
+        if (!c.atOnce) {
+            EXPECT_EQ(replies[left].status, 429);
+        }
+    }
+    svc.reset(); // every record written
+    for (const char* user : {"DEMO", "KASIR"})
+        EXPECT_EQ(centralRows("select count(*) from notran_terbit where userid = :userid"
+                              " and dipakai = 'T'",
+                              {{"userid", user}})[0][0]
+                      .toInt(),
+                  service::IssuedNumbers::kUnused)
+            << user;
+}
+
+// A number whose record the central database refuses was never issued: a header under
+// it is refused as any number not issued, and the user's next numbers are not held up.
+TEST_F(SaveTest, ANumberWhoseRecordIsRefusedStartsNoTransaction) {
+    Saver s = demo();
+    const std::string first = s.number();
+    // the next number of the branch's sequence is on record already (another session's)
+    const std::string next = nextNumber(first);
+    central(
+        "insert into notran_terbit (namadb, notran, idsesi, userid, waktu, dipakai)"
+        " values (:namadb, :notran, :key, 'KASIR', current_timestamp, 'Y')",
+        {{"namadb", kBranch}, {"notran", QString::fromStdString(next)}, {"key", QString(64, 'f')}});
+    ASSERT_EQ(s.number(), next);
+    const std::string third = s.number(); // waits for the refused record
+    ASSERT_FALSE(third.empty());
+    Reply refused = s.call("/inp_trans/post_mast.php", {{"notran", next},
+                                                        {"norefs", ""},
+                                                        {"tglbyr", "03/26/2024"},
+                                                        {"iddesa", "D00001"},
+                                                        {"idmajelis", "M0000001"},
+                                                        {"kdtelr", "T0000001"},
+                                                        {"idinpt", "DEMO"}});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body.value("error", ""),
+              "malformed key: notran (" + next + " was not issued to this session)");
+    EXPECT_EQ(s.header(third, "DEMO"), 200);
+    // a header posted long after its number takes the record written meanwhile
+    EXPECT_EQ(s.header(first, "DEMO"), 200);
+    EXPECT_EQ(recordOf(first), "Y DEMO");
 }
 
 // Every value a save must refuse answers 400 naming its key; nothing is stored.

@@ -152,6 +152,67 @@ TEST_F(SessionTest, SessionEndsWithResetAndIdleTime) {
     EXPECT_EQ(Saver(*client, kBranch).call("/inp_trans/set_desa.php", {}).status, 403);
 }
 
+// Each reason to refuse a session, found by the check against the central database
+// (a session not seen by this service before): the same refusal at every request, the
+// session ended for the reasons that end it and kept for the others.
+TEST_F(SessionTest, EachRefusalOfTheCentralCheck) {
+    struct Case {
+        const char* reason;
+        const char* change; // on KASIR
+        const char* undo;
+        const char* refusal;
+        bool ends;
+    };
+    const char* const ended = "the session has ended: sign in again";
+    const Case cases[] = {
+        {"idle", "update sesi set terakhir = terakhir - 1 where userid = 'KASIR'", "", ended, true},
+        {"inactive", "update pengguna set stuser = '0' where userid = 'KASIR'",
+         "update pengguna set stuser = '1' where userid = 'KASIR'", "user KASIR is not active",
+         true},
+        {"locked", "update pengguna set kunci = 'Y' where userid = 'KASIR'",
+         "update pengguna set kunci = 'T' where userid = 'KASIR'", "user KASIR is not active",
+         true},
+        {"not signed on", "update pengguna set signos = 'T' where userid = 'KASIR'", "",
+         "user KASIR is not signed on", false},
+        {"no office access", "delete from akses_kantor where userid = 'KASIR' and nokant = '0001'",
+         "insert into akses_kantor (userid, nokant) values ('KASIR', '0001')",
+         "user KASIR has no access to office 0001", false},
+    };
+    for (const Case& c : cases) {
+        auto kasir = newClient("KASIR");
+        const QString key = service::Sessions::keyOf(QString::fromStdString(kasir->session));
+        central(c.change);
+        for (int i = 0; i < 2; ++i) {
+            Reply r = Saver(*kasir, kBranch).call("/inp_trans/set_desa.php", {});
+            EXPECT_EQ(r.status, 403) << c.reason;
+            // once ended, the session is unknown
+            EXPECT_EQ(r.body.value("error", ""), i > 0 && c.ends ? ended : c.refusal) << c.reason;
+        }
+        EXPECT_EQ(centralRows("select 1 from sesi where idsesi = :key", {{"key", key}}).size(),
+                  c.ends ? 0u : 1u)
+            << c.reason;
+        if (*c.undo) central(c.undo);
+        ASSERT_EQ(kasir->signOn("KASIR", "T").status, 200) << c.reason;
+    }
+}
+
+// The last use of a session is written by the check once it is due.
+TEST_F(SessionTest, LastUseIsStampedWhenDue) {
+    auto kasir = newClient("KASIR");
+    const QString key = service::Sessions::keyOf(QString::fromStdString(kasir->session));
+    auto idle = [&] {
+        return centralRows("select datediff(second from terakhir to current_timestamp) from sesi"
+                           " where idsesi = :key",
+                           {{"key", key}})
+            .at(0)[0]
+            .toInt();
+    };
+    central("update sesi set terakhir = terakhir - 0.01 where idsesi = :key", {{"key", key}});
+    ASSERT_GT(idle(), 600);
+    EXPECT_EQ(Saver(*kasir, kBranch).call("/inp_trans/set_desa.php", {}).status, 200);
+    EXPECT_LT(idle(), 600);
+}
+
 // A loop of sign-ins keeps only the user's newest sessions; the oldest ones end.
 TEST_F(SessionTest, ALoopOfSignInsKeepsOnlyTheNewestSessions) {
     std::vector<std::unique_ptr<Client>> desks;
