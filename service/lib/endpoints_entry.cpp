@@ -1,7 +1,6 @@
 // Transaction entry: lookups, the member rows, the list of pending transactions, the
 // day closing and the requests of a save (number, header, lines, completion,
 // deletions). A save is held by the session that posted its header (save_locks.h).
-#include <future>
 
 #include "entry_store.h"
 #include "http_error.h"
@@ -215,7 +214,7 @@ json postMast(Context& c) {
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     if (idinpt.isEmpty()) throw badRequest(QStringLiteral("malformed key: idinpt (empty)"));
     requireSessionUser(c, idinpt);
-    std::future<void> marking; // the number taken, written beside the header's commit
+    bool newHeader = false;
     std::shared_ptr<OpenSave> save;
     SaveGroup group;
     json answer = storing(c, notran, [&](Transaction& tr, const Branch& branch) {
@@ -258,13 +257,12 @@ json postMast(Context& c) {
                        values);
         }
         group = SaveGroup::read(tr, c.pool(branch).saveGroups(), idmajelis, notran, exists);
-        if (!exists && !marking.valid())
-            marking = std::async(std::launch::async,
-                                 [&numbers = c.numbers, user = c.user(), namadb = branch.namadb,
-                                  notran] { numbers.markUsed(user, namadb, notran); });
+        newHeader = !exists;
         return json{{"NOTRAN", text(notran)}};
     });
-    if (marking.valid()) marking.get();
+    // Once the header is committed: a header run again (a lock conflict, a failed
+    // commit) still finds its number unused.
+    if (newHeader) c.numbers.markUsed(c.user(), c.branch().namadb, notran);
     std::lock_guard lock(save->mutex());
     save->setGroup(std::move(group));
     if (save->mayWriteAhead()) {

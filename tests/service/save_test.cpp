@@ -287,6 +287,31 @@ TEST_F(SaveTest, LinesWrittenAheadEndWithTheSave) {
     EXPECT_EQ(storedLines(paused), 3);
 }
 
+// A header whose commit fails (here once, through a commit trigger) is answered 500;
+// sent again, it is stored under the same number, which it had not used yet.
+TEST_F(SaveTest, AHeaderWhoseCommitFailedTakesItsNumberWhenSentAgain) {
+    exec("create exception e_commit_once 'the header commit fails once'");
+    exec("create sequence g_commit_once");
+    exec("create trigger tra_mast_inserted for tra_mast after insert as"
+         " begin rdb$set_context('USER_TRANSACTION', 'HEADER', '1'); end");
+    exec("create trigger commit_once on transaction commit as begin"
+         " if (rdb$get_context('USER_TRANSACTION', 'HEADER') = '1') then"
+         " if (gen_id(g_commit_once, 1) = 1) then exception e_commit_once; end");
+    // on attachments opened from now on
+    const std::string session = client->session;
+    svc->stop();
+    start();
+    client->session = session;
+    Saver s = demo();
+    const std::string notran = s.number();
+    EXPECT_EQ(s.header(notran, "DEMO"), 500);
+    EXPECT_TRUE(sql("select 1 from tra_mast").empty());
+    ASSERT_EQ(s.header(notran, "DEMO"), 200);
+    ASSERT_EQ(s.clearLines(notran), 200);
+    ASSERT_EQ(s.line(notran, {"1", "0000000001", ""}), 200);
+    EXPECT_EQ(s.complete(notran, 1), 200);
+}
+
 // A header sent again within a save naming another group: the lines of the first group
 // no longer fit.
 TEST_F(SaveTest, HeaderOfAnotherGroupRefusesTheEarlierLines) {
