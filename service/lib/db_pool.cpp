@@ -70,10 +70,30 @@ void DbPool::dropIdle() {
 }
 
 void DbPool::release(std::unique_ptr<Attachment> attachment) {
+    attachment->idleSince = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     if (idle_.size() < maxIdle_) idle_.push_back(std::move(attachment));
     lock.unlock();
     // one too many: closed here, outside the lock
+}
+
+void DbPool::closeIdle(std::chrono::steady_clock::time_point now) {
+    std::vector<std::unique_ptr<Attachment>> closing;
+    {
+        std::lock_guard lock(mutex_);
+        // taken from the back: the front is the one used longest ago
+        auto kept = idle_.begin();
+        while (kept != idle_.end() && idle_.end() - kept > std::ptrdiff_t(kKeepIdle) &&
+               now - (*kept)->idleSince >= kIdleClose)
+            closing.push_back(std::move(*kept++));
+        idle_.erase(idle_.begin(), kept);
+    }
+    // closed here, outside the lock
+}
+
+size_t DbPool::idleCount() {
+    std::lock_guard lock(mutex_);
+    return idle_.size();
 }
 
 TimedCache<DbPool::List>& DbPool::list(const std::string& name) {
@@ -139,6 +159,30 @@ void inReader(DbPool& pool, const std::function<void(Transaction&)>& work) {
         throw;
     }
     pool.dropIdle();
+}
+
+DbPools::DbPools(QStringList params) : params_(std::move(params)) {
+    sweeper_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        while (!stop_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_; })) {
+            std::vector<DbPool*> pools;
+            for (auto& [name, pool] : pools_)
+                pools.push_back(pool.get());
+            lock.unlock();
+            for (DbPool* pool : pools)
+                pool->closeIdle(std::chrono::steady_clock::now());
+            lock.lock();
+        }
+    });
+}
+
+DbPools::~DbPools() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    sweeper_.join();
 }
 
 DbPool& DbPools::get(const QString& name) {

@@ -6,10 +6,12 @@
 // Pooled attachments keep their prepared statements (one per SQL text) and a
 // read-only read-committed transaction that the reads of later requests share.
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QString>
@@ -38,12 +40,19 @@ class DbPool {
            std::chrono::milliseconds statementAge = kStatementAge);
     ~DbPool();
 
+    // Idle attachments beyond kKeepIdle are closed once idle this long: with the
+    // embedded engine every attachment keeps pages of its own, and each one kept is
+    // one more to ask for them when another attachment changes them.
+    static constexpr std::chrono::seconds kIdleClose{3};
+    static constexpr size_t kKeepIdle = 2;
+
     // An attachment and the transaction of its reads (destroyed first).
     struct Attachment {
         std::unique_ptr<core::db::Database> db;
         std::unique_ptr<core::db::Transaction> reader;
         std::chrono::steady_clock::time_point readerStarted;
         std::chrono::steady_clock::time_point statementsKept;
+        std::chrono::steady_clock::time_point idleSince;
     };
 
     class Lease {
@@ -72,6 +81,9 @@ class DbPool {
     Lease acquire(bool fresh = false);
     // Closes the idle attachments (after one of them turned out dead).
     void dropIdle();
+    // Closes the attachments idle for kIdleClose at `now`, but the kKeepIdle used last.
+    void closeIdle(std::chrono::steady_clock::time_point now);
+    size_t idleCount();
     const QString& name() const { return name_; }
 
     // A list read from this database that changes rarely (villages, field officers),
@@ -114,16 +126,21 @@ void inTransaction(DbPool& pool, const std::function<void(core::db::Transaction&
 // gone away meanwhile) runs the work once more on a new one.
 void inReader(DbPool& pool, const std::function<void(core::db::Transaction&)>& work);
 
-// One pool per database name, created on first use.
+// One pool per database name, created on first use; a thread of its own closes the
+// attachments left idle (DbPool::closeIdle) every second.
 class DbPools {
   public:
-    explicit DbPools(QStringList params) : params_(std::move(params)) {}
+    explicit DbPools(QStringList params);
+    ~DbPools();
     DbPool& get(const QString& name);
 
   private:
     QStringList params_;
     std::mutex mutex_;
     std::map<QString, std::unique_ptr<DbPool>> pools_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread sweeper_;
 };
 
 bool isLockConflict(const core::db::DbError& error);

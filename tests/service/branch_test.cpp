@@ -364,6 +364,27 @@ TEST_F(BranchTest, KeptStatementsFollowASchemaChange) {
     EXPECT_EQ(version(), 2);
 }
 
+// Attachments left idle are closed after DbPool::kIdleClose, all but the kKeepIdle used
+// last, which serve the next requests.
+TEST_F(BranchTest, IdleAttachmentsAreClosedButTheLastUsed) {
+    service::DbPool pool(dir.path() + "/" + kBranch, config.databaseParams());
+    {
+        std::vector<service::DbPool::Lease> leases;
+        for (int i = 0; i < 5; ++i)
+            leases.push_back(pool.acquire());
+    }
+    ASSERT_EQ(pool.idleCount(), 5u);
+    const auto now = std::chrono::steady_clock::now();
+    pool.closeIdle(now);
+    EXPECT_EQ(pool.idleCount(), 5u);
+    pool.closeIdle(now + service::DbPool::kIdleClose);
+    EXPECT_EQ(pool.idleCount(), service::DbPool::kKeepIdle);
+    auto lease = pool.acquire();
+    EXPECT_TRUE(lease.reused());
+    core::db::Transaction tr(lease.db());
+    EXPECT_EQ(tr.select("select count(*) from desa")[0][0].toInt(), 2);
+}
+
 // A branch database without all the change triggers (an older file) keeps no member rows:
 // a change no trigger marks shows all the same.
 TEST_F(BranchTest, WithoutTheChangeTriggersEveryReadIsFresh) {
