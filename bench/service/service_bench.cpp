@@ -605,28 +605,35 @@ int main(int argc, char** argv) {
         };
         // The service hands out at most 5 transaction numbers in 10 s to a user.
         std::this_thread::sleep_until(savesStarted + std::chrono::milliseconds(10500));
-        const auto t0 = Clock::now();
-        const std::string notran = json::parse(core::httpGet(url("/notran.php", {}))).at("ONOTRAN");
+        // Timed: the requests only (the benchmark's own building of the addresses is not).
+        const QString numberUrl = url("/notran.php", {});
+        auto t0 = Clock::now();
+        const std::string notran = json::parse(core::httpGet(numberUrl)).at("ONOTRAN");
+        double saveSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
         std::vector<QString> saveUrls;
         for (const auto& [path, pairs] : saveRequests(notran))
             saveUrls.push_back(url(path, pairs));
-        clientSeconds(saveUrls);
-        const double saveSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        saveSeconds += clientSeconds(saveUrls);
         numbers.push_back(notran);
         if (QFile::exists("/usr/sbin/nginx")) {
             const std::string office = httplib::Client("127.0.0.1", port)
                                            .Get(target("/login/lis_kantor.php", {}).c_str())
                                            ->body;
             Nginx nginx({{"office.json", office}});
-            const std::vector<QString> nginxUrls(
-                saveUrls.size() + 1,
-                QStringLiteral("http://127.0.0.1:%1/office.json").arg(nginx.port()));
+            // The same requests (the same query strings, which nginx ignores), to a file.
+            std::vector<QString> nginxUrls;
+            const QString file =
+                QStringLiteral("http://127.0.0.1:%1/office.json").arg(nginx.port());
+            nginxUrls.push_back(file + numberUrl.mid(numberUrl.indexOf('?')));
+            for (const QString& u : saveUrls)
+                nginxUrls.push_back(file + u.mid(u.indexOf('?')));
             const double nginxSeconds = clientSeconds(nginxUrls);
             std::printf(
-                "%-44s %zu requests: service %.0f ms | nginx %.1f ms (same count, "
-                "same client)\n",
+                "%-44s %zu requests: service %.1f ms | nginx %.1f ms (same requests, "
+                "same client) | ratio x%.1f\n",
                 ("save of " + std::to_string(rows.size()) + " lines, core web client").c_str(),
-                saveUrls.size() + 1, saveSeconds * 1000, nginxSeconds * 1000);
+                saveUrls.size() + 1, saveSeconds * 1000, nginxSeconds * 1000,
+                saveSeconds / nginxSeconds);
         }
         // The same transaction saved again (a change of a pending one): for profiling the
         // requests of a save without the limit on new numbers.
