@@ -17,17 +17,21 @@ class Saver {
         return client_.get(path, pairs);
     }
     std::string number() { return call("/notran.php", {}).body.value("ONOTRAN", ""); }
-    int header(const std::string& notran, const std::string& user,
-               const std::string& norefs = "REF-1", const std::string& tglbyr = "03/26/2024",
-               const std::string& idmajelis = "M0000001") {
+    Reply postHeader(const std::string& notran, const std::string& user,
+                     const std::string& norefs = "REF-1", const std::string& tglbyr = "03/26/2024",
+                     const std::string& idmajelis = "M0000001") {
         return call("/inp_trans/post_mast.php", {{"notran", notran},
                                                  {"norefs", norefs},
                                                  {"tglbyr", tglbyr},
                                                  {"iddesa", "D00001"},
                                                  {"idmajelis", idmajelis},
                                                  {"kdtelr", "T0000001"},
-                                                 {"idinpt", user}})
-            .status;
+                                                 {"idinpt", user}});
+    }
+    int header(const std::string& notran, const std::string& user,
+               const std::string& norefs = "REF-1", const std::string& tglbyr = "03/26/2024",
+               const std::string& idmajelis = "M0000001") {
+        return postHeader(notran, user, norefs, tglbyr, idmajelis).status;
     }
     int clearLines(const std::string& notran) {
         return call("/inp_trans/del_detl.php", {{"notran", notran}}).status;

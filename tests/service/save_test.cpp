@@ -410,13 +410,7 @@ TEST_F(SaveTest, ConcurrentSavesOfOneTransactionNeverMix) {
     Saver a(*first, kBranch), b(*second, kBranch);
     ASSERT_EQ(a.header(notran, "DEMO"), 200);
     ASSERT_EQ(a.clearLines(notran), 200);
-    Reply refused = b.call("/inp_trans/post_mast.php", {{"notran", notran},
-                                                        {"norefs", ""},
-                                                        {"tglbyr", "03/26/2024"},
-                                                        {"iddesa", "D00001"},
-                                                        {"idmajelis", "M0000001"},
-                                                        {"kdtelr", "T0000001"},
-                                                        {"idinpt", "DEMO"}});
+    Reply refused = b.postHeader(notran, "DEMO", "");
     EXPECT_EQ(refused.status, 409);
     EXPECT_EQ(refused.body["error"], "transaction " + notran + " is being saved by DEMO");
     EXPECT_EQ(b.clearLines(notran), 409);
@@ -676,13 +670,7 @@ TEST_F(SaveTest, ANumberWhoseRecordIsRefusedStartsNoTransaction) {
     ASSERT_EQ(s.number(), next);
     const std::string third = s.number(); // waits for the refused record
     ASSERT_FALSE(third.empty());
-    Reply refused = s.call("/inp_trans/post_mast.php", {{"notran", next},
-                                                        {"norefs", ""},
-                                                        {"tglbyr", "03/26/2024"},
-                                                        {"iddesa", "D00001"},
-                                                        {"idmajelis", "M0000001"},
-                                                        {"kdtelr", "T0000001"},
-                                                        {"idinpt", "DEMO"}});
+    Reply refused = s.postHeader(next, "DEMO", "");
     EXPECT_EQ(refused.status, 400);
     EXPECT_EQ(refused.body.value("error", ""),
               "malformed key: notran (" + next + " was not issued to this session)");
