@@ -13,7 +13,10 @@
 // the group is read, in the same transaction. A change the read misses commits after it;
 // its transaction was still active then, so it is numbered above F, and its change row
 // shows from its commit on: counted again with the same F, the count is larger. Rows are
-// never deleted from the table, so for the same F the count only grows.
+// never deleted from the table, so for the same F the count only grows. This needs the
+// read to see every transaction up to F: a read-committed read does, a snapshot begun
+// before F was looked up may not, so only what a read-committed transaction read is kept
+// (a snapshot uses a kept value: its count shows every change the value misses).
 #include <chrono>
 #include <functional>
 #include <map>
@@ -59,7 +62,7 @@ template <typename Value> class ChangeCache {
         std::optional<ChangeWatch::Stamp> stamp; // what the value was read under
     };
     // The value for `key`: the kept one while unchanged, else what `read` returns in
-    // `tr` (a read-committed transaction), then kept.
+    // `tr`, then kept when `tr` is read-committed.
     Read get(core::db::Transaction& tr, const std::string& key,
              const std::function<Value()>& read) {
         const std::optional<ChangeWatch::Stamp> stamp = watch_.stamp(tr);
@@ -70,6 +73,10 @@ template <typename Value> class ChangeCache {
             if (found != kept_.end() && found->second.stamp == stamp) return found->second;
         }
         Read fresh{read(), stamp};
+        // A snapshot older than the floor's look may miss what a transaction numbered up
+        // to the floor committed after it began: what it read is not kept.
+        if (tr.options().isolation != core::db::TransactionOptions::Isolation::ReadCommitted)
+            return fresh;
         std::lock_guard lock(mutex_);
         if (kept_.size() >= kKept && !kept_.count(key)) kept_.clear();
         kept_[key] = fresh;

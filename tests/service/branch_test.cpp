@@ -399,6 +399,46 @@ TEST_F(BranchTest, WithoutTheChangeTriggersEveryReadIsFresh) {
 }
 
 // A database that fails answers 500 with a short message; the details go to the log.
+// A desktop's change committed after a save's snapshot began, by a transaction numbered
+// below the change log's floor when the floor is looked up: the snapshot cannot see the
+// change, so what it reads must not serve later reads, which see it.
+TEST_F(BranchTest, WhatASnapshotCouldNotSeeIsNotKept) {
+    using core::db::Transaction;
+    using core::db::TransactionOptions;
+    service::DbPool pool(dir.path() + "/" + kBranch, config.databaseParams());
+    auto salcnt = [&](Transaction& tr) {
+        return service::SaveGroup::read(tr, pool.saveGroups(), "M0000001", "", false)
+            .members->at("0000000001")
+            .at(0)
+            .salcnt;
+    };
+    core::db::Database desktop(dir.path() + "/" + kBranch, sysdba());
+    Transaction change(desktop);
+    change.start();
+    change.execute("update pyd_saldo set salcnt = 2 where nompyd = '000000000001'");
+    auto lease = pool.acquire();
+    {
+        Transaction snapshot(lease.db());
+        snapshot.start();
+        change.commit();
+        {
+            // the engine's oldest active transaction, looked at once on this attachment
+            // (so that the floor's own look finds it up to date)
+            Transaction look(lease.db(), TransactionOptions::readOnlyReadCommitted());
+            look.select("select mon$oldest_active from mon$database");
+        }
+        EXPECT_EQ(salcnt(snapshot), 3);
+        snapshot.commit();
+    }
+    for (auto isolation :
+         {TransactionOptions::Isolation::ReadCommitted, TransactionOptions::Isolation::Snapshot}) {
+        Transaction later(lease.db(), TransactionOptions{isolation});
+        later.start();
+        EXPECT_EQ(salcnt(later), 2);
+        later.commit();
+    }
+}
+
 TEST_F(BranchTest, DatabaseErrorIsA500) {
     ASSERT_TRUE(QFile::remove(dir.path() + "/" + kClosedBranch));
     Reply r = branchGet("/login/set_tanggal.php", {}, kClosedBranch);
