@@ -261,8 +261,14 @@ json postMast(Context& c) {
         return json{{"NOTRAN", text(notran)}};
     });
     // Once the header is committed: a header run again (a lock conflict, a failed
-    // commit) still finds its number unused.
-    if (newHeader) c.numbers.markUsed(c.user(), c.branch().namadb, notran);
+    // commit) still finds its number unused. The header stands even when the mark
+    // cannot be written; the number then counts as unused for a day.
+    if (newHeader) {
+        try {
+            c.numbers.markUsed(c.user(), c.branch().namadb, notran);
+        } catch (const core::db::DbError&) {
+        }
+    }
     std::lock_guard lock(save->mutex());
     save->setGroup(std::move(group));
     if (save->mayWriteAhead()) {
