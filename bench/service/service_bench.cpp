@@ -8,8 +8,10 @@
 //   - beside nginx: requests/s and p99 of the office list and of the group's list;
 //   - an office-list request while 16 clients send their header one line every 5 s and
 //     200 connections sit idle; resident memory while 4 clients send a header with no end;
-//   - one save sent through the core web client against as many requests to nginx;
-//   - with --resaves N: that save sent N times more (a change of the pending transaction).
+//   - one save sent through the core web client against the same requests to nginx, each
+//     after the same pause; then that save sent again (a change of the pending
+//     transaction) 5 times, or --resaves N times with where its time goes, each time
+//     against the same requests to nginx.
 //
 //   wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5] [--resaves 0]
 // DIR holds demo data (wivsar-demodata --size demo|bench --out DIR); when it holds no
@@ -597,14 +599,33 @@ int main(int argc, char** argv) {
                     ("save of " + std::to_string(rows.size()) + " members").c_str(), median(times),
                     *std::min_element(times.begin(), times.end()));
 
-        // One save through the core web client, then as many requests to nginx.
+        // One save through the core web client against the same requests to nginx, each
+        // after the same pause (the first requests after a pause are slower everywhere);
+        // then the same save sent again, warm, against nginx likewise.
         core::setSessionSecret(QString::fromStdString(session));
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
         auto url = [&](const std::string& path, const Pairs& pairs) {
             return base + QString::fromStdString(target(path, pairs));
         };
+        const std::string office = httplib::Client("127.0.0.1", port)
+                                       .Get(target("/login/lis_kantor.php", {}).c_str())
+                                       ->body;
+        std::unique_ptr<Nginx> nginx;
+        if (QFile::exists("/usr/sbin/nginx"))
+            nginx = std::make_unique<Nginx>(
+                std::vector<std::pair<std::string, std::string>>{{"office.json", office}});
+        // The same requests (the same query strings, which nginx ignores), to a file.
+        auto toNginx = [&](const std::vector<QString>& urls) {
+            std::vector<QString> same;
+            const QString file =
+                QStringLiteral("http://127.0.0.1:%1/office.json").arg(nginx->port());
+            for (const QString& u : urls)
+                same.push_back(file + u.mid(u.indexOf('?')));
+            return same;
+        };
+        const auto pause = std::chrono::milliseconds(10500);
         // The service hands out at most 5 transaction numbers in 10 s to a user.
-        std::this_thread::sleep_until(savesStarted + std::chrono::milliseconds(10500));
+        std::this_thread::sleep_until(savesStarted + pause);
         // Timed: the requests only (the benchmark's own building of the addresses is not).
         const QString numberUrl = url("/notran.php", {});
         auto t0 = Clock::now();
@@ -615,54 +636,52 @@ int main(int argc, char** argv) {
             saveUrls.push_back(url(path, pairs));
         saveSeconds += clientSeconds(saveUrls);
         numbers.push_back(notran);
-        if (QFile::exists("/usr/sbin/nginx")) {
-            const std::string office = httplib::Client("127.0.0.1", port)
-                                           .Get(target("/login/lis_kantor.php", {}).c_str())
-                                           ->body;
-            Nginx nginx({{"office.json", office}});
-            // The same requests (the same query strings, which nginx ignores), to a file.
-            std::vector<QString> nginxUrls;
-            const QString file =
-                QStringLiteral("http://127.0.0.1:%1/office.json").arg(nginx.port());
-            nginxUrls.push_back(file + numberUrl.mid(numberUrl.indexOf('?')));
-            for (const QString& u : saveUrls)
-                nginxUrls.push_back(file + u.mid(u.indexOf('?')));
+        std::vector<QString> allUrls{numberUrl};
+        allUrls.insert(allUrls.end(), saveUrls.begin(), saveUrls.end());
+        const std::string title =
+            "save of " + std::to_string(rows.size()) + " lines, core web client";
+        if (nginx) {
+            const std::vector<QString> nginxUrls = toNginx(allUrls);
+            std::this_thread::sleep_for(pause);
             const double nginxSeconds = clientSeconds(nginxUrls);
-            std::printf(
-                "%-44s %zu requests: service %.1f ms | nginx %.1f ms (same requests, "
-                "same client) | ratio x%.1f\n",
-                ("save of " + std::to_string(rows.size()) + " lines, core web client").c_str(),
-                saveUrls.size() + 1, saveSeconds * 1000, nginxSeconds * 1000,
-                saveSeconds / nginxSeconds);
+            std::printf("%-44s %zu requests after a %.1f s pause: service %.1f ms | nginx %.1f ms"
+                        " (same requests, same client) | ratio x%.1f\n",
+                        title.c_str(), allUrls.size(), pause.count() / 1000.0, saveSeconds * 1000,
+                        nginxSeconds * 1000, saveSeconds / nginxSeconds);
+        } else {
+            std::printf("%-44s %zu requests after a %.1f s pause: %.1f ms\n", title.c_str(),
+                        allUrls.size(), pause.count() / 1000.0, saveSeconds * 1000);
         }
-        // The same transaction saved again (a change of a pending one): for profiling the
-        // requests of a save without the limit on new numbers.
-        if (resaves > 0) {
-            std::vector<double> again;
-            std::map<std::string, std::vector<double>> byPath; // ms per save
-            std::vector<std::string> paths;
-            for (const auto& request : saveRequests(notran))
-                paths.push_back(request.first);
-            for (int r = 0; r < resaves; ++r) {
-                std::map<std::string, double> spent;
-                const auto start = Clock::now();
-                for (size_t i = 0; i < saveUrls.size(); ++i) {
-                    const auto t = Clock::now();
-                    core::httpGet(saveUrls[i]);
-                    const double took = ms(Clock::now() - t);
-                    spent[paths[i]] += took;
-                }
-                again.push_back(ms(Clock::now() - start));
-                core::closeKeptConnection();
-                for (const auto& [path, time] : spent)
-                    byPath[path].push_back(time);
+        // The same transaction saved again (a change of a pending one: no new numbers),
+        // each time against the same requests to nginx; and where its time goes.
+        std::vector<double> again, nginxAgain;
+        std::map<std::string, std::vector<double>> byPath; // ms per save
+        std::vector<std::string> paths;
+        for (const auto& request : saveRequests(notran))
+            paths.push_back(request.first);
+        const std::vector<QString> nginxSaveUrls = nginx ? toNginx(saveUrls) : saveUrls;
+        for (int r = 0; r < std::max(resaves, 5); ++r) {
+            std::map<std::string, double> spent;
+            const auto start = Clock::now();
+            for (size_t i = 0; i < saveUrls.size(); ++i) {
+                const auto t = Clock::now();
+                core::httpGet(saveUrls[i]);
+                spent[paths[i]] += ms(Clock::now() - t);
             }
-            std::printf("%-44s %zu requests: median %.1f ms, best %.1f ms of %d\n",
-                        "the same save again, core web client", saveUrls.size(), median(again),
-                        *std::min_element(again.begin(), again.end()), resaves);
+            again.push_back(ms(Clock::now() - start));
+            core::closeKeptConnection();
+            for (const auto& [path, time] : spent)
+                byPath[path].push_back(time);
+            if (nginx) nginxAgain.push_back(clientSeconds(nginxSaveUrls) * 1000);
+        }
+        if (nginx)
+            std::printf("%-44s %zu requests, %zu times: service median %.1f ms | nginx median"
+                        " %.1f ms | ratio x%.1f\n",
+                        "the same save again, core web client", saveUrls.size(), again.size(),
+                        median(again), median(nginxAgain), median(again) / median(nginxAgain));
+        if (resaves > 0)
             for (auto& [path, times] : byPath)
                 std::printf("  %-42s median %.2f ms per save\n", path.c_str(), median(times));
-        }
         for (const std::string& notran : numbers)
             getFresh("/inp_trans/del_mast.php", {{"notran", notran}});
         signOn("T");

@@ -44,7 +44,7 @@ class DbPool {
     // embedded engine every attachment keeps pages of its own, and each one kept is
     // one more to ask for them when another attachment changes them.
     static constexpr std::chrono::seconds kIdleClose{3};
-    static constexpr size_t kKeepIdle = 2;
+    static constexpr size_t kKeepIdle = 4;
 
     // An attachment and the transaction of its reads (destroyed first).
     struct Attachment {
