@@ -47,13 +47,35 @@ TEST(ServiceValues, AmountsWithPointOrComma) {
         const char* text;
         bool ok;
         double value;
-    } cases[] = {{"0", true, 0},       {"500", true, 500}, {"12.5", true, 12.5},
-                 {"12,5", true, 12.5}, {"-3", true, -3},   {"1,234.5", false, 0},
-                 {"", false, 0},       {"abc", false, 0},  {"1e5", false, 0},
-                 {"nan", false, 0},    {"12.", false, 0}};
+    } cases[] = {
+        {"0", true, 0},
+        {"500", true, 500},
+        {"12.5", true, 12.5},
+        {"12,5", true, 12.5},
+        {"-3", true, -3},
+        {"1,234.5", false, 0},
+        {"", false, 0},
+        {"abc", false, 0},
+        {"1e5", false, 0},
+        {"nan", false, 0},
+        {"12.", false, 0},
+        // blanks around, digits counted, only ASCII digits
+        {" 7,25 ", true, 7.25},
+        {"\xC2\xA0"
+         "8",
+         false, 0}, // a no-break space is no blank
+        {"- 3", false, 0},
+        {".5", false, 0},
+        {"123456789012345", true, 123456789012345.0},
+        {"1234567890123456", false, 0},
+        {"1.1234567891", true, 1.1234567891},
+        {"1.12345678912", false, 0},
+        {"\xD9\xA1\xD9\xA2", false, 0}, // Arabic-Indic digits
+        {"1 2", false, 0},
+    };
     for (const auto& c : cases) {
         double value = -1;
-        EXPECT_EQ(parseAmount(c.text, value), c.ok) << c.text;
+        EXPECT_EQ(parseAmount(QString::fromUtf8(c.text), value), c.ok) << c.text;
         if (c.ok) {
             EXPECT_DOUBLE_EQ(value, c.value) << c.text;
         }
