@@ -215,6 +215,8 @@ json postMast(Context& c) {
     if (idinpt.isEmpty()) throw badRequest(QStringLiteral("malformed key: idinpt (empty)"));
     requireSessionUser(c, idinpt);
     bool newHeader = false;
+    DbPool* branchPool = nullptr;
+    QString namadb;
     std::shared_ptr<OpenSave> save;
     SaveGroup group;
     json answer = storing(c, notran, [&](Transaction& tr, const Branch& branch) {
@@ -256,7 +258,9 @@ json postMast(Context& c) {
                        " where notran = :notran",
                        values);
         }
-        group = SaveGroup::read(tr, c.pool(branch).saveGroups(), idmajelis, notran, exists);
+        branchPool = &c.pool(branch);
+        namadb = branch.namadb;
+        group = SaveGroup::read(tr, branchPool->saveGroups(), idmajelis, notran, exists);
         newHeader = !exists;
         return json{{"NOTRAN", text(notran)}};
     });
@@ -265,16 +269,13 @@ json postMast(Context& c) {
     // cannot be written; the number then counts as unused for a day.
     if (newHeader) {
         try {
-            c.numbers.markUsed(c.user(), c.branch().namadb, notran);
+            c.numbers.markUsed(c.user(), namadb, notran);
         } catch (const core::db::DbError&) {
         }
     }
     std::lock_guard lock(save->mutex());
     save->setGroup(std::move(group));
-    if (save->mayWriteAhead()) {
-        const Branch b = c.branch();
-        save->writeAhead(c.saves.writers().start(c.pool(b), notran));
-    }
+    if (save->mayWriteAhead()) save->writeAhead(c.saves.writers().start(*branchPool, notran));
     return answer;
 }
 

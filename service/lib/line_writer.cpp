@@ -29,9 +29,8 @@ void LineWriter::stop() {
 }
 
 void LineWriter::stopAndWait() {
+    stop();
     std::unique_lock lock(mutex_);
-    stop_ = true;
-    changed_.notify_all();
     changed_.wait(lock, [&] { return done_; });
 }
 

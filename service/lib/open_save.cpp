@@ -13,32 +13,36 @@ using core::db::Row;
 using core::db::Transaction;
 using core::db::Value;
 
+namespace {
+
+// The group's members with all their financings.
+std::shared_ptr<const SaveGroup::Members> readMembers(Transaction& tr, const QString& idmajelis) {
+    auto members = std::make_shared<SaveGroup::Members>();
+    for (const Row& r :
+         tr.select("select a.idanggota, x.nompyd, x.stspyd, x.plafon, x.angpkk, x.angmgn,"
+                   " x.angmgo, s.salpkk, s.salmgn, s.salcnt"
+                   " from anggota a"
+                   " left join pyd_mast x on x.idanggota = a.idanggota"
+                   " left join pyd_saldo s on s.nompyd = x.nompyd"
+                   " where a.idmajelis = :idmajelis order by a.idanggota, x.nompyd",
+                   {{"idmajelis", idmajelis}})) {
+        auto& financings = (*members)[r[0].toText().trimmed()];
+        if (r[1].isNull()) continue;
+        financings.push_back({r[1].toText().trimmed(), r[2].toText().trimmed(), number(r[3]),
+                              number(r[4]), number(r[5]), number(r[6]), number(r[7]), number(r[8]),
+                              int(whole(r[9]))});
+    }
+    return members;
+}
+
+} // namespace
+
 SaveGroup SaveGroup::read(Transaction& tr, KeptMembers& kept, const QString& idmajelis,
                           const QString& notran, bool stored) {
     SaveGroup g;
     g.idmajelis = idmajelis;
     g.members =
-        kept.get(tr, idmajelis.toStdString(),
-                 [&] {
-                     auto members = std::make_shared<Members>();
-                     for (const Row& r : tr.select(
-                              "select a.idanggota, x.nompyd, x.stspyd, x.plafon, x.angpkk,"
-                              " x.angmgn, x.angmgo, s.salpkk, s.salmgn, s.salcnt"
-                              " from anggota a"
-                              " left join pyd_mast x on x.idanggota = a.idanggota"
-                              " left join pyd_saldo s on s.nompyd = x.nompyd"
-                              " where a.idmajelis = :idmajelis order by a.idanggota, x.nompyd",
-                              {{"idmajelis", idmajelis}})) {
-                         auto& financings = (*members)[r[0].toText().trimmed()];
-                         if (r[1].isNull()) continue;
-                         financings.push_back({r[1].toText().trimmed(), r[2].toText().trimmed(),
-                                               number(r[3]), number(r[4]), number(r[5]),
-                                               number(r[6]), number(r[7]), number(r[8]),
-                                               int(whole(r[9]))});
-                     }
-                     return std::shared_ptr<const Members>(std::move(members));
-                 })
-            .value;
+        kept.get(tr, idmajelis.toStdString(), [&] { return readMembers(tr, idmajelis); }).value;
     for (const Row& r : tr.select("select kode from pas_absen"))
         g.attendanceCodes.insert(r[0].toText().trimmed());
     if (!stored) return g;
