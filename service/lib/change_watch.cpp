@@ -20,7 +20,7 @@ std::optional<ChangeWatch::Stamp> ChangeWatch::stamp(Transaction& tr) {
     bool lookAgain = false;
     {
         std::lock_guard lock(mutex_);
-        lookAgain = !looked_ || now - lookedAt_ >= kFloorAge;
+        lookAgain = !looked_ || now - lookedAt_ >= floorAge_;
     }
     if (lookAgain) {
         // A transaction of its own: its monitoring snapshot is taken now.
@@ -47,11 +47,15 @@ std::optional<ChangeWatch::Stamp> ChangeWatch::stamp(Transaction& tr) {
         if (!watched_) return std::nullopt;
         floor = floor_;
     }
-    return Stamp{floor, tr.select("select count(*) from member_rows_changes where tra > :floor",
-                                  {{"floor", floor}})
-                            .at(0)
-                            .at(0)
-                            .toInt()};
+    return Stamp{floor, changesAbove(tr, floor)};
+}
+
+long long ChangeWatch::changesAbove(Transaction& tr, long long floor) {
+    return tr
+        .select("select count(*) from member_rows_changes where tra > :floor", {{"floor", floor}})
+        .at(0)
+        .at(0)
+        .toInt();
 }
 
 } // namespace service

@@ -17,6 +17,8 @@
 // read to see every transaction up to F: a read-committed read does, a snapshot begun
 // before F was looked up may not, so only what a read-committed transaction read is kept
 // (a snapshot uses a kept value: its count shows every change the value misses).
+// Any such F will do, so a value kept under an older floor is checked by counting above
+// its own floor; the floor moves on only so that counts stay short.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -31,7 +33,9 @@ namespace service {
 class ChangeWatch {
   public:
     // F is looked up again (and whether the triggers are there) at most this often.
-    static constexpr std::chrono::seconds kFloorAge{30};
+    static constexpr std::chrono::minutes kFloorAge{5};
+
+    explicit ChangeWatch(std::chrono::milliseconds floorAge = kFloorAge) : floorAge_(floorAge) {}
 
     struct Stamp {
         long long floor = 0;
@@ -41,8 +45,11 @@ class ChangeWatch {
     // The stamp as `tr` sees the database now; none for a database without the
     // triggers (nothing can be kept then).
     std::optional<Stamp> stamp(core::db::Transaction& tr);
+    // The change rows numbered above `floor` that `tr` sees.
+    static long long changesAbove(core::db::Transaction& tr, long long floor);
 
   private:
+    const std::chrono::milliseconds floorAge_;
     std::mutex mutex_;
     bool looked_ = false;
     bool watched_ = false;
@@ -67,16 +74,29 @@ template <typename Value> class ChangeCache {
              const std::function<Value()>& read) {
         const std::optional<ChangeWatch::Stamp> stamp = watch_.stamp(tr);
         if (!stamp) return {read(), stamp};
+        std::optional<Read> kept;
         {
             std::lock_guard lock(mutex_);
             auto found = kept_.find(key);
             if (found != kept_.end() && found->second.stamp == stamp) return found->second;
+            if (found != kept_.end()) kept = found->second;
+        }
+        // A snapshot older than the floor's look may miss what a transaction numbered up
+        // to the floor committed after it began: what it reads, or finds unchanged, is
+        // not kept under the floor.
+        const bool keep =
+            tr.options().isolation == core::db::TransactionOptions::Isolation::ReadCommitted;
+        if (kept && kept->stamp->floor != stamp->floor &&
+            ChangeWatch::changesAbove(tr, kept->stamp->floor) == kept->stamp->changes) {
+            kept->stamp = stamp;
+            if (keep) {
+                std::lock_guard lock(mutex_);
+                kept_[key] = *kept;
+            }
+            return *kept;
         }
         Read fresh{read(), stamp};
-        // A snapshot older than the floor's look may miss what a transaction numbered up
-        // to the floor committed after it began: what it read is not kept.
-        if (tr.options().isolation != core::db::TransactionOptions::Isolation::ReadCommitted)
-            return fresh;
+        if (!keep) return fresh;
         std::lock_guard lock(mutex_);
         if (kept_.size() >= kKept && !kept_.count(key)) kept_.clear();
         kept_[key] = fresh;

@@ -353,8 +353,8 @@ bool completeLines(Context& c, Transaction& tr, const Branch& branch, OpenSave& 
                    const QString& notran, int jumlah, bool written) {
     requireOpen(tr, branch);
     const Header h = draftHeader(tr, notran);
-    const bool same =
-        save.recheck(SaveGroup::read(tr, c.pool(branch).saveGroups(), h.idmajelis, notran, true));
+    const bool same = save.recheck(
+        SaveGroup::read(tr, c.pool(branch).saveGroups(), h.idmajelis, notran, !save.cleared()));
     if (written && !same) return false;
     if (!written) save.write(tr, notran);
     if (!save.checkWhole(h.idmajelis, jumlah)) checkStoredLines(tr, notran, h, jumlah);

@@ -92,6 +92,8 @@ class OpenSave {
     void setGroup(SaveGroup group);
     // Lines are taken: the header was stored and the save is not over.
     bool open() const { return group_.has_value() && !ended_; }
+    // Whether the stored lines go at completion (the lines kept are then all there is).
+    bool cleared() const { return cleared_; }
     // The save is over (completed, deleted, given up); may be called without the mutex.
     void end();
     // A writer may write this save's lines ahead: it has no lines yet, nor a writer.

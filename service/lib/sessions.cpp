@@ -21,6 +21,27 @@ HttpError forbidden(const QString& message) {
 
 } // namespace
 
+Sessions::Sessions(DbPool& central, int idleMinutes)
+    : pool_(central), idleSeconds_(idleMinutes * 60) {
+    rechecker_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        while (!stop_.wait_for(lock, std::chrono::milliseconds(500), [&] { return stopping_; })) {
+            lock.unlock();
+            recheckInUse();
+            lock.lock();
+        }
+    });
+}
+
+Sessions::~Sessions() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    rechecker_.join();
+}
+
 QString Sessions::keyOf(const QString& secret) {
     return QString::fromLatin1(
         QCryptographicHash::hash(secret.toLatin1(), QCryptographicHash::Sha256).toHex());
@@ -65,19 +86,58 @@ SessionUser Sessions::require(const QString& secret, const QString& nokant, bool
     {
         std::lock_guard lock(mutex_);
         auto it = allowed_.find({key, nokant});
-        if (it != allowed_.end() && now - it->second.checked < kRecheck)
+        if (it != allowed_.end() && now - it->second.checked < kRecheck) {
+            it->second.used = now;
             return {key, it->second.userid};
+        }
     }
     if (memoryOnly) throw NotInMemory{};
     SessionUser user = check(key, nokant);
     std::lock_guard lock(mutex_);
     for (auto it = allowed_.begin(); it != allowed_.end();)
         it = now - it->second.checked >= kRecheck ? allowed_.erase(it) : std::next(it);
-    allowed_[{key, nokant}] = {user.userid, now};
+    allowed_[{key, nokant}] = {user.userid, now, now};
     return user;
 }
 
-SessionUser Sessions::check(const QString& key, const QString& nokant) {
+void Sessions::recheckInUse() {
+    // Checked again once less than a second and a half of its time is left.
+    constexpr auto kAhead = std::chrono::milliseconds(1500);
+    const auto now = Clock::now();
+    std::vector<std::pair<std::pair<QString, QString>, qint64>> due; // (key, nokant), used ago
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = allowed_.begin(); it != allowed_.end();) {
+            const Allowed& a = it->second;
+            if (now - a.checked >= kRecheck && now - a.used >= kKeptChecked) {
+                it = allowed_.erase(it);
+                continue;
+            }
+            if (now - a.checked >= kRecheck - kAhead && now - a.used < kKeptChecked)
+                due.push_back(
+                    {it->first,
+                     std::chrono::duration_cast<std::chrono::seconds>(now - a.used).count()});
+            ++it;
+        }
+    }
+    for (const auto& [id, usedAgo] : due) {
+        try {
+            check(id.first, id.second, usedAgo);
+            std::lock_guard lock(mutex_);
+            // only what no sign-out removed meanwhile
+            if (auto it = allowed_.find(id); it != allowed_.end()) it->second.checked = now;
+        } catch (const HttpError&) {
+            // refused now: the next request is checked, and told why
+            std::lock_guard lock(mutex_);
+            allowed_.erase(id);
+        } catch (const std::exception&) {
+            // (a database error) left to run out: the next request asks the central
+            // database itself
+        }
+    }
+}
+
+SessionUser Sessions::check(const QString& key, const QString& nokant, qint64 usedAgo) {
     const QString ended = QStringLiteral("the session has ended: sign in again");
     // Read without a write transaction: most checks only find the session allowed.
     core::db::Row r;
@@ -108,7 +168,8 @@ SessionUser Sessions::check(const QString& key, const QString& nokant) {
     if (r[5].toInt() == 0)
         throw forbidden(
             QStringLiteral("user %1 has no access to office %2").arg(user.userid, nokant));
-    if (idle > kTouchSeconds)
+    // (a check ahead of time stamps only a use since the last stamp)
+    if (idle > kTouchSeconds && usedAgo < idle)
         inTransaction(pool_, [&](Transaction& tr) {
             // a session ended meanwhile stays ended: the update finds no row
             tr.execute("update sesi set terakhir = current_timestamp where idsesi = :key",

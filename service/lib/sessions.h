@@ -3,8 +3,10 @@
 // secret only as its SHA-256, so a copy of the database opens no session) and ended by
 // sign-out, reset, an inactive or locked user, or a long idle time.
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include <QString>
@@ -24,11 +26,15 @@ class Sessions {
     // asking the central database again (sign-out and reset through the service end it
     // at once; a change made in the database directly counts after this time).
     static constexpr std::chrono::seconds kRecheck{5};
+    // A session used within this time is checked again by a thread of its own shortly
+    // before kRecheck runs out, so that its requests do not wait on the central database.
+    static constexpr std::chrono::minutes kKeptChecked{2};
     // A user's newest sessions kept when another one opens; a loop of sign-ins cannot
     // fill the central database.
     static constexpr int kPerUser = 10;
 
-    Sessions(DbPool& central, int idleMinutes) : pool_(central), idleSeconds_(idleMinutes * 60) {}
+    Sessions(DbPool& central, int idleMinutes);
+    ~Sessions();
 
     // A new session of `userid`; returns its secret (64 hexadecimal characters).
     QString open(const QString& userid);
@@ -48,6 +54,7 @@ class Sessions {
     struct Allowed {
         QString userid;
         Clock::time_point checked;
+        Clock::time_point used;
     };
 
     void end(core::db::Transaction& tr, const QString& key);
@@ -55,13 +62,18 @@ class Sessions {
     // long or its user still inactive or locked.
     void endIfStillDue(const QString& key);
     // Reads the session in the shared read transaction; writes only to end it or to
-    // stamp its last use.
-    SessionUser check(const QString& key, const QString& nokant);
+    // stamp its last use, when it was used `usedAgo` seconds ago.
+    SessionUser check(const QString& key, const QString& nokant, qint64 usedAgo = 0);
+    // The sessions in use whose check runs out soon, checked again.
+    void recheckInUse();
 
     DbPool& pool_;
     int idleSeconds_;
     std::mutex mutex_;
     std::map<std::pair<QString, QString>, Allowed> allowed_; // (key, nokant)
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread rechecker_;
 };
 
 } // namespace service

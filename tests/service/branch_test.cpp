@@ -439,6 +439,38 @@ TEST_F(BranchTest, WhatASnapshotCouldNotSeeIsNotKept) {
     }
 }
 
+// A value kept under an older floor serves while nothing changed since, whatever the
+// floor has moved to; a change committed meanwhile makes it read again, even once the
+// floor has passed the change.
+TEST_F(BranchTest, AKeptValueOutlivesItsFloorUntilAChange) {
+    using core::db::Transaction;
+    using core::db::TransactionOptions;
+    service::ChangeWatch watch(std::chrono::milliseconds(0)); // a new floor at every stamp
+    service::ChangeCache<int> cache(watch);
+    core::db::Database db(dir.path() + "/" + kBranch, sysdba());
+    int reads = 0;
+    auto get = [&] {
+        Transaction tr(db, TransactionOptions{TransactionOptions::Isolation::ReadCommitted});
+        tr.start();
+        const auto read = cache.get(tr, "group", [&] { return ++reads; });
+        tr.commit();
+        return read;
+    };
+    const auto first = get();
+    ASSERT_TRUE(first.stamp.has_value());
+    const auto again = get();
+    EXPECT_GT(again.stamp->floor, first.stamp->floor);
+    EXPECT_EQ(again.value, 1);
+
+    Transaction change(db);
+    change.start();
+    change.execute("update pyd_saldo set salcnt = salcnt where nompyd = '000000000001'");
+    change.commit();
+    const auto changed = get(); // under a floor past the change
+    EXPECT_EQ(changed.value, 2);
+    EXPECT_GT(changed.stamp->floor, again.stamp->floor);
+}
+
 TEST_F(BranchTest, DatabaseErrorIsA500) {
     ASSERT_TRUE(QFile::remove(dir.path() + "/" + kClosedBranch));
     Reply r = branchGet("/login/set_tanggal.php", {}, kClosedBranch);

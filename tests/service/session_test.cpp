@@ -213,6 +213,26 @@ TEST_F(SessionTest, LastUseIsStampedWhenDue) {
     EXPECT_LT(idle(), 600);
 }
 
+// A session in use is checked again ahead of its requests; a refusal found then still
+// reaches the next request within the time a check holds.
+TEST_F(SessionTest, ASessionInUseIsRefusedOnceItsUserIsLocked) {
+    auto kasir = newClient("KASIR");
+    const QString key = service::Sessions::keyOf(QString::fromStdString(kasir->session));
+    Saver saver(*kasir, kBranch);
+    ASSERT_EQ(saver.call("/inp_trans/set_desa.php", {}).status, 200);
+    central("update pengguna set kunci = 'Y' where userid = 'KASIR'");
+    Reply r;
+    const auto until =
+        std::chrono::steady_clock::now() + service::Sessions::kRecheck + std::chrono::seconds(3);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        r = saver.call("/inp_trans/set_desa.php", {});
+    } while (r.status == 200 && std::chrono::steady_clock::now() < until);
+    central("update pengguna set kunci = 'T' where userid = 'KASIR'");
+    EXPECT_EQ(r.status, 403);
+    EXPECT_TRUE(centralRows("select 1 from sesi where idsesi = :key", {{"key", key}}).empty());
+}
+
 // A loop of sign-ins keeps only the user's newest sessions; the oldest ones end.
 TEST_F(SessionTest, ALoopOfSignInsKeepsOnlyTheNewestSessions) {
     std::vector<std::unique_ptr<Client>> desks;
