@@ -6,44 +6,53 @@
 
 namespace service {
 
-Branch Branches::resolve(const QString& namadb, bool memoryOnly) {
+namespace {
+
+// Whether `namadb` has one of the two forms; `closed` tells which.
+bool wellFormed(const QString& namadb, bool& closed) {
     static const QRegularExpression current(QStringLiteral("^Cabang/([A-Za-z0-9_.-]+)$"));
-    static const QRegularExpression closed(
+    static const QRegularExpression closedYear(
         QStringLiteral("^Cabanglalu/(\\d{4})/([A-Za-z0-9_.-]+)$"));
-    const bool isCurrent = current.match(namadb).hasMatch();
-    const bool isClosed = closed.match(namadb).hasMatch();
-    if ((!isCurrent && !isClosed) || namadb.contains(QLatin1String("..")))
-        throw badRequest(
-            QStringLiteral("malformed key: namadb (Cabang/NAME or Cabanglalu/YEAR/NAME)"));
-    const QString nokant = office(namadb, memoryOnly);
-    if (nokant.isEmpty())
-        throw badRequest(
-            QStringLiteral("unknown namadb: %1 is no branch database of this service").arg(namadb));
-    return {namadb, prefix_ + namadb, isClosed, nokant};
+    closed = closedYear.match(namadb).hasMatch();
+    return (closed || current.match(namadb).hasMatch()) && !namadb.contains(QLatin1String(".."));
 }
 
-QString Branches::office(const QString& namadb, bool memoryOnly) {
-    {
-        std::lock_guard lock(mutex_);
-        auto it = known_.find(namadb);
-        if (it != known_.end()) return it->second;
-    }
+} // namespace
+
+Branch Branches::resolve(const QString& namadb, bool memoryOnly) {
+    // A known name was checked when the central lists were read.
+    if (auto branch = known(namadb)) return *branch;
+    bool closed = false;
+    if (!wellFormed(namadb, closed))
+        throw badRequest(
+            QStringLiteral("malformed key: namadb (Cabang/NAME or Cabanglalu/YEAR/NAME)"));
     // An office or year added since the last look: read the central lists again.
     if (memoryOnly) throw NotInMemory{};
     reload();
+    if (auto branch = known(namadb)) return *branch;
+    throw badRequest(
+        QStringLiteral("unknown namadb: %1 is no branch database of this service").arg(namadb));
+}
+
+std::optional<Branch> Branches::known(const QString& namadb) {
     std::lock_guard lock(mutex_);
     auto it = known_.find(namadb);
-    return it == known_.end() ? QString() : it->second;
+    if (it == known_.end()) return std::nullopt;
+    return it->second;
 }
 
 void Branches::reload() {
-    std::map<QString, QString> names;
+    std::map<QString, Branch> names;
+    auto add = [&](const QString& namadb, const QString& nokant) {
+        bool closed = false;
+        if (wellFormed(namadb, closed)) names[namadb] = {namadb, prefix_ + namadb, closed, nokant};
+    };
     const auto offices = central_.offices();
     const auto years = central_.closedYears();
     for (const Office& office : offices) {
-        names[QStringLiteral("Cabang/") + office.namadb] = office.nokant;
+        add(QStringLiteral("Cabang/") + office.namadb, office.nokant);
         for (const QString& year : years)
-            names[QStringLiteral("Cabanglalu/%1/%2").arg(year, office.namadb)] = office.nokant;
+            add(QStringLiteral("Cabanglalu/%1/%2").arg(year, office.namadb), office.nokant);
     }
     std::lock_guard lock(mutex_);
     known_ = std::move(names);

@@ -5,6 +5,7 @@
 // the data folder.
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include <QString>
 
@@ -31,15 +32,14 @@ class Branches {
     DbPool& pool(const Branch& branch) { return pools_.get(branch.database); }
 
   private:
-    // The office of a known namadb; empty when unknown.
-    QString office(const QString& namadb, bool memoryOnly);
+    std::optional<Branch> known(const QString& namadb);
     void reload();
 
     QString prefix_;
     Central& central_;
     DbPools& pools_;
     std::mutex mutex_;
-    std::map<QString, QString> known_; // namadb -> nokant
+    std::map<QString, Branch> known_; // by namadb, only the well-formed ones
 };
 
 } // namespace service

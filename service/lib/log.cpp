@@ -36,7 +36,7 @@ namespace {
 
 // The local time as "yyyy-MM-ddThh:mm:ss.zzz "; the part up to the second is made once
 // a second per thread (the time zone is looked up then only).
-void stamp(QByteArray& out) {
+void stamp(std::string& out) {
     thread_local time_t second = -1;
     thread_local char prefix[64];
     const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -56,14 +56,20 @@ void stamp(QByteArray& out) {
 
 // One line per call: a line break of a value (a decoded path, a message) is shown as
 // " | ", so that no value can forge a line of its own.
-QByteArray stamped(const QString& line) {
-    QByteArray text;
-    text.reserve(32 + line.size() * 3);
+std::string stamped(std::string_view line) {
+    std::string text;
+    text.reserve(32 + line.size());
     stamp(text);
-    QByteArray bytes = line.toUtf8();
-    if (bytes.contains('\n') || bytes.contains('\r'))
-        bytes.replace("\r\n", " | ").replace('\n', " | ").replace('\r', " | ");
-    text.append(bytes).append('\n');
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c != '\r' && c != '\n') {
+            text += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n') ++i;
+        text += " | ";
+    }
+    text += '\n';
     return text;
 }
 
@@ -86,12 +92,22 @@ void Log::writeOut(const char* bytes, size_t size) {
 }
 
 void Log::write(const QString& line) {
-    const QByteArray text = stamped(line);
-    writeOut(text.constData(), size_t(text.size()));
+    const QByteArray bytes = line.toUtf8();
+    writeUtf8(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+void Log::writeUtf8(std::string_view line) {
+    const std::string text = stamped(line);
+    writeOut(text.data(), text.size());
 }
 
 void Log::post(const QString& line) {
-    const QByteArray text = stamped(line);
+    const QByteArray bytes = line.toUtf8();
+    postUtf8(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+void Log::postUtf8(std::string_view line) {
+    const std::string text = stamped(line);
     bool wake = false, full = false;
     {
         std::lock_guard lock(mutex_);
@@ -99,11 +115,11 @@ void Log::post(const QString& line) {
         full = pending_.size() >= kMostPending;
         if (!full) {
             wake = pending_.empty(); // the writer sleeps only while nothing waits
-            pending_.append(text.constData(), size_t(text.size()));
+            pending_.append(text);
         }
     }
     if (wake) posted_.notify_one();
-    if (full) writeOut(text.constData(), size_t(text.size()));
+    if (full) writeOut(text.data(), text.size());
 }
 
 void Log::drain() {

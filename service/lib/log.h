@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <QString>
@@ -21,9 +22,11 @@ class Log {
 
     // Written at once: the line is in the file when write() returns.
     void write(const QString& line);
+    void writeUtf8(std::string_view line);
     // Written by a thread of the log's own within kPostDelay (or at once when much is
     // waiting): for threads that must never wait on the disk, such as the HTTP loops.
     void post(const QString& line);
+    void postUtf8(std::string_view line);
     static constexpr auto kPostDelay = std::chrono::milliseconds(20);
 
   private:

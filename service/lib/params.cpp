@@ -1,6 +1,8 @@
 #include "params.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include <QRegularExpression>
 #include <httplib.h>
@@ -18,15 +20,62 @@ bool parseMonthDayYear(const QString& text, QDate& date) {
     return date.isValid();
 }
 
+namespace {
+
+// The values almost every request sends are read from the bytes as sent, without a
+// conversion or a regular expression; only ASCII digits and blanks count.
+bool isBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view unblanked(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The count of digits at the start of `s`.
+size_t digits(std::string_view s) {
+    size_t n = 0;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9')
+        ++n;
+    return n;
+}
+
+// -?\d{1,15}([.,]\d{1,10})? between blanks
+bool amountOf(std::string_view text, double& value) {
+    const std::string_view s = unblanked(text);
+    size_t at = !s.empty() && s.front() == '-';
+    const size_t whole = digits(s.substr(at));
+    if (whole < 1 || whole > 15) return false;
+    at += whole;
+    std::string plain(s.substr(0, at));
+    if (at < s.size()) {
+        if (s[at] != '.' && s[at] != ',') return false;
+        const size_t fraction = digits(s.substr(at + 1));
+        if (fraction < 1 || fraction > 10 || at + 1 + fraction != s.size()) return false;
+        plain += '.';
+        plain += s.substr(at + 1);
+    }
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    return error == std::errc() && end == plain.data() + plain.size() && std::isfinite(value);
+}
+
+// \d{1,9} between blanks
+bool wholeNumberOf(std::string_view text, int& value) {
+    const std::string_view s = unblanked(text);
+    if (s.empty() || s.size() > 9 || digits(s) != s.size()) return false;
+    std::from_chars(s.data(), s.data() + s.size(), value);
+    return true;
+}
+
+} // namespace
+
 bool parseAmount(const QString& text, double& value) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*-?\\d{1,15}([.,]\\d{1,10})?\\s*$"));
-    if (!pattern.match(text).hasMatch()) return false;
-    QString plain = text.trimmed();
-    plain.replace(',', '.');
-    bool ok = false;
-    value = plain.toDouble(&ok);
-    return ok && std::isfinite(value);
+    const QByteArray bytes = text.toUtf8();
+    return amountOf(std::string_view(bytes.data(), size_t(bytes.size())), value);
 }
 
 bool isCleanText(const std::string& bytes) {
@@ -83,13 +132,19 @@ bool Params::has(const char* key) const {
     return request_.has_param(key);
 }
 
-QString Params::text(const char* key) const {
-    if (!request_.has_param(key)) throw badRequest(QStringLiteral("missing key: %1").arg(key));
-    const std::string value = request_.get_param_value(key);
-    if (!isCleanText(value))
+const std::string& Params::raw(const char* key) const {
+    // the first of the key's values
+    const auto it = request_.params.lower_bound(key);
+    if (it == request_.params.end() || it->first != key)
+        throw badRequest(QStringLiteral("missing key: %1").arg(key));
+    if (!isCleanText(it->second))
         throw badRequest(
             QStringLiteral("malformed key: %1 (invalid UTF-8 or a control character)").arg(key));
-    return QString::fromStdString(value);
+    return it->second;
+}
+
+QString Params::text(const char* key) const {
+    return QString::fromStdString(raw(key));
 }
 
 QString Params::text(const char* key, int maxLength) const {
@@ -121,17 +176,16 @@ QDate Params::date(const char* key) const {
 
 double Params::amount(const char* key) const {
     double value = 0;
-    if (!parseAmount(text(key), value) || value < 0)
+    if (!amountOf(raw(key), value) || value < 0)
         throw badRequest(QStringLiteral("malformed key: %1 (an amount not below zero)").arg(key));
     return value;
 }
 
 int Params::wholeNumber(const char* key) const {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*\\d{1,9}\\s*$"));
-    QString value = text(key);
-    if (!pattern.match(value).hasMatch())
+    int value = 0;
+    if (!wholeNumberOf(raw(key), value))
         throw badRequest(QStringLiteral("malformed key: %1 (a whole number)").arg(key));
-    return value.trimmed().toInt();
+    return value;
 }
 
 QString Params::flag(const char* key) const {

@@ -34,6 +34,9 @@ class Params {
     QString flag(const char* key) const;
 
   private:
+    // The first value sent under `key`, checked as text() checks it.
+    const std::string& raw(const char* key) const;
+
     const httplib::Request& request_;
 };
 

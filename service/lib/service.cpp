@@ -106,6 +106,19 @@ bool Service::handleFromMemory(const httplib::Request& request, httplib::Respons
     return kMemoryPaths.count(request.path) && serve(request, response, true);
 }
 
+namespace {
+
+// A value of the request in a log line: as sent when it is clean text, else with what is
+// not UTF-8 replaced.
+void logText(std::string& line, const std::string& value) {
+    if (isCleanText(value))
+        line += value;
+    else
+        line += QString::fromStdString(value).toStdString();
+}
+
+} // namespace
+
 bool Service::serve(const httplib::Request& request, httplib::Response& response, bool memoryOnly) {
     const auto started = std::chrono::steady_clock::now();
     QString failure;
@@ -155,23 +168,25 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
         failure = QStringLiteral("unknown failure");
         answerError(response, 500, QStringLiteral("internal error"));
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now() - started)
-                        .count() /
-                    1000.0;
-    QString line =
-        QStringLiteral("%1 %2 %3 %4 %5ms")
-            .arg(QString::fromStdString(request.remote_addr),
-                 QString::fromStdString(request.method), QString::fromStdString(request.path))
-            .arg(response.status)
-            .arg(ms, 0, 'f', 1);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
+    char ms[32];
+    std::snprintf(ms, sizeof ms, " %d %.1fms", response.status, double(micros) / 1000.0);
+    std::string line;
+    line.reserve(128);
+    logText(line, request.remote_addr);
+    logText(line.append(1, ' '), request.method);
+    logText(line.append(1, ' '), request.path);
+    line.append(ms);
     if (!failure.isEmpty())
-        line += QStringLiteral(" -- ") + QString(failure).replace('\n', QLatin1String(" | "));
+        line.append(" -- ").append(
+            QString(failure).replace('\n', QLatin1String(" | ")).toStdString());
     // a loop never waits on the disk
     if (memoryOnly)
-        log_.post(line);
+        log_.postUtf8(line);
     else
-        log_.write(line);
+        log_.writeUtf8(line);
     return true;
 }
 

@@ -1,8 +1,9 @@
 #include "sessions.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include "http_error.h"
 
@@ -77,9 +78,11 @@ void Sessions::end(Transaction& tr, const QString& key) {
 }
 
 SessionUser Sessions::require(const QString& secret, const QString& nokant, bool memoryOnly) {
-    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{64}$"));
     if (secret.isEmpty()) throw forbidden(QStringLiteral("no session: sign in first"));
-    if (!form.match(secret).hasMatch())
+    // 64 lowercase hexadecimal digits, as open() makes them
+    if (secret.size() != 64 || !std::all_of(secret.begin(), secret.end(), [](QChar c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        }))
         throw forbidden(QStringLiteral("the session has ended: sign in again"));
     const QString key = keyOf(secret);
     const auto now = Clock::now();

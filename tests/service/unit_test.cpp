@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
+#include <httplib.h>
 
 #include "core/error.h"
 #include "lib/config.h"
@@ -78,6 +79,51 @@ TEST(ServiceValues, AmountsWithPointOrComma) {
         EXPECT_EQ(parseAmount(QString::fromUtf8(c.text), value), c.ok) << c.text;
         if (c.ok) {
             EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+// A request's values as the endpoints read them: the first of a key sent twice, amounts
+// and whole numbers as sent, each refusal naming its key.
+TEST(ServiceValues, RequestValuesAsTheEndpointsReadThem) {
+    httplib::Request request;
+    request.params = {{"nourut", "2"},
+                      {"nourut", "x"},
+                      {"crelwk", " 1250,5 "},
+                      {"creskr", "-1"},
+                      {"conbyr", " 007 "},
+                      {"jumlah", "1234567890"},
+                      {"absens", "1 2"},
+                      {"deblwk", "0.00000000001"},
+                      {"debskr", "\t5"},
+                      {"ketera", "a\x01"
+                                 "b"}};
+    const Params params(request);
+    EXPECT_EQ(params.wholeNumber("nourut"), 2);
+    EXPECT_EQ(params.wholeNumber("conbyr"), 7);
+    EXPECT_DOUBLE_EQ(params.amount("crelwk"), 1250.5);
+    const struct {
+        const char* key;
+        const char* refusal;
+        bool amount; // else a whole number
+    } refused[] = {
+        {"creskr", "malformed key: creskr (an amount not below zero)", true},
+        {"deblwk", "malformed key: deblwk (an amount not below zero)", true},
+        {"debskr", "malformed key: debskr (invalid UTF-8 or a control character)", true},
+        {"missing", "missing key: missing", true},
+        {"jumlah", "malformed key: jumlah (a whole number)", false},
+        {"absens", "malformed key: absens (a whole number)", false},
+        {"ketera", "malformed key: ketera (invalid UTF-8 or a control character)", false},
+    };
+    for (const auto& r : refused) {
+        try {
+            if (r.amount)
+                params.amount(r.key);
+            else
+                params.wholeNumber(r.key);
+            ADD_FAILURE() << r.key << " was taken";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), r.refusal);
         }
     }
 }
