@@ -260,7 +260,8 @@ json postMast(Context& c) {
         }
         branchPool = &c.pool(branch);
         namadb = branch.namadb;
-        group = SaveGroup::read(tr, branchPool->saveGroups(), idmajelis, notran, exists);
+        group = SaveGroup::read(tr, branchPool->saveGroups(), idmajelis, notran, false);
+        group.storedRead = !exists;
         newHeader = !exists;
         return json{{"NOTRAN", text(notran)}};
     });
@@ -332,18 +333,30 @@ json postDetl(Context& c) {
     auto save = heldSave(c, line.notran);
     const auto lock = lockSave(c, *save);
     if (!save->open()) throw notSavedBySession(line.notran);
-    // The group of a member outside the save's group: read only for such a line.
-    save->keep(line, [&](const QString& idanggota) {
-        if (c.memoryOnly) throw NotInMemory{};
-        std::optional<QString> group;
-        c.onBranchRead([&](Transaction& tr, const Branch&) {
-            auto rows = tr.select("select idmajelis from anggota where idanggota = :idanggota",
-                                  {{"idanggota", idanggota}});
-            if (!rows.empty()) group = rows.front()[0].toText().trimmed();
-            return json();
+    // Read only when a line needs them: the group of a member outside the save's group,
+    // the lines of a transaction saved again without clearing them first.
+    save->keep(
+        line,
+        [&](const QString& idanggota) {
+            if (c.memoryOnly) throw NotInMemory{};
+            std::optional<QString> group;
+            c.onBranchRead([&](Transaction& tr, const Branch&) {
+                auto rows = tr.select("select idmajelis from anggota where idanggota = :idanggota",
+                                      {{"idanggota", idanggota}});
+                if (!rows.empty()) group = rows.front()[0].toText().trimmed();
+                return json();
+            });
+            return group;
+        },
+        [&] {
+            if (c.memoryOnly) throw NotInMemory{};
+            std::map<int, QString> lines;
+            c.onBranchRead([&](Transaction& tr, const Branch&) {
+                lines = SaveGroup::readStoredLines(tr, line.notran);
+                return json();
+            });
+            return lines;
         });
-        return group;
-    });
     return json{{"NOTRAN", text(line.notran)}, {"NOURUT", line.nourut}};
 }
 

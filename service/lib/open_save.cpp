@@ -45,11 +45,16 @@ SaveGroup SaveGroup::read(Transaction& tr, KeptMembers& kept, const QString& idm
         kept.get(tr, idmajelis.toStdString(), [&] { return readMembers(tr, idmajelis); }).value;
     for (const Row& r : tr.select("select kode from pas_absen"))
         g.attendanceCodes.insert(r[0].toText().trimmed());
-    if (!stored) return g;
+    if (stored) g.storedLines = readStoredLines(tr, notran);
+    return g;
+}
+
+std::map<int, QString> SaveGroup::readStoredLines(Transaction& tr, const QString& notran) {
+    std::map<int, QString> lines;
     for (const Row& r : tr.select("select nourut, idanggota from tra_detl where notran = :notran",
                                   {{"notran", notran}}))
-        g.storedLines[int(r[0].toInt())] = r[1].toText().trimmed();
-    return g;
+        lines[int(r[0].toInt())] = r[1].toText().trimmed();
+    return lines;
 }
 
 void OpenSave::setGroup(SaveGroup group) {
@@ -107,7 +112,13 @@ void OpenSave::countLines() {
 }
 
 void OpenSave::keep(const MemberLine& line,
-                    const std::function<std::optional<QString>(const QString&)>& groupOf) {
+                    const std::function<std::optional<QString>(const QString&)>& groupOf,
+                    const std::function<std::map<int, QString>()>& storedLines) {
+    if (!cleared_ && !group_->storedRead) {
+        group_->storedLines = storedLines();
+        group_->storedRead = true;
+        countLines();
+    }
     const SaveGroup& g = *group_;
     if (!line.absens.isEmpty() && !g.attendanceCodes.count(line.absens))
         throw badRequest(

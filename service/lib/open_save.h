@@ -72,12 +72,15 @@ struct SaveGroup {
     QString idmajelis;
     std::shared_ptr<const Members> members = std::make_shared<Members>();
     std::set<QString> attendanceCodes;
-    // The lines the transaction holds in the database: line number, member.
+    // The lines the transaction holds in the database: line number, member; when not
+    // read yet, read once a line needs them (most saves clear them first).
     std::map<int, QString> storedLines;
+    bool storedRead = true;
 
     // `stored`: the transaction has a header already, and so maybe lines.
     static SaveGroup read(core::db::Transaction& tr, KeptMembers& kept, const QString& idmajelis,
                           const QString& notran, bool stored);
+    static std::map<int, QString> readStoredLines(core::db::Transaction& tr, const QString& notran);
 };
 
 class OpenSave {
@@ -109,9 +112,11 @@ class OpenSave {
     // tells the group of a member outside this one, none for an unknown member), a
     // member of another group, a member on another line, a line number holding another
     // member, a financing of another member, a disbursement or installments without
-    // such a financing.
+    // such a financing. `storedLines` reads the transaction's stored lines when they
+    // were not read with the header (it may throw; nothing has changed then).
     void keep(const MemberLine& line,
-              const std::function<std::optional<QString>(const QString&)>& groupOf);
+              const std::function<std::optional<QString>(const QString&)>& groupOf,
+              const std::function<std::map<int, QString>()>& storedLines = {});
     // The completion checks every kept line again, and works its amounts out again,
     // against `group` as its own transaction reads it: a member may have moved or a
     // financing changed since the header. A member now outside the group is left to

@@ -103,6 +103,40 @@ TEST(OpenSave, EveryLineIsCheckedAgainstTheGroupAndTheLinesHeld) {
     EXPECT_FALSE(save.open());
 }
 
+// The stored lines of a transaction saved again are read once a line needs them, which
+// a save that clears them first never does; a read that fails changes nothing.
+TEST(OpenSave, StoredLinesAreReadWhenALineNeedsThem) {
+    for (const bool clearFirst : {false, true}) {
+        OpenSave save;
+        SaveGroup g = groupG1();
+        g.storedRead = false;
+        save.setGroup(g);
+        if (clearFirst) save.clearLines();
+        int reads = 0;
+        auto kept = [&](const MemberLine& l, bool fail = false) {
+            try {
+                save.keep(l, groupOf, [&] {
+                    ++reads;
+                    if (fail) throw std::runtime_error("no database");
+                    return std::map<int, QString>{{1, "A"}};
+                });
+                return std::string();
+            } catch (const std::exception& e) {
+                return std::string(e.what());
+            }
+        };
+        if (clearFirst) {
+            EXPECT_EQ(kept(line(1, "C")), "");
+            EXPECT_EQ(reads, 0);
+            continue;
+        }
+        EXPECT_EQ(kept(line(2, "A"), true), "no database");
+        EXPECT_EQ(kept(line(2, "A")), "malformed key: idanggota (member A is on line 1)");
+        EXPECT_EQ(kept(line(2, "B")), "");
+        EXPECT_EQ(reads, 2);
+    }
+}
+
 TEST(OpenSave, WholeSaveIsCheckedWhenItsOldLinesWereCleared) {
     OpenSave save;
     SaveGroup g = groupG1();

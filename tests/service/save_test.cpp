@@ -329,6 +329,30 @@ TEST_F(SaveTest, HeaderOfAnotherGroupRefusesTheEarlierLines) {
     EXPECT_TRUE(sql("select 1 from tra_detl").empty());
 }
 
+// A pending transaction saved again without clearing its lines: its stored lines, read
+// once a line needs them, still hold their numbers and members.
+TEST_F(SaveTest, LinesSentAgainWithoutClearingMeetTheStoredOnes) {
+    Saver s = demo();
+    std::string notran;
+    ASSERT_EQ(s.save("DEMO", threeMembers("first"), notran), 200);
+    const auto lines = threeMembers("second");
+    ASSERT_EQ(s.header(notran, "DEMO"), 200);
+    Line moved = lines[0];
+    moved.nourut = "4"; // the member of line 1 on another line
+    Reply refused = s.call("/inp_trans/post_detl.php", linePairs(notran, moved));
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body["error"],
+              "malformed key: idanggota (member " + lines[0].idanggota + " is on line 1)");
+    for (const Line& l : lines)
+        ASSERT_EQ(s.line(notran, l), 200);
+    ASSERT_EQ(s.complete(notran, 3), 200);
+    auto stored = sql("select ketera from tra_detl where notran = :n order by nourut",
+                      {{"n", QString::fromStdString(notran)}});
+    ASSERT_EQ(stored.size(), 3u);
+    for (const auto& row : stored)
+        EXPECT_EQ(row[0].toText(), "second");
+}
+
 // The group's members and financings change (through the desktops) after the header
 // read them: the completion checks its lines against what the database holds when it
 // commits, and refuses with nothing written when a line no longer fits.
