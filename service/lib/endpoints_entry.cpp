@@ -178,7 +178,10 @@ json notranEndpoint(Context& c) {
     const Branch b = c.branch();
     const QString notran = c.numbers.issue(c.user(), b.namadb, [&] {
         try {
-            const json number = c.onBranch([](Transaction& tr, const Branch& branch) {
+            // The branch's sequence is no part of any transaction: drawn through the
+            // shared read transaction, a number costs no transaction of its own (a read
+            // run again on a fresh attachment leaves a gap, as an unused number does).
+            const json number = c.onBranchRead([](Transaction& tr, const Branch& branch) {
                 requireOpen(tr, branch);
                 auto rows = tr.select("select onotran from pgen_notran");
                 return json(text(rows.at(0)[0]));

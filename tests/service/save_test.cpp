@@ -533,6 +533,20 @@ TEST_F(SaveTest, OnlyNumbersIssuedToTheSessionStartATransaction) {
     EXPECT_EQ(s.header(mine, "DEMO"), 400);
 }
 
+// Numbers come from the branch's sequence, one after another; when the branch refuses
+// one, the user reads its reason.
+TEST_F(SaveTest, NumbersFollowTheSequenceOrTellWhyNot) {
+    Saver s = demo();
+    const std::string first = s.number();
+    const std::string second = s.number();
+    ASSERT_EQ(first.size(), 15u);
+    EXPECT_EQ(std::stoi(second.substr(10)), std::stoi(first.substr(10)) + 1);
+    exec("set generator gen_notran to 99999");
+    Reply refused = s.call("/notran.php", {});
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body["error"], "no transaction number: Nomor transaksi habis");
+}
+
 TEST_F(SaveTest, NumbersAreLimitedPerUser) {
     Saver s = demo();
     int issued = 1; // drawn by the test before
