@@ -161,28 +161,17 @@ void inReader(DbPool& pool, const std::function<void(Transaction&)>& work) {
     pool.dropIdle();
 }
 
-DbPools::DbPools(QStringList params) : params_(std::move(params)) {
-    sweeper_ = std::thread([this] {
-        std::unique_lock lock(mutex_);
-        while (!stop_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_; })) {
-            std::vector<DbPool*> pools;
-            for (auto& [name, pool] : pools_)
-                pools.push_back(pool.get());
-            lock.unlock();
-            for (DbPool* pool : pools)
-                pool->closeIdle(std::chrono::steady_clock::now());
-            lock.lock();
-        }
-    });
-}
+DbPools::DbPools(QStringList params) : params_(std::move(params)) {}
 
-DbPools::~DbPools() {
+void DbPools::sweep() {
+    std::vector<DbPool*> pools;
     {
         std::lock_guard lock(mutex_);
-        stopping_ = true;
+        for (auto& [name, pool] : pools_)
+            pools.push_back(pool.get());
     }
-    stop_.notify_all();
-    sweeper_.join();
+    for (DbPool* pool : pools)
+        pool->closeIdle(std::chrono::steady_clock::now());
 }
 
 DbPool& DbPools::get(const QString& name) {

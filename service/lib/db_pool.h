@@ -21,6 +21,7 @@
 #include "change_watch.h"
 #include "core/db/database.h"
 #include "open_save.h"
+#include "periodic.h"
 #include "timed_cache.h"
 
 namespace service {
@@ -131,16 +132,16 @@ void inReader(DbPool& pool, const std::function<void(core::db::Transaction&)>& w
 class DbPools {
   public:
     explicit DbPools(QStringList params);
-    ~DbPools();
     DbPool& get(const QString& name);
 
   private:
+    // Closes what each pool left idle too long.
+    void sweep();
+
     QStringList params_;
     std::mutex mutex_;
     std::map<QString, std::unique_ptr<DbPool>> pools_;
-    std::condition_variable stop_;
-    bool stopping_ = false;
-    std::thread sweeper_;
+    Periodic sweeper_{std::chrono::seconds(1), [this] { sweep(); }};
 };
 
 bool isLockConflict(const core::db::DbError& error);

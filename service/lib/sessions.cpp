@@ -22,27 +22,6 @@ HttpError forbidden(const QString& message) {
 
 } // namespace
 
-Sessions::Sessions(DbPool& central, int idleMinutes)
-    : pool_(central), idleSeconds_(idleMinutes * 60) {
-    rechecker_ = std::thread([this] {
-        std::unique_lock lock(mutex_);
-        while (!stop_.wait_for(lock, std::chrono::milliseconds(500), [&] { return stopping_; })) {
-            lock.unlock();
-            recheckInUse();
-            lock.lock();
-        }
-    });
-}
-
-Sessions::~Sessions() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    stop_.notify_all();
-    rechecker_.join();
-}
-
 QString Sessions::keyOf(const QString& secret) {
     return QString::fromLatin1(
         QCryptographicHash::hash(secret.toLatin1(), QCryptographicHash::Sha256).toHex());

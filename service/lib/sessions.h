@@ -3,15 +3,14 @@
 // secret only as its SHA-256, so a copy of the database opens no session) and ended by
 // sign-out, reset, an inactive or locked user, or a long idle time.
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include <QString>
 
 #include "db_pool.h"
+#include "periodic.h"
 
 namespace service {
 
@@ -33,8 +32,7 @@ class Sessions {
     // fill the central database.
     static constexpr int kPerUser = 10;
 
-    Sessions(DbPool& central, int idleMinutes);
-    ~Sessions();
+    Sessions(DbPool& central, int idleMinutes) : pool_(central), idleSeconds_(idleMinutes * 60) {}
 
     // A new session of `userid`; returns its secret (64 hexadecimal characters).
     QString open(const QString& userid);
@@ -71,9 +69,7 @@ class Sessions {
     int idleSeconds_;
     std::mutex mutex_;
     std::map<std::pair<QString, QString>, Allowed> allowed_; // (key, nokant)
-    std::condition_variable stop_;
-    bool stopping_ = false;
-    std::thread rechecker_;
+    Periodic rechecker_{std::chrono::milliseconds(500), [this] { recheckInUse(); }};
 };
 
 } // namespace service
