@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "db/branch_schema.h"
+#include "db/desktop_user.h"
 #include "forced_writes.h"
 #include "modules/apv_setoran/sql.h"
 #include "modules/prn_tabungan/sql.h"
@@ -61,6 +62,20 @@ TEST_F(DemoDataTest, RunningAndClosedYearFiles) {
 TEST_F(DemoDataTest, HandedOverWithForcedWrites) {
     EXPECT_TRUE(testdb::forcedWrites(offices[0].runningPath));
     EXPECT_TRUE(testdb::forcedWrites(offices[0].closedPath));
+}
+
+// Both files are handed over with the desktops' grants: their user reads the tables and
+// runs the authorisation, and is refused the rest.
+TEST_F(DemoDataTest, HandedOverWithTheDesktopsGrants) {
+    for (const QString& path : {offices[0].runningPath, offices[0].closedPath}) {
+        SCOPED_TRACE(path.toStdString());
+        Database desktop(path, {QString("user_name=") + branchdb::kDesktopUser,
+                                QString("password=") + branchdb::kDesktopPassword});
+        Transaction tr(desktop);
+        EXPECT_GT(number(tr, "select count(*) from anggota"), 0);
+        EXPECT_THROW(tr.select("select count(*) from pas_absen"), DbError);
+        tr.rollback();
+    }
 }
 
 TEST_F(DemoDataTest, ReportsAgreeWithBalances) {

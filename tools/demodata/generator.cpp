@@ -18,6 +18,7 @@
 #include "core/db/database.h"
 #include "core/instalment.h"
 #include "db/branch_schema.h"
+#include "db/desktop_user.h"
 #include "tools/demodata/bulk.h"
 #include "tools/demodata/names.h"
 #include "tools/demodata/posting.h"
@@ -109,6 +110,9 @@ struct Schema {
         for (const QString& trigger : triggers)
             tr.execute(QString("alter trigger %1 inactive").arg(trigger));
         if (tr.isActive()) tr.commit();
+        // The desktops' grants once here, where a commit costs no synchronous write,
+        // rather than on each copy.
+        branchdb::grantDesktopUser(*db, branchdb::kDesktopUser);
         db->disconnect();
     }
     void complete(Database& db) const {

@@ -40,7 +40,8 @@ QStringList branchDatabases(const QString& dir) {
 
 // The desktops reach the branch databases as their own user, never as SYSDBA: the user
 // is created (where the engine has a security database to hold it) and granted on each.
-void desktopUser(const QStringList& paths, const QStringList& params) {
+// `grant`: false for files the generator wrote, which have the grants already.
+void desktopUser(const QStringList& paths, const QStringList& params, bool grant) {
     bool created = false;
     for (const QString& path : paths) {
         core::db::Database db(path, params);
@@ -52,7 +53,7 @@ void desktopUser(const QStringList& paths, const QStringList& params) {
                 // the embedded engine checks no password: the grants are what counts
             }
         }
-        branchdb::grantDesktopUser(db, branchdb::kDesktopUser);
+        if (grant) branchdb::grantDesktopUser(db, branchdb::kDesktopUser);
     }
     std::printf("desktop database user %s (password %s) granted on %lld databases%s\n",
                 branchdb::kDesktopUser, branchdb::kDesktopPassword,
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (grantOnly) {
-            desktopUser(branchDatabases(options.outDir), options.params);
+            desktopUser(branchDatabases(options.outDir), options.params, true);
             return 0;
         }
         QStringList paths;
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
                         qPrintable(office.runningPath), qPrintable(office.closedPath));
             paths << office.runningPath << office.closedPath;
         }
-        desktopUser(paths, options.params);
+        desktopUser(paths, options.params, false);
         std::printf("done in %.1f s\n", timer.elapsed() / 1000.0);
         return 0;
     } catch (const std::exception& e) {
