@@ -1,5 +1,7 @@
 #include "line_writer.h"
 
+#include "line_store.h"
+
 namespace service {
 
 using core::db::Transaction;
@@ -49,7 +51,7 @@ std::unique_ptr<LineWriter::Held> LineWriter::finish() {
 
 bool LineWriter::serve(Transaction& tr) {
     // Prepared once for every line; a line sent again replaces the one under its number.
-    core::db::Query q(tr, lineWriteSql(false));
+    LineStore lines(tr, notran_);
     std::unique_lock lock(mutex_);
     auto lastStep = std::chrono::steady_clock::now();
     for (;;) {
@@ -57,7 +59,11 @@ bool LineWriter::serve(Transaction& tr) {
                           [&] { return stop_ || handOver_ || steps_.size() >= kBatch; });
         if (stop_) return false;
         if (steps_.empty()) {
-            if (handOver_) return true; // every line written
+            if (handOver_) { // every line written
+                lock.unlock();
+                lines.finish();
+                return true;
+            }
             // idle: the save was left half-way
             if (std::chrono::steady_clock::now() - lastStep >= kIdle) return false;
             continue;
@@ -68,9 +74,9 @@ bool LineWriter::serve(Transaction& tr) {
         lock.unlock();
         for (const Step& s : steps) {
             if (s.clear)
-                tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran_}});
+                lines.clear();
             else
-                writeLine(q, notran_, s.nourut, s.line);
+                lines.write(s.nourut, s.line);
         }
         lock.lock();
     }

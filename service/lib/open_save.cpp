@@ -4,6 +4,7 @@
 
 #include "http_error.h"
 #include "json_values.h"
+#include "line_store.h"
 #include "line_writer.h"
 
 namespace service {
@@ -212,57 +213,12 @@ bool OpenSave::recheck(SaveGroup group) {
     return same;
 }
 
-QString lineWriteSql(bool insertOnly) {
-    return QLatin1String(insertOnly ? "insert" : "update or insert") +
-           " into tra_detl (notran, nourut, idanggota, nompyd, debdrp,"
-           " crelwk, creskr, cre4pr, crekbj, creasu, crepkk, cremgn, cremgo, crebuk, crebrc,"
-           " conbyr, deblwk, debskr, deb4pr, debmgo, debbrc, debmqs, absens, ketera)"
-           " values (:notran, :nourut, :idanggota, :nompyd, :debdrp, :crelwk, :creskr,"
-           " :cre4pr, :crekbj, :creasu, :crepkk, :cremgn, :cremgo, :crebuk, :crebrc,"
-           " :conbyr, :deblwk, :debskr, :deb4pr, :debmgo, :debbrc, :debmqs, :absens,"
-           " :ketera)" +
-           QLatin1String(insertOnly ? "" : " matching (notran, nourut)");
-}
-
-void writeLine(Query& q, const QString& notran, int nourut, const KeptLine& k) {
-    const MemberLine& l = k.line;
-    const std::pair<const char*, Value> values[] = {
-        {"notran", notran},
-        {"nourut", nourut},
-        {"idanggota", l.idanggota},
-        {"nompyd", k.nompyd.isEmpty() ? Value() : Value(k.nompyd)},
-        {"debdrp", k.debdrp},
-        {"crelwk", l.crelwk},
-        {"creskr", l.creskr},
-        {"cre4pr", l.cre4pr},
-        {"crekbj", l.crekbj},
-        {"creasu", l.credpp},
-        {"crepkk", k.paid.principal},
-        {"cremgn", k.paid.margin},
-        {"cremgo", k.paid.savings},
-        {"crebuk", l.crebuk},
-        {"crebrc", l.crebrc},
-        {"conbyr", k.paid.count},
-        {"deblwk", l.deblwk},
-        {"debskr", l.debskr},
-        {"deb4pr", l.deb4pr},
-        {"debmgo", l.debmgo},
-        {"debbrc", l.debbrc},
-        {"debmqs", l.debmqs},
-        {"absens", l.absens.isEmpty() ? Value() : Value(l.absens)},
-        {"ketera", l.ketera}};
-    for (const auto& [name, value] : values)
-        q.setParam(QLatin1String(name), value);
-    q.execute();
-}
-
 void OpenSave::write(Transaction& tr, const QString& notran) const {
-    if (cleared_) tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
-    if (kept_.empty()) return;
-    // Prepared once for all the lines; after the removal every line is new.
-    Query q(tr, lineWriteSql(cleared_));
+    LineStore lines(tr, notran);
+    if (cleared_) lines.clear();
     for (const auto& [nourut, k] : kept_)
-        writeLine(q, notran, nourut, k);
+        lines.write(nourut, k);
+    lines.finish();
 }
 
 bool OpenSave::checkWhole(const QString& idmajelis, int lines) const {

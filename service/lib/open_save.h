@@ -49,11 +49,6 @@ struct KeptLine {
     double debdrp = 0;
     core::Instalment paid;
 };
-// The statement that stores a line (`insertOnly`: none under its number yet) and its
-// values for one line.
-QString lineWriteSql(bool insertOnly);
-void writeLine(core::db::Query& q, const QString& notran, int nourut, const KeptLine& kept);
-
 class LineWriter;
 
 // What the lines of a save are checked against, read with its header and again by its

@@ -2,6 +2,7 @@
 // program killed half-way), two sessions saving one transaction at once, numbers that
 // were never issued, and the input a save must refuse with the key named.
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include <QProcess>
@@ -351,6 +352,62 @@ TEST_F(SaveTest, LinesSentAgainWithoutClearingMeetTheStoredOnes) {
     ASSERT_EQ(stored.size(), 3u);
     for (const auto& row : stored)
         EXPECT_EQ(row[0].toText(), "second");
+}
+
+// A transaction saved again with its lines cleared holds exactly the lines sent: each
+// written over the stored one under its number (left as it is when sent unchanged),
+// the stored ones not sent again gone.
+TEST_F(SaveTest, SavedAgainItHoldsExactlyTheLinesSent) {
+    const auto first = threeMembers("first");
+    Line changed = first[1];
+    changed.ketera = "second";
+    changed.creskr = "2500";
+    Line passing = first[1];
+    passing.ketera = "passing";
+    std::vector<Line> swapped = first;
+    std::swap(swapped[0].idanggota, swapped[2].idanggota);
+    struct Case {
+        const char* what;
+        std::vector<Line> sent;
+        std::vector<std::string> expected; // nourut idanggota ketera creskr
+    };
+    const std::vector<Case> cases = {
+        {"the same lines",
+         first,
+         {"1 0000000001 first 0", "2 0000000002 first 0", "3 0000000003 first 0"}},
+        {"one changed, the last left out",
+         {first[0], changed},
+         {"1 0000000001 first 0", "2 0000000002 second 2500"}},
+        {"members on each other's lines",
+         swapped,
+         {"1 0000000003 first 0", "2 0000000002 first 0", "3 0000000001 first 0"}},
+        {"a line changed and sent again as it was stored",
+         {first[0], passing, first[1], first[2]},
+         {"1 0000000001 first 0", "2 0000000002 first 0", "3 0000000003 first 0"}},
+    };
+    Saver s = demo();
+    std::string notran;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(s.save("DEMO", first, notran), 200);
+        ASSERT_EQ(s.header(notran, "DEMO"), 200);
+        ASSERT_EQ(s.clearLines(notran), 200);
+        std::set<std::string> lines;
+        for (const Line& l : c.sent) {
+            ASSERT_EQ(s.line(notran, l), 200);
+            lines.insert(l.nourut);
+        }
+        ASSERT_EQ(s.complete(notran, lines.size()), 200);
+        std::vector<std::string> stored;
+        for (const auto& r : sql("select nourut, idanggota, ketera, creskr from tra_detl"
+                                 " where notran = :n order by nourut",
+                                 {{"n", QString::fromStdString(notran)}}))
+            stored.push_back(
+                QString("%1 %2 %3 %4")
+                    .arg(r[0].toText(), r[1].toText().trimmed(), r[2].toText(), r[3].toText())
+                    .toStdString());
+        EXPECT_EQ(stored, c.expected);
+    }
 }
 
 // The group's members and financings change (through the desktops) after the header
