@@ -10,8 +10,9 @@
 //     200 connections sit idle; resident memory while 4 clients send a header with no end;
 //   - one save sent through the core web client against the same requests to nginx, each
 //     after the same pause; then that save sent again (a change of the pending
-//     transaction) 5 times, or --resaves N times with where its time goes, each time
-//     against the same requests to nginx.
+//     transaction) 5 times, or --resaves N times with where its time goes, and 3 new
+//     saves without a pause (their numbers drawn before the timing), each time against
+//     the same requests to nginx.
 //
 //   wivsar-service-bench --data DIR [--clients 8] [--seconds 3] [--saves 5] [--resaves 0]
 // DIR holds demo data (wivsar-demodata --size demo|bench --out DIR); when it holds no
@@ -54,6 +55,8 @@ namespace {
 
 const char* kToken = "BENCH-TOKEN";
 const char* kEmail = "bench@wivsar.local";
+// New transactions saved without a pause: within the limit of 5 numbers per user in 10 s.
+constexpr int kFreshSaves = 3;
 int port = 0;
 std::string namadb;
 std::string session; // the DEMO user's session, sent with every request
@@ -652,36 +655,61 @@ int main(int argc, char** argv) {
             std::printf("%-44s %zu requests after a %.1f s pause: %.1f ms\n", title.c_str(),
                         allUrls.size(), pause.count() / 1000.0, saveSeconds * 1000);
         }
-        // The same transaction saved again (a change of a pending one: no new numbers),
-        // each time against the same requests to nginx; and where its time goes.
-        std::vector<double> again, nginxAgain;
-        std::map<std::string, std::vector<double>> byPath; // ms per save
+        // Where the time of a save goes, by kind of request.
         std::vector<std::string> paths;
         for (const auto& request : saveRequests(notran))
             paths.push_back(request.first);
-        const std::vector<QString> nginxSaveUrls = nginx ? toNginx(saveUrls) : saveUrls;
-        for (int r = 0; r < std::max(resaves, 5); ++r) {
+        using ByPath = std::map<std::string, std::vector<double>>; // ms per save
+        // One save's requests through the core web client, its time and where it goes.
+        auto timedSave = [&](const std::vector<QString>& urls, ByPath& byPath) {
             std::map<std::string, double> spent;
             const auto start = Clock::now();
-            for (size_t i = 0; i < saveUrls.size(); ++i) {
+            for (size_t i = 0; i < urls.size(); ++i) {
                 const auto t = Clock::now();
-                core::httpGet(saveUrls[i]);
+                core::httpGet(urls[i]);
                 spent[paths[i]] += ms(Clock::now() - t);
             }
-            again.push_back(ms(Clock::now() - start));
+            const double total = ms(Clock::now() - start);
             core::closeKeptConnection();
             for (const auto& [path, time] : spent)
                 byPath[path].push_back(time);
+            return total;
+        };
+        auto report = [&](const char* title, const std::vector<double>& service,
+                          const std::vector<double>& other, const ByPath& byPath) {
+            if (nginx)
+                std::printf("%-44s %zu requests, %zu times: service median %.1f ms | nginx"
+                            " median %.1f ms | ratio x%.1f\n",
+                            title, saveUrls.size(), service.size(), median(service), median(other),
+                            median(service) / median(other));
+            if (resaves > 0)
+                for (const auto& [path, times] : byPath)
+                    std::printf("  %-42s median %.2f ms per save\n", path.c_str(), median(times));
+        };
+        // The same transaction saved again (a change of a pending one: no new numbers),
+        // each time against the same requests to nginx.
+        std::vector<double> again, nginxAgain;
+        ByPath againByPath;
+        const std::vector<QString> nginxSaveUrls = nginx ? toNginx(saveUrls) : saveUrls;
+        for (int r = 0; r < std::max(resaves, 5); ++r) {
+            again.push_back(timedSave(saveUrls, againByPath));
             if (nginx) nginxAgain.push_back(clientSeconds(nginxSaveUrls) * 1000);
         }
-        if (nginx)
-            std::printf("%-44s %zu requests, %zu times: service median %.1f ms | nginx median"
-                        " %.1f ms | ratio x%.1f\n",
-                        "the same save again, core web client", saveUrls.size(), again.size(),
-                        median(again), median(nginxAgain), median(again) / median(nginxAgain));
-        if (resaves > 0)
-            for (auto& [path, times] : byPath)
-                std::printf("  %-42s median %.2f ms per save\n", path.c_str(), median(times));
+        report("the same save again, core web client", again, nginxAgain, againByPath);
+        // New transactions saved warm: each number drawn just before (not timed), then
+        // the save's own requests, against the same requests to nginx.
+        std::vector<double> fresh, nginxFresh;
+        ByPath freshByPath;
+        for (int r = 0; r < kFreshSaves; ++r) {
+            const std::string number = json::parse(core::httpGet(numberUrl)).at("ONOTRAN");
+            numbers.push_back(number);
+            std::vector<QString> urls;
+            for (const auto& [path, pairs] : saveRequests(number))
+                urls.push_back(url(path, pairs));
+            fresh.push_back(timedSave(urls, freshByPath));
+            if (nginx) nginxFresh.push_back(clientSeconds(toNginx(urls)) * 1000);
+        }
+        report("a new save, warm, core web client", fresh, nginxFresh, freshByPath);
         for (const std::string& notran : numbers)
             getFresh("/inp_trans/del_mast.php", {{"notran", notran}});
         signOn("T");
