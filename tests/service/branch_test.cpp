@@ -90,7 +90,9 @@ TEST_F(BranchTest, MemberRowsOfAGroup) {
             const bool whole = std::find_if(std::begin(kWholeMembers), std::end(kWholeMembers),
                                             [&](const char* w) { return std::string(w) == key; }) !=
                                std::end(kWholeMembers);
-            if (row[key].is_number()) EXPECT_EQ(row[key].is_number_integer(), whole) << key;
+            if (row[key].is_number()) {
+                EXPECT_EQ(row[key].is_number_integer(), whole) << key;
+            }
         }
     }
     // The text is what the json value gives: its keys in order, numbers in its forms.

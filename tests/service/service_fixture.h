@@ -134,7 +134,9 @@ class ServiceTest : public ::testing::Test {
     std::unique_ptr<Client> newClient(const std::string& user = "",
                                       const std::string& nokant = "0001") {
         auto c = std::make_unique<Client>(svc->port());
-        if (!user.empty()) EXPECT_TRUE(c->signIn(user, "demo", nokant)) << user;
+        if (!user.empty()) {
+            EXPECT_TRUE(c->signIn(user, "demo", nokant)) << user;
+        }
         return c;
     }
 };
