@@ -1,7 +1,6 @@
 #include "line_store.h"
 
 #include <array>
-#include <vector>
 
 namespace service {
 
@@ -90,7 +89,6 @@ LineStore::LineStore(Transaction& tr, QString notran)
 
 void LineStore::clear() {
     cleared_ = true;
-    written_.clear();
     stored_.clear();
     for (Row& r : tr_.select("select " + columnList("") + " from tra_detl where notran = :notran",
                              {{"notran", notran_}}))
@@ -99,7 +97,6 @@ void LineStore::clear() {
 
 void LineStore::write(int nourut, const KeptLine& line) {
     const auto values = valuesOf(notran_, nourut, line);
-    written_.insert(nourut);
     if (auto at = stored_.find(nourut); at != stored_.end()) {
         const bool unchanged = same(at->second, values);
         stored_.erase(at); // what it holds from now on is what was written last
@@ -111,14 +108,11 @@ void LineStore::write(int nourut, const KeptLine& line) {
 }
 
 void LineStore::finish() {
-    if (!cleared_) return;
-    std::vector<int> others;
-    for (const Row& r :
-         tr_.select("select nourut from tra_detl where notran = :notran", {{"notran", notran_}}))
-        if (!written_.count(int(r[0].toInt()))) others.push_back(int(r[0].toInt()));
-    if (others.empty()) return;
+    if (!cleared_ || stored_.empty()) return;
+    // What is left of the stored lines was not written over: no other transaction adds
+    // lines to a transaction while its save is held.
     Query remove(tr_, "delete from tra_detl where notran = :notran and nourut = :nourut");
-    for (int nourut : others) {
+    for (const auto& [nourut, row] : stored_) {
         remove.setParam("notran", notran_);
         remove.setParam("nourut", nourut);
         remove.execute();

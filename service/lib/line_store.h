@@ -5,7 +5,6 @@
 // version, no index entry, no page to write at the commit. The stored lines not sent
 // again go at finish().
 #include <map>
-#include <set>
 
 #include "core/db/database.h"
 #include "open_save.h"
@@ -26,8 +25,8 @@ class LineStore {
     const QString notran_;
     core::db::Query write_;
     bool cleared_ = false;
-    std::map<int, core::db::Row> stored_; // since clear(): as read, until written over
-    std::set<int> written_;               // since clear()
+    // Since clear(): the stored lines as read, until written over.
+    std::map<int, core::db::Row> stored_;
 };
 
 } // namespace service
