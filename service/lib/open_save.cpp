@@ -9,10 +9,8 @@
 
 namespace service {
 
-using core::db::Query;
 using core::db::Row;
 using core::db::Transaction;
-using core::db::Value;
 
 namespace {
 
