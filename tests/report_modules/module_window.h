@@ -51,7 +51,8 @@ template <class Window> struct ShownWindow {
     std::unique_ptr<Window> window;
     explicit ShownWindow(const QString& path) : dm(path), window(std::make_unique<Window>()) {
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("the report window was not shown");
     }
     ~ShownWindow() { window.reset(); }
 };
