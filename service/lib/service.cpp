@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include "client_address.h"
 #include "core/error.h"
 #include "core/web_client.h"
 #include "http_error.h"
@@ -51,7 +52,9 @@ Service::Service(Config config)
       central_(pools_.get(config_.central)), branches_(config_.prefix, central_, pools_),
       sessions_(pools_.get(config_.central), config_.sessionIdleMinutes),
       saves_(config_.saveIdleMinutes, [this](const QString& key) { return sessions_.alive(key); }),
-      numbers_(pools_.get(config_.central)), signIn_(central_, config_.signInDelayMs) {
+      numbers_(pools_.get(config_.central)),
+      signIn_(central_, {std::chrono::milliseconds(config_.signInDelayMs),
+                         std::chrono::milliseconds(config_.signInLockMs)}) {
     central_.upgrade();
     addLoginEndpoints(routes_);
     addEntryEndpoints(routes_);
@@ -142,6 +145,12 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
                         signIn_,
                         QString::fromStdString(request.get_header_value(core::kSessionHeader))};
         context.memoryOnly = memoryOnly;
+        if (kSignInPaths.count(request.path)) {
+            std::vector<std::string> forwarded;
+            for (size_t i = 0; i < request.get_header_value_count("X-Forwarded-For"); ++i)
+                forwarded.push_back(request.get_header_value("X-Forwarded-For", i));
+            context.client = clientAddress(request.remote_addr, forwarded, config_.proxies);
+        }
         // Every path about a branch needs a session allowed on its office, checked
         // before anything of the request is read.
         if (!kSignInPaths.count(request.path)) context.branch();

@@ -40,7 +40,8 @@ struct Context {
     SaveLocks& saves;
     IssuedNumbers& numbers;
     SignInGuard& signIn;
-    QString secret; // the request's session header
+    QString secret;      // the request's session header
+    QString client = {}; // the client's address (behind a configured proxy: the one it names)
     std::vector<std::pair<std::string, std::string>> answerHeaders = {};
     // Set by the HTTP layer's loop: the answer must come from memory; an endpoint that
     // would read a database throws NotInMemory instead (a worker then runs it).
