@@ -4,7 +4,7 @@
 // post_selesai), in a few runs. Prints per run the slowest request, the 99th percentile
 // and the answers other than 200 (a 500 among them is a fault).
 //
-//   wivsar-save-bench --data DIR [--clients 32] [--runs 3] [--saves 1]
+//   wivsar-save-bench --data DIR [--clients 32] [--runs 3] [--saves 1] [--one-group yes]
 // DIR holds demo or bench data (wivsar-demodata --size demo|bench --out DIR); when it
 // holds no branch database the generator next to this program creates bench data there.
 // The users BENCH01, BENCH02, ... (password "bench") are added to its central database.
@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString data;
     int clients = 32, runs = 3, saves = 1;
+    bool oneGroup = false; // every client saves the largest group
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--data")
@@ -142,6 +143,8 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (option == "--saves")
             saves = std::clamp(std::atoi(argv[i + 1]), 1, 4);
+        else if (option == "--one-group")
+            oneGroup = std::string(argv[i + 1]) == "yes";
     }
     if (data.isEmpty()) {
         std::fprintf(stderr,
@@ -208,11 +211,18 @@ int main(int argc, char** argv) {
                                                              {"notran", ""},
                                                              {"tgltra", tgltra}});
                 if (!group.rows.empty()) groups.push_back(std::move(group));
-                if (int(groups.size()) == clients) break;
+                if (int(groups.size()) == clients && !oneGroup) break;
             }
-            if (int(groups.size()) == clients) break;
+            if (int(groups.size()) == clients && !oneGroup) break;
         }
         if (groups.empty()) throw std::runtime_error("no group with members");
+        if (oneGroup) {
+            auto largest =
+                std::max_element(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+                    return a.rows.size() < b.rows.size();
+                });
+            groups = {*largest};
+        }
         size_t lines = 0;
         for (int i = 0; i < clients; ++i)
             lines += groups[size_t(i) % groups.size()].rows.size();
