@@ -242,7 +242,12 @@ int main(int argc, char** argv) {
             signIn(*desks.back(), id);
         }
         std::vector<std::vector<std::string>> saved(static_cast<size_t>(clients));
+        Clock::time_point lastRun;
         for (int run = 1; run <= runs; ++run) {
+            // A user draws at most 5 numbers in 10 s.
+            if (run > 1 && saves > 1)
+                std::this_thread::sleep_until(lastRun + std::chrono::milliseconds(10500));
+            lastRun = Clock::now();
             Seen seen;
             std::barrier start(clients);
             std::vector<std::thread> threads;

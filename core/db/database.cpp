@@ -505,6 +505,12 @@ std::string transactionParameters(const TransactionOptions& options) {
     }
     tpb += char(options.readOnly ? isc_tpb_read : isc_tpb_write);
     tpb += char(options.wait ? isc_tpb_wait : isc_tpb_nowait);
+    if (options.wait && options.lockTimeout > 0) {
+        tpb += char(isc_tpb_lock_timeout);
+        tpb += char(4);
+        for (int shift = 0; shift < 32; shift += 8) // little-endian, as the engine reads it
+            tpb += char((options.lockTimeout >> shift) & 0xff);
+    }
     return tpb;
 }
 } // namespace

@@ -162,12 +162,13 @@ struct TransactionOptions {
     bool readOnly = false; // a write fails; Firebird keeps no snapshot for a read-only
                            // read-committed transaction, so it holds up no clean-up
     bool wait = true;      // on a lock conflict: wait for the other transaction, else fail
+    int lockTimeout = 0;   // with `wait`: seconds before a wait fails (isc_lock_timeout); 0: none
 
     bool operator==(const TransactionOptions&) const = default;
 
     // Long reads beside entry and authorisation: neither blocks nor is blocked by them.
     static TransactionOptions readOnlyReadCommitted() {
-        return {Isolation::ReadCommitted, true, true};
+        return {Isolation::ReadCommitted, true, true, 0};
     }
 };
 

@@ -23,6 +23,11 @@ namespace {
 // the same time (they coordinate through the lock folder, which must be the same
 // for all of them). Plain paths go to the embedded engine, "host:path" to a server;
 // Loopback is left out so that a local server never answers a plain path.
+// Every attachment holds a lock per page it keeps (up to DefaultDbCachePages): the lock
+// table starts large enough for a few dozen attachments, with hash slots to match, so
+// that it neither grows under load nor walks long chains. Two attachments that each
+// wait for a page the other holds are found by the deadlock scan after DeadlockTimeout:
+// one second rather than ten, so such a wait holds nobody up for long.
 const char* const kConfig =
     "# Written by wivsar (core::db::useEmbeddedEngine); see docs/database.md.\n"
     "ServerMode = SuperClassic\n"
@@ -30,7 +35,10 @@ const char* const kConfig =
     "AuthClient = Srp, Legacy_Auth\n"
     "WireCrypt = Enabled\n"
     "DefaultDbCachePages = 2048\n"
-    "TempCacheLimit = 64M\n";
+    "TempCacheLimit = 64M\n"
+    "LockMemSize = 16M\n"
+    "LockHashSlots = 30011\n"
+    "DeadlockTimeout = 1\n";
 
 void setDefault(const char* name, const QString& value) {
     if (qEnvironmentVariableIsEmpty(name)) qputenv(name, value.toLocal8Bit());

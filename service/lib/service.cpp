@@ -145,6 +145,7 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
                         signIn_,
                         QString::fromStdString(request.get_header_value(core::kSessionHeader))};
         context.memoryOnly = memoryOnly;
+        context.report = kHeavyPaths.count(request.path) > 0;
         if (kSignInPaths.count(request.path)) {
             std::vector<std::string> forwarded;
             for (size_t i = 0; i < request.get_header_value_count("X-Forwarded-For"); ++i)
@@ -169,7 +170,14 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
         answerError(response, e.status(), failure);
     } catch (const core::db::DbError& e) {
         failure = e.message();
-        answerError(response, 500, QStringLiteral("database error"));
+        if (isLockConflict(e)) {
+            // other work held what this request needed for longer than its retries
+            answerError(response, 503,
+                        QStringLiteral("Database sedang sibuk: coba lagi sebentar lagi."));
+            response.set_header("Retry-After", "1");
+        } else {
+            answerError(response, 500, QStringLiteral("database error"));
+        }
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
         answerError(response, 500, QStringLiteral("internal error"));
