@@ -25,6 +25,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "bench_data.h"
 #include "core/db/database.h"
 #include "lib/config.h"
 #include "lib/demo_setup.h"
@@ -38,8 +39,8 @@ using servicetest::Pairs;
 
 namespace {
 
-const char* kToken = "BENCH-TOKEN";
-const char* kEmail = "bench@wivsar.local";
+using servicebench::kEmail;
+using servicebench::kToken;
 const char* kPassword = "bench";
 
 struct Group {
@@ -120,12 +121,6 @@ void addBenchUsers(const service::Config& config, int count) {
     tr.commit();
 }
 
-std::string fixed(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    return buffer;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -152,15 +147,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        core::db::useEmbeddedEngine();
-        QDir().mkpath(data);
-        if (QDir(data + "/Cabang").entryList(QDir::Files).isEmpty()) {
-            std::printf("bench: generating the bench data in %s\n", qPrintable(data));
-            std::fflush(stdout);
-            if (QProcess::execute(QCoreApplication::applicationDirPath() + "/wivsar-demodata",
-                                  {"--size", "bench", "--out", data, "--seed", "1"}) != 0)
-                throw std::runtime_error("wivsar-demodata failed");
-        }
+        servicebench::prepareData(data);
         service::Config config;
         config.dataFolder = data;
         config.port = 0;
@@ -272,15 +259,9 @@ int main(int argc, char** argv) {
                                {"idinpt", users[size_t(i)]}},
                               &seen);
                         c.get("/inp_trans/del_detl.php", {{"notran", notran}}, &seen);
-                        for (const json& row : g.rows) {
-                            servicetest::LineValues line{fixed(row.at("NOURUT").get<double>()),
-                                                         row.at("IDANGGOTA").get<std::string>(),
-                                                         row.at("NOMPYD").get<std::string>()};
-                            line.creskr = "5000";
-                            line.ketera = "bench";
-                            c.get("/inp_trans/post_detl.php", servicetest::linePairs(notran, line),
+                        for (const json& row : g.rows)
+                            c.get("/inp_trans/post_detl.php", servicebench::memberLine(notran, row),
                                   &seen);
-                        }
                         c.get("/inp_trans/post_selesai.php",
                               {{"notran", notran}, {"jumlah", std::to_string(g.rows.size())}},
                               &seen);
