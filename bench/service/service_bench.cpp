@@ -40,6 +40,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "bench_data.h"
 #include "core/db/database.h"
 #include "core/web_client.h"
 #include "lib/config.h"
@@ -53,8 +54,8 @@ using servicetest::Pairs;
 
 namespace {
 
-const char* kToken = "BENCH-TOKEN";
-const char* kEmail = "bench@wivsar.local";
+using servicebench::kEmail;
+using servicebench::kToken;
 // New transactions saved without a pause: within the limit of 5 numbers per user in 10 s.
 constexpr int kFreshSaves = 3;
 int port = 0;
@@ -444,12 +445,6 @@ double clientSeconds(const std::vector<QString>& urls) {
     return s;
 }
 
-std::string fixed(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    return buffer;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -477,15 +472,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        core::db::useEmbeddedEngine();
-        QDir().mkpath(data);
-        if (QDir(data + "/Cabang").entryList(QDir::Files).isEmpty()) {
-            std::printf("bench: generating the bench data in %s\n", qPrintable(data));
-            std::fflush(stdout);
-            int rc = QProcess::execute(QCoreApplication::applicationDirPath() + "/wivsar-demodata",
-                                       {"--size", "bench", "--out", data, "--seed", "1"});
-            if (rc != 0) throw std::runtime_error("wivsar-demodata failed");
-        }
+        servicebench::prepareData(data);
         const QStringList branches = QDir(data + "/Cabang").entryList(QDir::Files, QDir::Name);
         ensureLargeGroup(data + "/Cabang/" + branches.first(),
                          {"user_name=SYSDBA", "password=masterkey"});
@@ -578,13 +565,8 @@ int main(int argc, char** argv) {
                   {"idinpt", "DEMO"}}},
                 {"/inp_trans/del_detl.php", {{"notran", notran}}}};
             for (const json& row : rows) {
-                servicetest::LineValues line{fixed(row.at("NOURUT").get<double>()),
-                                             row.at("IDANGGOTA").get<std::string>(),
-                                             row.at("NOMPYD").get<std::string>()};
-                line.creskr = "5000";
-                line.ketera = "bench";
                 requests.emplace_back("/inp_trans/post_detl.php",
-                                      servicetest::linePairs(notran, line));
+                                      servicebench::memberLine(notran, row));
             }
             requests.push_back({"/inp_trans/post_selesai.php",
                                 {{"notran", notran}, {"jumlah", std::to_string(rows.size())}}});

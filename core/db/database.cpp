@@ -243,6 +243,7 @@ struct Database::Impl {
     std::set<Transaction::Impl*> transactions; // started ones, rolled back on detach
     bool keepStatements = false;
     std::map<QString, std::shared_ptr<Statement>> kept; // by SQL text
+    std::shared_ptr<void> claim;                        // claimDatabaseFile's, while connected
 
     std::string dpb(bool forCreate) const;
     QString param(const QString& key) const;
@@ -387,11 +388,13 @@ void Database::connect() {
     if (d_->name.trimmed().isEmpty()) throw DbError("Database name is empty");
     const std::string dpb = d_->dpb(false);
     const QByteArray path = d_->name.toUtf8();
+    d_->claim = claimDatabaseFile(d_->name);
     ISC_STATUS_ARRAY status;
     isc_attach_database(status, 0, path.constData(), &d_->handle, static_cast<short>(dpb.size()),
                         dpb.data());
     if (failed(status)) {
         d_->handle = 0;
+        d_->claim.reset();
         raiseFor(d_->name, status);
     }
 }
@@ -409,11 +412,13 @@ void Database::create(const QString& charset) {
     if (!password.isEmpty()) sql += QString(" password '%1'").arg(password.replace("'", "''"));
     sql += QString(" page_size 8192 default character set %1").arg(charset);
     const QByteArray text = sql.toUtf8();
+    d_->claim = claimDatabaseFile(d_->name);
     ISC_STATUS_ARRAY status;
     isc_tr_handle tr = 0;
     isc_dsql_execute_immediate(status, &d_->handle, &tr, 0, text.constData(), kDialect, nullptr);
     if (failed(status)) {
         d_->handle = 0;
+        d_->claim.reset();
         raiseFor(d_->name, status);
     }
     // The creating attachment talks the engine's default character set; attach
@@ -444,6 +449,7 @@ void Database::drop() {
     isc_drop_database(status, &d_->handle);
     if (failed(status)) raise(status);
     d_->handle = 0;
+    d_->claim.reset();
 }
 
 void Database::disconnect() {
@@ -453,6 +459,7 @@ void Database::disconnect() {
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &d_->handle);
     d_->handle = 0;
+    d_->claim.reset();
     check(status);
 }
 
@@ -498,6 +505,12 @@ std::string transactionParameters(const TransactionOptions& options) {
     }
     tpb += char(options.readOnly ? isc_tpb_read : isc_tpb_write);
     tpb += char(options.wait ? isc_tpb_wait : isc_tpb_nowait);
+    if (options.wait && options.lockTimeout > 0) {
+        tpb += char(isc_tpb_lock_timeout);
+        tpb += char(4);
+        for (int shift = 0; shift < 32; shift += 8) // little-endian, as the engine reads it
+            tpb += char((options.lockTimeout >> shift) & 0xff);
+    }
     return tpb;
 }
 } // namespace

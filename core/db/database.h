@@ -55,6 +55,14 @@ class DbError : public core::Error {
 // (the client reads its configuration once). Returns the folder in use.
 QString useEmbeddedEngine(const QString& configDir = {});
 
+// One engine per database file: two embedded engines with different lock folders would
+// each think they alone change the file, and damage it. While an attachment of this
+// process holds the claim of a file (null for a database behind a server), another
+// process that opens it under another lock folder is refused with a DbError saying what
+// to do, and so is this process while another holds it so. Database takes it when it
+// connects and lets it go when it disconnects.
+std::shared_ptr<void> claimDatabaseFile(const QString& name);
+
 // A typed value of a parameter or a column.
 class Value {
   public:
@@ -154,12 +162,13 @@ struct TransactionOptions {
     bool readOnly = false; // a write fails; Firebird keeps no snapshot for a read-only
                            // read-committed transaction, so it holds up no clean-up
     bool wait = true;      // on a lock conflict: wait for the other transaction, else fail
+    int lockTimeout = 0;   // with `wait`: seconds before a wait fails (isc_lock_timeout); 0: none
 
     bool operator==(const TransactionOptions&) const = default;
 
     // Long reads beside entry and authorisation: neither blocks nor is blocked by them.
     static TransactionOptions readOnlyReadCommitted() {
-        return {Isolation::ReadCommitted, true, true};
+        return {Isolation::ReadCommitted, true, true, 0};
     }
 };
 

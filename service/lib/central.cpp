@@ -53,6 +53,12 @@ const Addition kAdditions[] = {
      " dipakai char(1) default 'T' not null, primary key (namadb, notran))"},
     {"select 1 from rdb$indices where rdb$index_name = 'NOTRAN_TERBIT_SESI'",
      "create index notran_terbit_sesi on notran_terbit (idsesi)"},
+    // Wrong passwords per user id and client address: how many in a row, the last one,
+    // and until when the pair waits.
+    {"select 1 from rdb$relations where rdb$relation_name = 'GAGAL_MASUK'",
+     "create table gagal_masuk (userid varchar(10) not null, alamat varchar(46) not null,"
+     " gagal integer default 0 not null, terakhir date, tunggu date,"
+     " primary key (userid, alamat))"},
 };
 
 } // namespace
@@ -125,18 +131,13 @@ YearList Central::yearList() {
 std::optional<User> Central::user(const QString& userid) {
     std::optional<User> result;
     inTransaction(pool_, [&](Transaction& tr) {
-        auto rows = tr.select("select userid, nmuser, sandi, stuser, signos, gagal, kunci"
+        auto rows = tr.select("select userid, nmuser, sandi, stuser, signos, kunci"
                               " from pengguna where userid = :userid",
                               {{"userid", userid}});
         if (rows.empty()) return;
         const auto& r = rows.front();
-        result = User{trimmed(r[0]),
-                      trimmed(r[1]),
-                      trimmed(r[2]),
-                      trimmed(r[3]),
-                      trimmed(r[4]),
-                      int(r[5].toInt()),
-                      trimmed(r[6]) == QLatin1String("Y")};
+        result = User{trimmed(r[0]), trimmed(r[1]), trimmed(r[2]),
+                      trimmed(r[3]), trimmed(r[4]), trimmed(r[5]) == QLatin1String("Y")};
     });
     return result;
 }
@@ -150,19 +151,82 @@ bool Central::hasOffice(const QString& nokant) {
     return known;
 }
 
-void Central::recordFailure(const QString& userid, int lockAfter) {
+Attempt Central::countAttempt(const QString& userid, const QString& address,
+                              std::chrono::milliseconds forget,
+                              const std::function<std::chrono::milliseconds(int)>& waitAfter) {
+    const std::vector<std::pair<QString, Value>> pair{{"userid", userid}, {"alamat", address}};
+    Attempt attempt;
+    for (int tries = 1;; ++tries) {
+        try {
+            inTransaction(pool_, [&](Transaction& tr) {
+                attempt = {};
+                const auto rows = tr.select(
+                    "select gagal, datediff(millisecond from current_timestamp to tunggu),"
+                    " datediff(millisecond from terakhir to current_timestamp)"
+                    " from gagal_masuk where userid = :userid and alamat = :alamat"
+                    " with lock",
+                    pair);
+                if (!rows.empty()) {
+                    if (rows[0][1].toInt() > 0) {
+                        attempt = {int(rows[0][0].toInt()), rows[0][1].toInt()};
+                        return;
+                    }
+                    if (rows[0][2].toInt() < forget.count())
+                        attempt.failures = int(rows[0][0].toInt());
+                }
+                ++attempt.failures;
+                auto values = pair;
+                values.emplace_back("gagal", attempt.failures);
+                values.emplace_back("tunggu", qint64(waitAfter(attempt.failures).count()));
+                tr.execute(
+                    rows.empty()
+                        ? "insert into gagal_masuk (userid, alamat, gagal, terakhir, tunggu)"
+                          " values (:userid, :alamat, :gagal, current_timestamp,"
+                          " dateadd(:tunggu millisecond to current_timestamp))"
+                        : "update gagal_masuk set gagal = :gagal, terakhir = current_timestamp,"
+                          " tunggu = dateadd(:tunggu millisecond to current_timestamp)"
+                          " where userid = :userid and alamat = :alamat",
+                    values);
+            });
+            return attempt;
+        } catch (const core::db::DbError& e) {
+            // The first attempts of a pair sent at once: one inserts its row, the others
+            // find it on their next try.
+            if (e.sqlCode() != -803 || tries == 3) throw;
+        }
+    }
+}
+
+void Central::clearAttempt(const QString& userid, const QString& address) {
     inTransaction(pool_, [&](Transaction& tr) {
-        tr.execute("update pengguna set gagal = gagal + 1,"
-                   " kunci = iif(gagal + 1 >= :limit, 'Y', kunci) where userid = :userid",
-                   {{"limit", lockAfter}, {"userid", userid}});
+        tr.execute("delete from gagal_masuk where userid = :userid and alamat = :alamat",
+                   {{"userid", userid}, {"alamat", address}});
     });
 }
 
-void Central::clearFailures(const QString& userid) {
+void Central::forgetAttempts(std::chrono::milliseconds forget) {
     inTransaction(pool_, [&](Transaction& tr) {
-        tr.execute("update pengguna set gagal = 0 where userid = :userid and gagal <> 0",
-                   {{"userid", userid}});
+        tr.execute("delete from gagal_masuk where tunggu < current_timestamp"
+                   " and terakhir < dateadd(:forget millisecond to current_timestamp)",
+                   {{"forget", -qint64(forget.count())}});
     });
+}
+
+void Central::setPassword(const QString& userid, const QString& hash) {
+    inTransaction(pool_, [&](Transaction& tr) {
+        tr.execute("update pengguna set sandi = :sandi where userid = :userid",
+                   {{"sandi", hash}, {"userid", userid}});
+    });
+}
+
+int Central::pbkdf2Hashes() {
+    int count = 0;
+    inTransaction(pool_, [&](Transaction& tr) {
+        count = int(tr.select("select count(*) from pengguna where sandi starting with 'pbkdf2-'")
+                        .at(0)[0]
+                        .toInt());
+    });
+    return count;
 }
 
 bool Central::unlock(const QString& userid) {
@@ -172,6 +236,7 @@ bool Central::unlock(const QString& userid) {
                      .empty();
         tr.execute("update pengguna set gagal = 0, kunci = 'T' where userid = :userid",
                    {{"userid", userid}});
+        tr.execute("delete from gagal_masuk where userid = :userid", {{"userid", userid}});
     });
     return known;
 }

@@ -10,9 +10,12 @@
 //   akses_menu    the entries a user is offered
 //   sesi          open sessions (hash of the secret, user, opened, last used)
 //   notran_terbit transaction numbers issued to a session, and whether a header used them
+//   gagal_masuk   wrong passwords in a row per user id and client address, and the end
+//                 of the wait they lead to (SignInGuard)
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,8 +43,13 @@ struct User {
     QString password; // stored hash form
     QString stuser;
     QString signos;
-    int failures = 0; // wrong passwords since the last right one
-    bool locked = false;
+    bool locked = false; // by an administrator (or by wrong passwords in an earlier release)
+};
+
+// A sign-in attempt of one client address on one user id, as counted.
+struct Attempt {
+    int failures = 0;  // wrong passwords in a row, this attempt included
+    qint64 waitMs = 0; // above 0: refused, the pair waits this much longer
 };
 
 struct MenuEntry {
@@ -103,11 +111,22 @@ class Central {
     bool hasOffice(const QString& nokant);
     // The user's menu entries; every user's are read again at most every kListValidity.
     std::vector<MenuEntry> menu(const QString& userid);
-    // One more wrong password; the user is locked once `lockAfter` are counted.
-    void recordFailure(const QString& userid, int lockAfter);
-    void clearFailures(const QString& userid);
-    // Clears the count of wrong passwords and the lock; false for an unknown user.
+    // Counts an attempt of `address` on `userid` as a wrong password, under the row lock
+    // of the pair, unless the pair still waits (then nothing is written). Failures whose
+    // last one is older than `forget` are forgotten; `waitAfter(n)` is the wait after n.
+    Attempt countAttempt(const QString& userid, const QString& address,
+                         std::chrono::milliseconds forget,
+                         const std::function<std::chrono::milliseconds(int)>& waitAfter);
+    // The attempt was right after all: the pair's count goes.
+    void clearAttempt(const QString& userid, const QString& address);
+    // Deletes the counts whose wait ended and whose last failure is older than `forget`.
+    void forgetAttempts(std::chrono::milliseconds forget);
+    // Ends every wait and lock of the user id's wrong passwords and the administrator's
+    // lock; false for an unknown user.
     bool unlock(const QString& userid);
+    void setPassword(const QString& userid, const QString& hash);
+    // The users whose password hash is of the earlier kind (PBKDF2).
+    int pbkdf2Hashes();
     // Adds what a central database of an earlier release lacks.
     void upgrade();
     DbPool& pool() { return pool_; }

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+#include <arpa/inet.h>
+
 #include "core/error.h"
 #include "core/ini_file.h"
 
@@ -29,6 +31,23 @@ Credential toCredential(const QString& text) {
     if (comma <= 0 || comma == text.size() - 1)
         throw core::Error(QStringLiteral("--access: expected TOKEN,EMAIL, got \"%1\"").arg(text));
     return {text.left(comma).trimmed(), text.mid(comma + 1).trimmed()};
+}
+
+// Proxy addresses as given, comma-separated; each must be a numeric IP address.
+QStringList toAddresses(const QString& option, const QString& text) {
+    QStringList addresses;
+    for (const QString& part : text.split(',', Qt::SkipEmptyParts)) {
+        const QString address = part.trimmed();
+        unsigned char bytes[16];
+        const QByteArray latin = address.toLatin1();
+        if (::inet_pton(AF_INET, latin.constData(), bytes) != 1 &&
+            ::inet_pton(AF_INET6, latin.constData(), bytes) != 1)
+            throw core::Error(QStringLiteral("%1: alamat IP tidak sah \"%2\": tulis alamat "
+                                             "proksi sebagai angka, misalnya 127.0.0.1")
+                                  .arg(option, address));
+        addresses << address;
+    }
+    return addresses;
 }
 
 // The settings both the configuration file and the command line give; `name` in an
@@ -82,6 +101,12 @@ const Setting kSettings[] = {
      [](Config& c, const QString& n, const QString& v) {
          c.signInDelayMs = toNumber(n, v, 0, 60000);
      }},
+    {"service", "signinlock", "--signin-lock",
+     [](Config& c, const QString& n, const QString& v) {
+         c.signInLockMs = toNumber(n, v, 1, 24 * 60) * 60 * 1000;
+     }},
+    {"service", "proxies", "--proxy",
+     [](Config& c, const QString& n, const QString& v) { c.proxies << toAddresses(n, v); }},
     {"database", "data", "--data",
      [](Config& c, const QString&, const QString& v) { c.dataFolder = v; }},
     {"database", "prefix", "--prefix",
@@ -221,14 +246,20 @@ QString helpText() {
         "  --session-idle MIN   a session unused this many minutes ends (default 240)\n"
         "  --save-idle MIN      a save without a request this many minutes is given up\n"
         "                       (default 10)\n"
-        "  --signin-delay MS    wait after 5 wrong passwords for a user id, doubled with\n"
-        "                       each further one (default 1000)\n"
-        "  --unlock USERID      unlock a user locked after 10 wrong passwords, then exit\n"
+        "  --signin-delay MS    wait after 3 wrong passwords for a user id from one\n"
+        "                       client address, doubled with each further one (default 1000)\n"
+        "  --signin-lock MIN    the lock of a user id for that address after 10 wrong\n"
+        "                       passwords, ending by itself (default 15)\n"
+        "  --proxy ADDR         a reverse proxy in front of the service: its requests name\n"
+        "                       their client in X-Forwarded-For; repeat for more\n"
+        "  --unlock USERID      end the waits and locks of a user id's wrong passwords and\n"
+        "                       the administrator's lock, then exit\n"
         "  -h, --help           this text\n"
         "\n"
         "Configuration file:\n"
         "  [service]   address, port, threads, queue, maxbody, maxconnections, peraddress,\n"
-        "              requesttimeout, reportthreads, log, sessionidle, saveidle, signindelay\n"
+        "              requesttimeout, reportthreads, log, sessionidle, saveidle, signindelay,\n"
+        "              signinlock, proxies (comma-separated)\n"
         "  [database]  data, prefix, central, username, password\n"
         "  [access]    token1, email1, token2, email2, ... (accepted pairs)\n");
 }

@@ -32,9 +32,13 @@ struct Config {
     QString dbUser = QStringLiteral("SYSDBA");
     QString dbPassword;
 
-    int sessionIdleMinutes = 240; // a session unused this long ends
-    int saveIdleMinutes = 10;     // a save without a request this long is given up
-    int signInDelayMs = 1000;     // first wait after repeated wrong passwords
+    int sessionIdleMinutes = 240;      // a session unused this long ends
+    int saveIdleMinutes = 10;          // a save without a request this long is given up
+    int signInDelayMs = 1000;          // first wait after repeated wrong passwords
+    int signInLockMs = 15 * 60 * 1000; // the lock after many wrong passwords
+    // Addresses of the reverse proxies in front of the service: a request from one of
+    // them names its client in X-Forwarded-For.
+    QStringList proxies;
 
     std::vector<Credential> access;
     bool createCentral = false;

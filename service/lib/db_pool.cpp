@@ -1,5 +1,7 @@
 #include "db_pool.h"
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace service {
@@ -34,6 +36,24 @@ Transaction& DbPool::Lease::reader() {
         a.readerStarted = now;
     }
     return *a.reader;
+}
+
+namespace {
+// The pools whose write turn this thread holds.
+thread_local std::vector<const DbPool*> turnsHeld;
+} // namespace
+
+DbPool::WriteTurn::WriteTurn(DbPool& pool) {
+    if (std::find(turnsHeld.begin(), turnsHeld.end(), &pool) != turnsHeld.end()) return;
+    pool.writeTurn_.lock();
+    turnsHeld.push_back(&pool);
+    pool_ = &pool;
+}
+
+DbPool::WriteTurn::~WriteTurn() {
+    if (!pool_) return;
+    turnsHeld.erase(std::find(turnsHeld.begin(), turnsHeld.end(), pool_));
+    pool_->writeTurn_.unlock();
 }
 
 DbPool::Lease DbPool::acquire(bool fresh) {
@@ -104,18 +124,31 @@ TimedCache<DbPool::List>& DbPool::list(const std::string& name) {
 }
 
 bool isLockConflict(const core::db::DbError& error) {
-    // isc_deadlock, isc_update_conflict, isc_lock_conflict
+    // isc_deadlock, isc_update_conflict, isc_lock_conflict, isc_lock_timeout
     const long code = error.gdsCode();
-    return code == 335544336L || code == 335545096L || code == 335544345L ||
-           error.sqlCode() == -913;
+    return code == 335544336L || code == 335545096L || code == 335544345L || code == 335544510L ||
+           error.sqlCode() == -913 ||
+           error.message().contains(QLatin1String("lock conversion denied")) ||
+           error.message().contains(QLatin1String("lock denied"));
 }
 
-void inTransaction(DbPool& pool, const std::function<void(Transaction&)>& work) {
+TransactionOptions writeOptions() {
+    TransactionOptions options;
+    options.lockTimeout = kLockWait;
+    return options;
+}
+
+void inTransaction(DbPool& pool, const std::function<void(Transaction&)>& work,
+                   const TransactionOptions& options) {
     constexpr int attempts = 8;
+    // A row held for long (a lock time-out) is not waited for again and again.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWait + 1);
     for (int attempt = 1;; ++attempt) {
         DbPool::Lease lease = pool.acquire();
+        std::optional<DbPool::WriteTurn> turn;
+        if (!options.readOnly) turn.emplace(pool);
         try {
-            Transaction tr(lease.db());
+            Transaction tr(lease.db(), options);
             try {
                 tr.start();
             } catch (const core::db::DbError&) {
@@ -134,20 +167,28 @@ void inTransaction(DbPool& pool, const std::function<void(Transaction&)>& work) 
                 lease.discard();
                 throw;
             }
-            if (attempt == attempts) throw;
+            if (attempt == attempts || std::chrono::steady_clock::now() > giveUp) throw;
         }
+        turn.reset();
         std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
     }
 }
 
 void inReader(DbPool& pool, const std::function<void(Transaction&)>& work) {
-    DbPool::Lease lease = pool.acquire();
-    try {
-        work(lease.reader());
-        return;
-    } catch (const core::db::DbError&) {
-        lease.discard();
-        if (!lease.reused()) throw;
+    for (int attempt = 1;; ++attempt) {
+        DbPool::Lease lease = pool.acquire();
+        try {
+            work(lease.reader());
+            return;
+        } catch (const core::db::DbError& e) {
+            if (isLockConflict(e) && attempt < 4) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
+                continue;
+            }
+            lease.discard();
+            if (!lease.reused()) throw;
+        }
+        break;
     }
     // Reads change nothing, so running them again is safe. When they pass on a new
     // attachment, the kept ones are as likely dead as the one that failed.

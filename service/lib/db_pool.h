@@ -80,6 +80,24 @@ class DbPool {
 
     // An idle attachment, or a new one; `fresh`: always a new one.
     Lease acquire(bool fresh = false);
+
+    // The service's writes to one database go one at a time. With the embedded engine
+    // every attachment keeps pages of its own: attachments writing at once hand the same
+    // pages (a table's last data page, its index and pointer pages) back and forth, each
+    // hand-over a synchronous write, and two of them that each wait for a page the other
+    // holds stay stuck until the engine's deadlock scan (DeadlockTimeout) ends one with
+    // "lock conversion denied". Taken for a whole write transaction, or a batch of its
+    // writes; a thread that holds it already takes it again freely.
+    class WriteTurn {
+      public:
+        explicit WriteTurn(DbPool& pool);
+        ~WriteTurn();
+        WriteTurn(const WriteTurn&) = delete;
+        WriteTurn& operator=(const WriteTurn&) = delete;
+
+      private:
+        DbPool* pool_ = nullptr; // null: this thread held the turn already
+    };
     // Closes the idle attachments (after one of them turned out dead).
     void dropIdle();
     // Closes the attachments idle for kIdleClose at `now`, but the kKeepIdle used last.
@@ -108,6 +126,7 @@ class DbPool {
     size_t maxIdle_;
     std::chrono::milliseconds statementAge_;
     std::mutex mutex_;
+    std::mutex writeTurn_;
     std::vector<std::unique_ptr<Attachment>> idle_;
     std::map<std::string, std::unique_ptr<TimedCache<List>>> lists_;
     ChangeWatch changes_;
@@ -115,16 +134,25 @@ class DbPool {
     SaveGroup::KeptMembers saveGroups_{changes_};
 };
 
-// Runs `work` in one transaction on a leased attachment and commits. A lock conflict
-// with another writer (Firebird's deadlock / update conflict) rolls back and runs the
-// work again, a few times, so that concurrent saves do not fail on each other. A kept
-// attachment that cannot even start a transaction (its server went away meanwhile) is
-// replaced by a new one before any work is done.
-void inTransaction(DbPool& pool, const std::function<void(core::db::Transaction&)>& work);
+// How the service's write transactions run: snapshot, and a wait for a row another
+// transaction holds ends after kLockWait (a desktop may hold one while its user reads a
+// question), so that no request waits on it for long.
+constexpr int kLockWait = 2; // seconds
+core::db::TransactionOptions writeOptions();
+
+// Runs `work` in one transaction on a leased attachment and commits; a read-write one
+// holds the database's write turn (DbPool::WriteTurn) from its start to its commit. A
+// lock conflict with another writer (Firebird's deadlock, update conflict, lock time-out)
+// rolls back and runs the work again, a few times, so that concurrent saves do not fail
+// on each other. A kept attachment that cannot even start a transaction (its server went
+// away meanwhile) is replaced by a new one before any work is done.
+void inTransaction(DbPool& pool, const std::function<void(core::db::Transaction&)>& work,
+                   const core::db::TransactionOptions& options = writeOptions());
 
 // Runs `work`, which only reads, in the shared read transaction of a leased attachment
 // (DbPool::Lease::reader). A database error on a kept attachment (its server may have
-// gone away meanwhile) runs the work once more on a new one.
+// gone away meanwhile) runs the work once more on a new one; a lock conflict (a page
+// another attachment holds) runs it again, a few times.
 void inReader(DbPool& pool, const std::function<void(core::db::Transaction&)>& work);
 
 // One pool per database name, created on first use; a thread of its own closes the
@@ -144,6 +172,9 @@ class DbPools {
     Periodic sweeper_{std::chrono::seconds(1), [this] { sweep(); }};
 };
 
+// A conflict with another transaction or attachment that may pass when tried again:
+// deadlock, update conflict, lock conflict or time-out, a page lock the engine's deadlock
+// scan refused ("lock conversion denied").
 bool isLockConflict(const core::db::DbError& error);
 
 } // namespace service

@@ -383,8 +383,10 @@ bool completeLines(Context& c, Transaction& tr, const Branch& branch, OpenSave& 
 bool completeWritten(Context& c, OpenSave& save, LineWriter::Held& held, const QString& notran,
                      int jumlah) {
     Transaction& tr = *held.tr;
+    const Branch branch = c.branch();
+    DbPool::WriteTurn turn(c.pool(branch));
     try {
-        if (completeLines(c, tr, c.branch(), save, notran, jumlah, true)) {
+        if (completeLines(c, tr, branch, save, notran, jumlah, true)) {
             tr.commit();
             return true;
         }

@@ -54,7 +54,7 @@ json cekUser(Context& c) {
     const QString id = userId(c);
     const QString password = c.params.text("paswrd");
     const QString nokant = c.params.code("nokant", 4);
-    auto user = c.signIn.verify(id, password);
+    auto user = c.signIn.verify(id, password, c.client);
     if (!user)
         return {
             {"ada", false}, {"signos", "T"}, {"nmuser", ""}, {"stuser", ""}, {"akskantor", "T"}};
@@ -85,7 +85,7 @@ json updSignos(Context& c) {
     const QString nokant = c.params.code("nokant", 4);
     if (!nokant.isEmpty() && !c.central.hasOffice(nokant))
         throw badRequest(QStringLiteral("malformed key: nokant (no office %1)").arg(nokant));
-    if (!c.signIn.verify(id, password))
+    if (!c.signIn.verify(id, password, c.client))
         throw HttpError(403, QStringLiteral("unknown user id or wrong password"));
     c.central.setSignOn(id, signos, nokant);
     if (signos == QLatin1String("T")) c.sessions.endAll(id);

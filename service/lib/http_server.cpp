@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "request_parser.h"
 #include "work_queue.h"
 
 namespace service {
@@ -70,6 +71,8 @@ const char* reason(int status) {
         return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
     case 503:
         return "Service Unavailable";
     default:
@@ -84,24 +87,15 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view trimmed(std::string_view text) {
-    const size_t v0 = text.find_first_not_of(" \t");
-    if (v0 == std::string_view::npos) return {};
-    return text.substr(v0, text.find_last_not_of(" \t") - v0 + 1);
-}
-
 struct Loop;
 
 struct Connection {
+    explicit Connection(const HttpLimits& limits) : parser(limits) {}
     int fd = -1;
     Loop* loop = nullptr;
     std::string address;
     int port = 0;
-    std::string in;
+    std::string in;  // bytes received that the parser did not take yet
     std::string out; // the part of an answer the socket did not take yet (loop only)
     size_t outDone = 0;
     bool busy = false;    // a worker has it
@@ -113,93 +107,25 @@ struct Connection {
     size_t dropped = 0;
     int served = 0;
     bool continueSent = false;
-    // the head of the request being read, once complete
-    bool headParsed = false;
-    httplib::Request request;
-    size_t headLength = 0, bodyLength = 0;
+    RequestParser parser;
     httplib::Request current; // the request being answered
 };
 
-// Looks at the buffered bytes of a connection: 0 = incomplete, 1 = a whole request,
-// or an HTTP status refusing it.
-int scan(Connection& c, const HttpLimits& limits) {
-    if (!c.headParsed) {
-        const std::string_view in(c.in);
-        const size_t end = in.find("\r\n\r\n");
-        const size_t head = end == std::string::npos ? in.size() : end + 4;
-        const size_t firstLine = in.find("\r\n");
-        if ((firstLine == std::string::npos ? in.size() : firstLine) > limits.maxTarget + 32)
-            return 414;
-        if (head > limits.maxHeaderBytes) return 431;
-        if (size_t(std::count(in.begin(), in.begin() + long(head), '\n')) >
-            size_t(limits.maxHeaders) + 2)
-            return 431;
-        if (end == std::string::npos) return 0;
-
-        httplib::Request r;
-        size_t lineStart = 0;
-        bool first = true;
-        while (lineStart < end) {
-            const size_t lineEnd = in.find("\r\n", lineStart);
-            const std::string_view line = in.substr(lineStart, lineEnd - lineStart);
-            lineStart = lineEnd + 2;
-            if (first) {
-                first = false;
-                const size_t a = line.find(' '), b = line.rfind(' ');
-                if (a == std::string::npos || a == b || a == 0) return 400;
-                const std::string_view target = line.substr(a + 1, b - a - 1);
-                const std::string_view version = line.substr(b + 1);
-                if (version != "HTTP/1.1" && version != "HTTP/1.0") return 400;
-                if (target.empty() || target[0] != '/') return 400;
-                if (target.size() > limits.maxTarget) return 414;
-                r.method = line.substr(0, a);
-                r.target = target;
-                r.version = version;
-                r.path = httplib::detail::decode_url(
-                    std::string(target.substr(0, target.find('?'))), false);
-                continue;
-            }
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos || colon == 0) return 400;
-            r.headers.emplace(line.substr(0, colon), trimmed(line.substr(colon + 1)));
-        }
-        if (first) return 400;
-        if (r.has_header("Transfer-Encoding")) return 411;
-        size_t length = 0;
-        if (r.has_header("Content-Length")) {
-            const std::string text = r.get_header_value("Content-Length");
-            if (text.empty() || text.size() > 12 ||
-                text.find_first_not_of("0123456789") != std::string::npos)
-                return 400;
-            length = std::stoull(text);
-        }
-        if (length > limits.maxBody) return 413;
-        if (r.method != "GET" && r.method != "POST") return 405;
-        c.request = std::move(r);
-        c.headLength = end + 4;
-        c.bodyLength = length;
-        c.headParsed = true;
-    }
-    return c.in.size() >= c.headLength + c.bodyLength ? 1 : 0;
+// Hands the buffered bytes of a connection to its parser: RequestParser::kMore,
+// kRequest (take() it), or an HTTP status refusing the request.
+int scan(Connection& c) {
+    size_t used = 0;
+    const int result = c.parser.put(c.in, used);
+    c.in.erase(0, used);
+    return result;
 }
 
-// Moves the whole request at the front of the buffer into `c.current`, its query and
-// form values decoded.
+// Moves the request the parser read whole into `c.current`.
 void take(Connection& c) {
-    httplib::Request& request = c.current;
-    request = std::move(c.request);
-    request.body.assign(c.in, c.headLength, c.bodyLength);
-    c.in.erase(0, c.headLength + c.bodyLength);
-    c.headParsed = false;
+    c.current = c.parser.take();
     c.continueSent = false;
-    const size_t question = request.target.find('?');
-    if (question != std::string::npos)
-        httplib::detail::parse_query_text(request.target.substr(question + 1), request.params);
-    if (request.method == "POST" && startsWithNoCase(request.get_header_value("Content-Type"),
-                                                     "application/x-www-form-urlencoded"))
-        httplib::detail::parse_query_text(request.body, request.params);
-    request.remote_addr = c.address;
-    request.remote_port = c.port;
+    c.current.remote_addr = c.address;
+    c.current.remote_port = c.port;
 }
 
 // The bytes of an answer; `keep`: the connection stays open after it.
@@ -400,19 +326,18 @@ void Loop::onReadable(const std::shared_ptr<Connection>& c) {
 
 void Loop::process(const std::shared_ptr<Connection>& c, bool eof) {
     for (;;) {
-        const int result = scan(*c, s.limits);
-        if (result > 1) {
+        const int result = scan(*c);
+        if (result > RequestParser::kRequest) {
             s.refuse(*c, result);
             return;
         }
-        if (result == 0) {
+        if (result == RequestParser::kMore) {
             if (eof) {
                 std::lock_guard lock(mutex);
                 close(c);
                 return;
             }
-            if (c->headParsed && !c->continueSent &&
-                equalsNoCase(c->request.get_header_value("Expect"), "100-continue")) {
+            if (!c->continueSent && c->parser.awaitsContinue()) {
                 c->continueSent = true;
                 static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
                 (void)!::send(c->fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL);
@@ -574,7 +499,7 @@ void Server::acceptAll(Loop& acceptor) {
         }
         int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        auto c = std::make_shared<Connection>();
+        auto c = std::make_shared<Connection>(limits);
         c->fd = fd;
         c->address = text;
         c->port = port;
@@ -629,12 +554,12 @@ void Server::serve(const std::shared_ptr<Connection>& c) {
             loop.close(c);
             return;
         }
-        const int next = scan(*c, limits);
-        if (next == 1) {
+        const int next = scan(*c);
+        if (next == RequestParser::kRequest) {
             take(*c);
             continue;
         }
-        if (next > 1) refuse(*c, next);
+        if (next > RequestParser::kRequest) refuse(*c, next);
         std::lock_guard lock(loop.mutex);
         c->busy = false;
         loop.interest(*c, kReading);
@@ -682,7 +607,6 @@ void Server::refuse(Connection& c, int status) {
     c.dropped = 0;
     freedBytes += c.in.capacity();
     std::string().swap(c.in);
-    c.request = {};
     c.current = {};
 }
 

@@ -61,6 +61,7 @@ bool LineWriter::serve(Transaction& tr) {
         if (steps_.empty()) {
             if (handOver_) { // every line written
                 lock.unlock();
+                DbPool::WriteTurn turn(pool_);
                 lines.finish();
                 return true;
             }
@@ -72,11 +73,14 @@ bool LineWriter::serve(Transaction& tr) {
         std::deque<Step> steps;
         steps.swap(steps_);
         lock.unlock();
-        for (const Step& s : steps) {
-            if (s.clear)
-                lines.clear();
-            else
-                lines.write(s.nourut, s.line);
+        {
+            DbPool::WriteTurn turn(pool_);
+            for (const Step& s : steps) {
+                if (s.clear)
+                    lines.clear();
+                else
+                    lines.write(s.nourut, s.line);
+            }
         }
         lock.lock();
     }
@@ -89,8 +93,9 @@ void LineWriter::run() {
         held = std::make_unique<Held>(Held{pool_.acquire(), nullptr});
         // Read-committed: the completion's checks in this transaction see what others
         // committed up to then, as they would in a transaction of their own.
-        held->tr = std::make_unique<Transaction>(
-            held->lease.db(), TransactionOptions{TransactionOptions::Isolation::ReadCommitted});
+        TransactionOptions options = writeOptions();
+        options.isolation = TransactionOptions::Isolation::ReadCommitted;
+        held->tr = std::make_unique<Transaction>(held->lease.db(), options);
         held->tr->start();
         written = serve(*held->tr);
     } catch (const core::db::DbError&) {

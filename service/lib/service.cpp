@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include "client_address.h"
 #include "core/error.h"
 #include "core/web_client.h"
 #include "http_error.h"
@@ -51,7 +52,9 @@ Service::Service(Config config)
       central_(pools_.get(config_.central)), branches_(config_.prefix, central_, pools_),
       sessions_(pools_.get(config_.central), config_.sessionIdleMinutes),
       saves_(config_.saveIdleMinutes, [this](const QString& key) { return sessions_.alive(key); }),
-      numbers_(pools_.get(config_.central)), signIn_(central_, config_.signInDelayMs) {
+      numbers_(pools_.get(config_.central)),
+      signIn_(central_, {std::chrono::milliseconds(config_.signInDelayMs),
+                         std::chrono::milliseconds(config_.signInLockMs)}) {
     central_.upgrade();
     addLoginEndpoints(routes_);
     addEntryEndpoints(routes_);
@@ -142,6 +145,13 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
                         signIn_,
                         QString::fromStdString(request.get_header_value(core::kSessionHeader))};
         context.memoryOnly = memoryOnly;
+        context.report = kHeavyPaths.count(request.path) > 0;
+        if (kSignInPaths.count(request.path)) {
+            std::vector<std::string> forwarded;
+            for (size_t i = 0; i < request.get_header_value_count("X-Forwarded-For"); ++i)
+                forwarded.push_back(request.get_header_value("X-Forwarded-For", i));
+            context.client = clientAddress(request.remote_addr, forwarded, config_.proxies);
+        }
         // Every path about a branch needs a session allowed on its office, checked
         // before anything of the request is read.
         if (!kSignInPaths.count(request.path)) context.branch();
@@ -160,7 +170,14 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
         answerError(response, e.status(), failure);
     } catch (const core::db::DbError& e) {
         failure = e.message();
-        answerError(response, 500, QStringLiteral("database error"));
+        if (isLockConflict(e)) {
+            // other work held what this request needed for longer than its retries
+            answerError(response, 503,
+                        QStringLiteral("Database sedang sibuk: coba lagi sebentar lagi."));
+            response.set_header("Retry-After", "1");
+        } else {
+            answerError(response, 500, QStringLiteral("database error"));
+        }
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
         answerError(response, 500, QStringLiteral("internal error"));

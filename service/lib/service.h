@@ -40,11 +40,15 @@ struct Context {
     SaveLocks& saves;
     IssuedNumbers& numbers;
     SignInGuard& signIn;
-    QString secret; // the request's session header
+    QString secret;      // the request's session header
+    QString client = {}; // the client's address (behind a configured proxy: the one it names)
     std::vector<std::pair<std::string, std::string>> answerHeaders = {};
     // Set by the HTTP layer's loop: the answer must come from memory; an endpoint that
     // would read a database throws NotInMemory instead (a worker then runs it).
     bool memoryOnly = false;
+    // A long report, which only reads: its onBranch transaction is read-only and never
+    // waits for the database's write turn, nor holds the saves up.
+    bool report = false;
     // An answer body the endpoint already holds, sent instead of its returned value.
     std::shared_ptr<const std::string> answer = {};
 
@@ -60,7 +64,10 @@ struct Context {
     template <typename Work> nlohmann::json onBranch(Work work) {
         const Branch b = branch();
         nlohmann::json result;
-        inTransaction(pool(b), [&](core::db::Transaction& tr) { result = work(tr, b); });
+        core::db::TransactionOptions options = writeOptions();
+        options.readOnly = report;
+        inTransaction(
+            pool(b), [&](core::db::Transaction& tr) { result = work(tr, b); }, options);
         return result;
     }
 

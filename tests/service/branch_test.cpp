@@ -1,6 +1,7 @@
 // The branch endpoints' shapes and values on the known branch: office header, system
 // date, lookups, member rows, financing card and arrears aging, and their refusals.
 #include "branch_fixture.h"
+#include "save_steps.h"
 
 #include <algorithm>
 #include <thread>
@@ -544,6 +545,24 @@ TEST_F(BranchTest, MalformedKeysNameTheKey) {
         EXPECT_NE(r.body.value("error", "").find(c.key), std::string::npos)
             << c.path << ": " << r.body.dump();
     }
+}
+
+// A row another attachment holds (a desktop between its change and its commit) makes
+// a request that needs it wait a moment and then answer 503 with what to do, never 500;
+// once the row is free the same request passes.
+TEST_F(BranchTest, ARowHeldElsewhereAnswersBusyNotAnError) {
+    Saver demo(*client, kBranch);
+    const std::string notran = demo.number();
+    ASSERT_EQ(demo.header(notran, "DEMO"), 200);
+    core::db::Database db(dir.path() + "/" + kBranch, sysdba());
+    core::db::Transaction hold(db);
+    hold.execute("update tra_mast set norefs = norefs where notran = :notran",
+                 {{"notran", QString::fromStdString(notran)}});
+    Reply busy = demo.call("/inp_trans/del_mast.php", {{"notran", notran}});
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.body.value("error", ""), "Database sedang sibuk: coba lagi sebentar lagi.");
+    hold.rollback();
+    EXPECT_EQ(demo.call("/inp_trans/del_mast.php", {{"notran", notran}}).status, 200);
 }
 
 } // namespace

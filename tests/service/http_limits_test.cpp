@@ -122,7 +122,7 @@ TEST_F(HttpLimitsTest, SlowHeaderIsCutAtTheRequestDeadline) {
     std::vector<std::unique_ptr<Socket>> slow;
     for (int i = 0; i < 16; ++i) {
         slow.push_back(std::make_unique<Socket>(port));
-        slow.back()->send("GET /ping HTTP/1.1\r\n");
+        slow.back()->send("GET /ping HTTP/1.1\r\nHost: t\r\n");
     }
     // One header line every 200 ms keeps every read short but the request late.
     for (int round = 0; round < 3; ++round) {
@@ -138,7 +138,7 @@ TEST_F(HttpLimitsTest, SlowHeaderIsCutAtTheRequestDeadline) {
 
 TEST_F(HttpLimitsTest, OversizedHeadsAreRefused) {
     start();
-    std::string manyHeaders = "GET /ping HTTP/1.1\r\n";
+    std::string manyHeaders = "GET /ping HTTP/1.1\r\nHost: t\r\n";
     for (int i = 0; i < 100; ++i)
         manyHeaders += "X-H" + std::to_string(i) + ": v\r\n";
     const struct {
@@ -148,11 +148,12 @@ TEST_F(HttpLimitsTest, OversizedHeadsAreRefused) {
     } cases[] = {
         {"too many header lines", manyHeaders + "\r\n", 431},
         {"too many header bytes",
-         "GET /ping HTTP/1.1\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n", 431},
-        {"target too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n", 414},
-        {"body too large", "POST /ping HTTP/1.1\r\nContent-Length: 100000\r\n\r\n", 413},
-        {"chunked body", "POST /ping HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 411},
-        {"other method", "DELETE /ping HTTP/1.1\r\n\r\n", 405},
+         "GET /ping HTTP/1.1\r\nHost: t\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n", 431},
+        {"target too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: t\r\n\r\n", 414},
+        {"body too large", "POST /ping HTTP/1.1\r\nHost: t\r\nContent-Length: 100000\r\n\r\n", 413},
+        {"transfer coding other than chunked",
+         "POST /ping HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip\r\n\r\n", 501},
+        {"other method", "DELETE /ping HTTP/1.1\r\nHost: t\r\n\r\n", 405},
         {"garbage", "\x01\x02 garbage\r\n\r\n", 400},
     };
     for (const auto& c : cases) {
@@ -165,6 +166,37 @@ TEST_F(HttpLimitsTest, OversizedHeadsAreRefused) {
     EXPECT_EQ(ordinary(), 200);
 }
 
+// An ambiguous head is refused and the connection closed: what follows it is never
+// read as a request of its own, whichever framing a proxy in front may have taken.
+TEST_F(HttpLimitsTest, AmbiguousFramingClosesTheConnection) {
+    start();
+    const std::string smuggled = "GET /ping?x=smuggled HTTP/1.1\r\nHost: t\r\n\r\n";
+    for (const std::string& head :
+         {std::string("Content-Length: 3\r\nContent-Length: 48"), std::string("Content-Length : 3"),
+          std::string("Transfer-Encoding: chunked\r\nContent-Length: 3")}) {
+        Socket s(port);
+        s.send("POST /ping HTTP/1.1\r\nHost: t\r\n" + head + "\r\n\r\nabc" + smuggled);
+        const std::string answer = s.receive(2s);
+        EXPECT_EQ(statusOf(answer), 400) << head;
+        EXPECT_EQ(answer.find("smuggled"), std::string::npos) << head;
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << head;
+    }
+    EXPECT_EQ(ordinary(), 200);
+}
+
+// A chunked body is read whole and the connection serves on.
+TEST_F(HttpLimitsTest, ChunkedBodyIsRead) {
+    start();
+    Socket s(port);
+    s.send("POST /ping HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n\r\n3\r\nx=c\r\n"
+           "4\r\nhunk\r\n0\r\n\r\n" +
+           kRequest);
+    const std::string answers = s.receive(2s, "{\"x\":\"1\"}");
+    EXPECT_NE(answers.find("{\"x\":\"chunk\"}"), std::string::npos) << answers;
+    EXPECT_NE(answers.find("{\"x\":\"1\"}"), std::string::npos) << answers;
+}
+
 // A header block that never ends is refused once it passes the bound; the server
 // neither buffers the flood nor stops answering.
 TEST_F(HttpLimitsTest, EndlessHeaderBlockIsRefused) {
@@ -174,7 +206,7 @@ TEST_F(HttpLimitsTest, EndlessHeaderBlockIsRefused) {
     for (int i = 0; i < 4; ++i)
         floods.emplace_back([&] {
             Socket s(port);
-            s.send("GET /ping HTTP/1.1\r\n");
+            s.send("GET /ping HTTP/1.1\r\nHost: t\r\n");
             const std::string line = "X-Flood: " + std::string(100, 'f') + "\r\n";
             for (int k = 0; k < 2000 && s.send(line); ++k) {
             }
@@ -193,7 +225,7 @@ TEST_F(HttpLimitsTest, EndlessHeaderBlockIsRefused) {
 TEST_F(HttpLimitsTest, RefusedClientsAreClosedSoon) {
     start();
     Socket flood(port);
-    flood.send("GET /ping HTTP/1.1\r\n");
+    flood.send("GET /ping HTTP/1.1\r\nHost: t\r\n");
     const std::string lines = [] {
         std::string text;
         for (int i = 0; i < 64; ++i)
@@ -208,7 +240,7 @@ TEST_F(HttpLimitsTest, RefusedClientsAreClosedSoon) {
     EXPECT_EQ(statusOf(flood.receive(1s)), 431);
 
     Socket quiet(port);
-    quiet.send("GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n");
+    quiet.send("GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: t\r\n");
     EXPECT_EQ(statusOf(quiet.receive(1s, "}")), 414);
     std::this_thread::sleep_for(limits.refusalDrainTime + 400ms);
     EXPECT_EQ(server->openConnections(), 0u); // both closed, the quiet one still open here
@@ -221,11 +253,11 @@ TEST_F(HttpLimitsTest, AnswersFromMemoryDoNotWaitForWorkers) {
     limits.threads = 1;
     start();
     Socket slow(port);
-    slow.send("GET /slow?x=s HTTP/1.1\r\n\r\n");
+    slow.send("GET /slow?x=s HTTP/1.1\r\nHost: t\r\n\r\n");
     std::this_thread::sleep_for(50ms);
     for (int i = 0; i < 5; ++i) {
         Socket s(port);
-        s.send("GET /memory HTTP/1.1\r\n\r\n");
+        s.send("GET /memory HTTP/1.1\r\nHost: t\r\n\r\n");
         const std::string answer = s.receive(2s, "}");
         EXPECT_EQ(statusOf(answer), 200);
         EXPECT_NE(answer.find("{\"x\":\"m\"}"), std::string::npos);
@@ -234,9 +266,9 @@ TEST_F(HttpLimitsTest, AnswersFromMemoryDoNotWaitForWorkers) {
     EXPECT_EQ(statusOf(slow.receive(2s, "}")), 200);
 
     Socket mixed(port);
-    mixed.send("GET /memory HTTP/1.1\r\n\r\nGET /ping?x=1 HTTP/1.1\r\n\r\n"
-               "GET /memory HTTP/1.1\r\n\r\nGET /slow?x=2 HTTP/1.1\r\n\r\n"
-               "GET /memory HTTP/1.1\r\n\r\n");
+    mixed.send("GET /memory HTTP/1.1\r\nHost: t\r\n\r\nGET /ping?x=1 HTTP/1.1\r\nHost: t\r\n\r\n"
+               "GET /memory HTTP/1.1\r\nHost: t\r\n\r\nGET /slow?x=2 HTTP/1.1\r\nHost: t\r\n\r\n"
+               "GET /memory HTTP/1.1\r\nHost: t\r\n\r\n");
     std::string answers;
     const auto until = std::chrono::steady_clock::now() + 3s;
     while (std::count(answers.begin(), answers.end(), '}') < 5 &&
@@ -252,10 +284,11 @@ TEST_F(HttpLimitsTest, AnswersFromMemoryDoNotWaitForWorkers) {
     // loop.
     const size_t size = 8 << 20;
     Socket big(port);
-    big.send("GET /memory?big=1 HTTP/1.1\r\n\r\nGET /memory HTTP/1.1\r\n\r\n");
+    big.send(
+        "GET /memory?big=1 HTTP/1.1\r\nHost: t\r\n\r\nGET /memory HTTP/1.1\r\nHost: t\r\n\r\n");
     std::this_thread::sleep_for(100ms);
     Socket other(port);
-    other.send("GET /memory HTTP/1.1\r\n\r\n");
+    other.send("GET /memory HTTP/1.1\r\nHost: t\r\n\r\n");
     EXPECT_EQ(statusOf(other.receive(2s, "}")), 200);
     std::string got;
     const auto end = std::chrono::steady_clock::now() + 5s;
@@ -313,7 +346,7 @@ TEST_F(HttpLimitsTest, KeepAliveServesManyRequestsOnOneConnection) {
     std::string batch;
     for (int i = 0; i < 20; ++i)
         batch += kRequest;
-    batch += "POST /ping HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+    batch += "POST /ping HTTP/1.1\r\nHost: t\r\nContent-Type: application/x-www-form-urlencoded\r\n"
              "Content-Length: 7\r\n\r\nx=form!";
     s.send(batch);
     const std::string answers = s.receive(3s, "form!");
@@ -331,7 +364,7 @@ TEST_F(HttpLimitsTest, HeavyRequestsDoNotStarveLightOnes) {
     std::vector<std::unique_ptr<Socket>> heavy;
     for (int i = 0; i < 4; ++i) {
         heavy.push_back(std::make_unique<Socket>(port));
-        heavy.back()->send("GET /heavy HTTP/1.1\r\n\r\n");
+        heavy.back()->send("GET /heavy HTTP/1.1\r\nHost: t\r\n\r\n");
     }
     std::this_thread::sleep_for(50ms);
     for (int i = 0; i < 10; ++i)
@@ -350,7 +383,7 @@ TEST_F(HttpLimitsTest, StopDoesNotWaitForClientsThatDoNotRead) {
     std::vector<std::unique_ptr<Socket>> readers;
     for (int i = 0; i < 3; ++i) {
         readers.push_back(std::make_unique<Socket>(port));
-        readers.back()->send("GET /huge HTTP/1.1\r\n\r\n");
+        readers.back()->send("GET /huge HTTP/1.1\r\nHost: t\r\n\r\n");
     }
     std::this_thread::sleep_for(300ms);
     const auto begin = std::chrono::steady_clock::now();

@@ -70,6 +70,45 @@ TEST(ServiceProgram, CreatesCentralDatabaseServesAndStops) {
     EXPECT_FALSE(text.contains("masterkey"));
 }
 
+// A second service on the same data under another lock folder of the embedded engine
+// (two engines that would each think they alone change the files) is refused with what
+// to do; so is a tool; under the same folder a tool shares the file.
+TEST_F(BranchTest, AnotherEngineOnTheSameDataIsRefused) {
+    QTemporaryDir other;
+    auto run = [&](const QString& program, const QStringList& arguments, const QString& folder) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"FIREBIRD", "FIREBIRD_LOCK", "FIREBIRD_TMP"})
+            env.remove(name);
+        env.insert("WIVSAR_FIREBIRD_DIR", folder);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(WIVSAR_BIN_DIR "/") + program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+        return std::make_pair(process.exitCode(),
+                              QString::fromUtf8(process.readAllStandardError()));
+    };
+    const auto [status, message] =
+        run("wivsar-service",
+            {"--data", dir.path(), "--port", "0", "--access", QString("%1,%2").arg(kToken, kEmail),
+             "--db-password", "masterkey"},
+            other.path());
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(
+        message.contains("sedang dipakai proses lain dengan folder kunci Firebird yang lain"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("WIVSAR_FIREBIRD_DIR yang sama")) << message.toStdString();
+    EXPECT_TRUE(message.contains(other.path())) << message.toStdString();
+
+    const QString branch = dir.path() + "/" + kBranch;
+    EXPECT_EQ(branchGet("/login/set_tanggal.php").status, 200); // the branch is open here
+    const auto [toolStatus, toolMessage] = run("wivsar-dbdump", {branch}, other.path());
+    EXPECT_NE(toolStatus, 0);
+    EXPECT_TRUE(toolMessage.contains("folder kunci")) << toolMessage.toStdString();
+    const QString ours = qEnvironmentVariable("FIREBIRD");
+    EXPECT_EQ(run("wivsar-dbdump", {branch}, ours).first, 0);
+    EXPECT_EQ(branchGet("/login/set_tanggal.php").status, 200);
+}
+
 TEST(ServiceProgram, RefusesBadOptions) {
     QProcess service;
     service.start(QStringLiteral(WIVSAR_BIN_DIR "/wivsar-service"), {"--port", "x"});

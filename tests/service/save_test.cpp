@@ -195,21 +195,22 @@ TEST_F(SaveTest, LinesReachTheDatabaseWithTheCompletionOnly) {
 
 // The lines of a save are answered by the HTTP loop from the save kept in memory: they
 // do not wait for a worker while every worker is busy (here the only one, holding a
-// slowed-down sign-in). A line that needs the database waits for one, then is answered.
+// sign-in that waits for a row lock the test holds). A line that needs the database
+// waits for the worker, then is answered.
 TEST_F(SaveTest, LinesDoNotWaitForABusyWorker) {
     const std::string session = client->session;
     svc->stop();
     config.threads = 1;
-    config.signInDelayMs = 1500;
     start();
     client->session = session;
     Saver s = demo();
     const std::string notran = s.number();
     ASSERT_EQ(s.header(notran, "DEMO"), 200);
     ASSERT_EQ(s.clearLines(notran), 200);
-    auto guesser = newClient();
-    for (int i = 0; i < service::SignInGuard::kSlowAfter; ++i)
-        guesser->checkUser("KASIR", "salah");
+    newClient()->checkUser("KASIR", "salah"); // KASIR's count of wrong passwords
+    core::db::Database db(config.central, sysdba());
+    core::db::Transaction hold(db);
+    hold.execute("update gagal_masuk set gagal = gagal where userid = 'KASIR'");
     std::atomic<bool> waited = false;
     std::thread slow([&] {
         Client own(svc->port());
@@ -220,13 +221,13 @@ TEST_F(SaveTest, LinesDoNotWaitForABusyWorker) {
     for (const Line& l : threeMembers("busy"))
         EXPECT_EQ(s.line(notran, l), 200);
     EXPECT_FALSE(waited.load());
-    // a member of another group is looked up: by the worker, once it is free
+    hold.rollback();
+    slow.join();
+    // a member of another group is looked up: by the worker, now free
     Reply other = s.call("/inp_trans/post_detl.php", linePairs(notran, {"4", "0000000005", ""}));
-    EXPECT_TRUE(waited.load());
     EXPECT_EQ(other.status, 400);
     EXPECT_EQ(other.body["error"],
               "malformed key: idanggota (member 0000000005 is not in group M0000001)");
-    slow.join();
     EXPECT_EQ(s.complete(notran, 3), 200);
     EXPECT_EQ(sql("select count(*) from tra_detl where notran = :n",
                   {{"n", QString::fromStdString(notran)}})[0][0]

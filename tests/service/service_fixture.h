@@ -32,7 +32,11 @@ struct Reply {
 
 class Client {
   public:
-    explicit Client(int port) : http_("127.0.0.1", port) { http_.set_read_timeout(60, 0); }
+    // `from`: the loopback address the requests come from (another client's address).
+    explicit Client(int port, const std::string& from = {}) : http_("127.0.0.1", port) {
+        http_.set_read_timeout(60, 0);
+        if (!from.empty()) http_.set_interface(from);
+    }
 
     // GET path with token, email, then the pairs.
     Reply get(const std::string& path, const Pairs& pairs = {}, const char* token = kToken,
@@ -42,8 +46,10 @@ class Client {
         return raw(path + query(all));
     }
     // GET of a path and query exactly as given.
-    Reply raw(const std::string& target) {
-        auto res = http_.Get(target.c_str(), headers());
+    Reply raw(const std::string& target, const httplib::Headers& extra = {}) {
+        httplib::Headers all = headers();
+        all.insert(extra.begin(), extra.end());
+        auto res = http_.Get(target.c_str(), all);
         return toReply(res);
     }
     Reply postForm(const std::string& path, const Pairs& fields) {

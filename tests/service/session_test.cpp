@@ -1,12 +1,16 @@
 // Sessions over HTTP: who may use which branch endpoint on which office, how a session
 // ends, the inputter being the session's user, and the slowing down and locking of
 // password guessing.
+#include <set>
 #include <thread>
+
+#include <QTime>
 
 #include "branch_fixture.h"
 #include "core/error.h"
 #include "core/ini_file.h"
 #include "core/web_client.h"
+#include "lib/password.h"
 #include "lib/sessions.h"
 #include "save_steps.h"
 
@@ -309,87 +313,196 @@ TEST_F(SessionTest, OnlyTheInputterChangesATransaction) {
     EXPECT_EQ(sql("select count(*) from tra_detl")[0][0].toInt(), 1);
 }
 
-// Wrong passwords slow the answers for that user id down, a second attempt while one
-// waits is refused, ten lock the user until an administrator unlocks it; the right
-// password of a locked user gets the answer of a wrong one.
-TEST_F(SessionTest, PasswordGuessingIsSlowedDownAndLocked) {
-    auto check = [&](Client& c, const char* password, const char* user = "KASIR") {
-        return c.checkUser(user, password);
-    };
-    auto guesser = newClient();
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(check(*guesser, "salah").body["ada"], false);
-    // the right password clears the count
-    EXPECT_EQ(check(*guesser, "demo").body["ada"], true);
-    for (int i = 0; i < service::SignInGuard::kSlowAfter; ++i)
-        EXPECT_EQ(check(*guesser, "salah").status, 200);
+// A sign-in attempt of `user` from `c` until it is not refused for waiting (a wait
+// refused with 429 is tried again once it may have ended); the last answer.
+Reply attemptWhenDue(Client& c, const std::string& user, const std::string& password) {
+    Reply r;
+    for (int tries = 0; tries < 2000; ++tries) {
+        r = c.checkUser(user, password);
+        if (r.status != 429 || r.body.value("error", "").find("dikunci") != std::string::npos)
+            return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return r;
+}
 
-    // Now every answer about KASIR waits; one more attempt meanwhile is refused at once.
+// Wrong passwords from a stranger's address (127.0.0.2) make that address wait and then
+// lock it out on that user id; the user signs in from 127.0.0.1 all the while and the
+// open session stays; the right password from the stranger's address during the lock
+// gets the lock's message with its end; the lock ends by itself.
+TEST_F(SessionTest, WrongPasswordsHoldOnlyTheirOwnAddress) {
     svc->stop();
-    config.signInDelayMs = 3000;
+    config.signInDelayMs = 60000; // the first wait outlasts the test
     start();
-    guesser = newClient();
-    Reply waited;
-    std::thread slow([&] {
-        Client own(svc->port());
-        waited = check(own, "salah");
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Reply refused = check(*guesser, "salah");
-    slow.join();
-    EXPECT_EQ(waited.status, 200);
-    EXPECT_EQ(refused.status, 429);
-    EXPECT_NE(refused.body.value("error", "").find("KASIR"), std::string::npos);
-    // DEMO is not slowed down by KASIR's wrong passwords
-    EXPECT_EQ(check(*guesser, "x", "DEMO").status, 200);
+    auto kasir = newClient("KASIR");
+    Saver desk(*kasir, kBranch);
+    Client stranger(svc->port(), "127.0.0.2");
+    struct Step {
+        const char* what;
+        Client* from;
+        const char* password;
+        int status;
+        const char* answer; // "ada" true or false, or a part of the refusal
+    };
+    Client home(svc->port()); // KASIR at a second desk, from 127.0.0.1
+    const Step steps[] = {
+        {"1st wrong", &stranger, "salah", 200, "false"},
+        {"2nd wrong", &stranger, "salah", 200, "false"},
+        {"3rd wrong", &stranger, "salah", 200, "false"},
+        {"4th wrong: the wait begins", &stranger, "salah", 200, "false"},
+        {"waiting, wrong", &stranger, "salah", 429, "coba lagi setelah pukul"},
+        {"waiting, right", &stranger, "demo", 429, "coba lagi setelah pukul"},
+        {"the user from its own address", &home, "demo", 200, "true"},
+        {"a wrong one of its own", &home, "salah", 200, "false"},
+        {"and right again", &home, "demo", 200, "true"},
+    };
+    for (const Step& step : steps) {
+        Reply r = step.from->checkUser("KASIR", step.password);
+        EXPECT_EQ(r.status, step.status) << step.what;
+        if (r.status == 200)
+            EXPECT_EQ(r.body["ada"].dump(), step.answer) << step.what;
+        else
+            EXPECT_NE(r.body.value("error", "").find(step.answer), std::string::npos)
+                << step.what << ": " << r.body.dump();
+    }
+    EXPECT_EQ(desk.call("/inp_trans/set_desa.php", {}).status, 200);
 
+    // Waits of a millisecond, doubled, then the lock (on the same port: the clients stay).
+    config.port = svc->port();
     svc->stop();
     config.signInDelayMs = 1;
     start();
-    guesser = newClient();
-    for (int i = 6; i < service::SignInGuard::kLockAfter; ++i)
-        EXPECT_EQ(check(*guesser, "salah").body["ada"], false);
-    Reply locked = check(*guesser, "demo");
-    EXPECT_EQ(locked.body["ada"], false);
-    EXPECT_EQ(locked.body["stuser"], "");
-    EXPECT_EQ(guesser->signOn("KASIR", "Y").status, 403);
-    EXPECT_TRUE(guesser->session.empty());
+    central("update gagal_masuk set tunggu = current_timestamp where alamat = '127.0.0.2'");
+    for (int failures = 5; failures <= service::SignInGuard::kLockAfter; ++failures)
+        EXPECT_EQ(attemptWhenDue(stranger, "KASIR", "salah").body["ada"], false) << failures;
+    for (const char* password : {"demo", "salah"}) {
+        Reply locked = stranger.checkUser("KASIR", password);
+        EXPECT_EQ(locked.status, 429) << password;
+        const std::string message = locked.body.value("error", "");
+        EXPECT_NE(message.find("User ID KASIR dikunci sementara"), std::string::npos) << message;
+        const QTime end = QTime::fromString(
+            QString::fromStdString(message.substr(message.find("pukul ") + 6, 8)), "HH:mm:ss");
+        ASSERT_TRUE(end.isValid()) << message;
+        EXPECT_NEAR(QTime::currentTime().secsTo(end), 15 * 60, 5) << message;
+        EXPECT_TRUE(stranger.session.empty());
+    }
+    EXPECT_EQ(stranger.signOn("KASIR", "T").status, 429);
+    EXPECT_EQ(desk.call("/inp_trans/set_desa.php", {}).status, 200);
+    EXPECT_EQ(home.checkUser("KASIR").body["ada"], true);
 
-    // The administrator's unlock (wivsar-service --unlock KASIR does the same).
+    // The administrator's unlock ends the lock (wivsar-service --unlock KASIR).
     service::DbPool pool(config.central, config.databaseParams(), 1);
     EXPECT_TRUE(service::Central(pool).unlock("KASIR"));
-    EXPECT_TRUE(newClient()->signIn("KASIR"));
+    EXPECT_EQ(stranger.checkUser("KASIR", "salah").status, 200);
+}
+
+// A lock ends by itself: the right password from the locked address then signs in.
+TEST_F(SessionTest, ALockEndsByItself) {
+    svc->stop();
+    config.signInDelayMs = 1;
+    config.signInLockMs = 300;
+    start();
+    Client stranger(svc->port(), "127.0.0.2");
+    for (int failures = 1; failures <= service::SignInGuard::kLockAfter; ++failures)
+        ASSERT_EQ(attemptWhenDue(stranger, "KASIR", "salah").status, 200) << failures;
+    EXPECT_EQ(stranger.checkUser("KASIR", "demo").status, 429);
+    Reply r;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        r = stranger.checkUser("KASIR", "demo");
+    } while (r.status == 429 && std::chrono::steady_clock::now() < until);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body["ada"], true);
+    EXPECT_TRUE(
+        centralRows("select 1 from gagal_masuk where userid = 'KASIR' and alamat = '127.0.0.2'")
+            .empty());
+}
+
+// A known and an unknown user id: the same rows written by a wrong password, the same
+// answers, the same wait.
+TEST_F(SessionTest, KnownAndUnknownUserIdsAreCountedAlike) {
+    svc->stop();
+    config.signInDelayMs = 60000;
+    start();
+    for (const char* user : {"KASIR", "TIDAKADA"}) {
+        for (int i = 0; i <= service::SignInGuard::kFreeFailures; ++i)
+            EXPECT_EQ(client->checkUser(user, "salah").body["ada"], false) << user;
+        Reply waiting = client->checkUser(user, "salah");
+        EXPECT_EQ(waiting.status, 429) << user;
+        const auto rows = centralRows(
+            "select gagal, datediff(millisecond from terakhir to tunggu) from gagal_masuk"
+            " where userid = :u",
+            {{"u", QString::fromLatin1(user)}});
+        ASSERT_EQ(rows.size(), 1u) << user;
+        EXPECT_EQ(rows[0][0].toInt(), service::SignInGuard::kFreeFailures + 1) << user;
+        EXPECT_EQ(rows[0][1].toInt(), config.signInDelayMs) << user;
+    }
+}
+
+// Attempts sent at once from one address cannot pass a wait together: the count is
+// taken under the pair's row lock before any password is checked.
+TEST_F(SessionTest, AttemptsAtOnceAreCountedOneByOne) {
+    svc->stop();
+    config.signInDelayMs = 60000;
+    start();
+    constexpr int kAtOnce = 12;
+    std::vector<Reply> replies(kAtOnce);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kAtOnce; ++i)
+        threads.emplace_back([&, i] {
+            Client own(svc->port(), "127.0.0.2");
+            replies[size_t(i)] = own.checkUser("KASIR", "salah");
+        });
+    for (auto& t : threads)
+        t.join();
+    int answered = 0;
+    for (const Reply& r : replies) {
+        EXPECT_TRUE(r.status == 200 || r.status == 429) << r.status << " " << r.body.dump();
+        answered += r.status == 200;
+    }
+    EXPECT_EQ(answered, service::SignInGuard::kFreeFailures + 1);
+}
+
+// Behind a configured proxy the forwarding header names the client; from any other
+// address it is not believed.
+TEST_F(SessionTest, ForwardedAddressOnlyFromAProxy) {
+    svc->stop();
+    config.proxies = {"127.0.0.1"};
+    start();
+    const std::string target = "/login/cek_user.php" + query({{"token", kToken},
+                                                              {"email", kEmail},
+                                                              {"userid", "KASIR"},
+                                                              {"paswrd", "salah"},
+                                                              {"nokant", "0001"}});
+    Client proxy(svc->port());
+    Client other(svc->port(), "127.0.0.2");
+    EXPECT_EQ(proxy.raw(target, {{"X-Forwarded-For", "10.9.8.7, 10.0.0.5"}}).status, 200);
+    EXPECT_EQ(other.raw(target, {{"X-Forwarded-For", "10.0.0.6"}}).status, 200);
+    std::set<std::string> addresses;
+    for (const auto& row : centralRows("select alamat from gagal_masuk where userid = 'KASIR'"))
+        addresses.insert(row[0].toText().toStdString());
+    EXPECT_EQ(addresses, (std::set<std::string>{"10.0.0.5", "127.0.0.2"}));
 }
 
 } // namespace
 
-// Guessing on many user ids at once: only a few answers wait at a time, the others are
-// refused at once, so the service keeps answering everyone else.
-TEST_F(SessionTest, GuessingOnManyUserIdsLeavesTheWorkersFree) {
-    const int ids = int(service::SignInGuard::kMaxWaiting) + 4;
-    svc->stop();
-    config.signInDelayMs = 3000;
-    start();
-    auto guesser = newClient();
-    for (int u = 0; u < ids; ++u)
-        for (int i = 0; i < service::SignInGuard::kSlowAfter; ++i)
-            guesser->checkUser("TEBAK" + std::to_string(u), "salah");
-    std::vector<Reply> replies(size_t(ids), Reply{});
-    std::vector<std::thread> threads;
-    for (int u = 0; u < ids; ++u)
-        threads.emplace_back([&, u] {
-            Client own(svc->port());
-            replies[size_t(u)] = own.checkUser("TEBAK" + std::to_string(u), "salah");
-        });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // meanwhile a sign-in of someone else is answered
-    EXPECT_EQ(newClient()->checkUser("DEMO").body["ada"], true);
-    for (auto& t : threads)
-        t.join();
-    int refused = 0;
-    for (const Reply& r : replies) {
-        EXPECT_TRUE(r.status == 200 || r.status == 429) << r.status;
-        refused += r.status == 429;
-    }
-    EXPECT_GE(refused, ids - int(service::SignInGuard::kMaxWaiting));
+// A password hash of the earlier kind (PBKDF2) still signs in, and is replaced by an
+// Argon2id one at that sign-in; a wrong password leaves it as it is.
+TEST_F(SessionTest, AnEarlierHashIsReplacedAtTheNextSignIn) {
+    const QByteArray salt = QByteArray::fromHex("0123456789abcdef0123456789abcdef");
+    const QString earlier =
+        QStringLiteral("pbkdf2-sha256$20000$%1$%2")
+            .arg(QString::fromLatin1(salt.toHex()),
+                 QString::fromLatin1(service::pbkdf2Sha256("demo", salt, 20000, 32).toHex()));
+    central("update pengguna set sandi = :sandi where userid = 'KASIR'", {{"sandi", earlier}});
+    auto stored = [&] {
+        return centralRows("select sandi from pengguna where userid = 'KASIR'").at(0)[0].toText();
+    };
+    EXPECT_EQ(newClient()->checkUser("KASIR", "salah").body["ada"], false);
+    EXPECT_EQ(stored(), earlier);
+    EXPECT_TRUE(newClient()->signIn("KASIR"));
+    EXPECT_TRUE(stored().startsWith("$argon2id$")) << stored().toStdString();
+    ASSERT_EQ(newClient()->signOn("KASIR", "T").status, 200);
+    EXPECT_TRUE(newClient()->signIn("KASIR"));
 }

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <httplib.h>
+#include <sodium.h>
 
 #include "core/error.h"
+#include "lib/client_address.h"
 #include "lib/config.h"
 #include "lib/json_text.h"
 #include "lib/params.h"
@@ -164,15 +166,59 @@ TEST(ServicePassword, Pbkdf2KnownVectors) {
                          "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"));
 }
 
-TEST(ServicePassword, SaltedHashVerifies) {
-    const QString stored = hashPassword("demo", 1000);
+TEST(ServicePassword, Argon2idHashVerifies) {
+    const QString stored = hashPassword("demo");
+    EXPECT_TRUE(stored.startsWith("$argon2id$")) << stored.toStdString();
     EXPECT_FALSE(stored.contains("demo"));
-    EXPECT_NE(stored, hashPassword("demo", 1000)); // a new salt every time
+    EXPECT_NE(stored, hashPassword("demo")); // a new salt every time
     EXPECT_TRUE(verifyPassword("demo", stored));
     EXPECT_FALSE(verifyPassword("Demo", stored));
     EXPECT_FALSE(verifyPassword("", stored));
+    EXPECT_FALSE(needsRehash(stored));
     EXPECT_FALSE(verifyPassword("demo", "plain text"));
+    EXPECT_FALSE(verifyPassword("demo", "$argon2id$v=19$m=19456,t=2,p=1$broken"));
+}
+
+// A hash of the earlier kind still verifies, and asks to be hashed anew.
+TEST(ServicePassword, EarlierHashesStillVerify) {
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    const QString stored =
+        QStringLiteral("pbkdf2-sha256$20000$%1$%2")
+            .arg(QString::fromLatin1(salt.toHex()),
+                 QString::fromLatin1(pbkdf2Sha256("demo", salt, 20000, 32).toHex()));
+    EXPECT_TRUE(verifyPassword("demo", stored));
+    EXPECT_FALSE(verifyPassword("demO", stored));
+    EXPECT_TRUE(needsRehash(stored));
     EXPECT_FALSE(verifyPassword("demo", "pbkdf2-sha256$0$00$00"));
+    EXPECT_FALSE(verifyPassword("demo", "pbkdf2-sha256$20000$00$"));
+    // an Argon2id hash of a lower cost than today's is hashed anew as well
+    char weak[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str_alg(weak, "demo", 4, 1, 8192, crypto_pwhash_ALG_ARGON2ID13), 0);
+    EXPECT_TRUE(verifyPassword("demo", weak));
+    EXPECT_TRUE(needsRehash(weak));
+}
+
+TEST(ServiceClientAddress, ForwardedOnlyByAProxy) {
+    const QStringList proxies{"127.0.0.1", "10.0.0.1"};
+    const struct {
+        const char* peer;
+        std::vector<std::string> forwarded;
+        const char* client;
+    } cases[] = {
+        {"192.0.2.7", {}, "192.0.2.7"},
+        {"192.0.2.7", {"203.0.113.9"}, "192.0.2.7"}, // not a proxy: the header is not believed
+        {"127.0.0.1", {}, "127.0.0.1"},
+        {"127.0.0.1", {"203.0.113.9"}, "203.0.113.9"},
+        {"127.0.0.1", {"198.51.100.1, 203.0.113.9"}, "203.0.113.9"}, // the one the proxy added
+        {"127.0.0.1", {"198.51.100.1", "203.0.113.9"}, "203.0.113.9"},
+        {"127.0.0.1", {"203.0.113.9, 10.0.0.1"}, "203.0.113.9"}, // through two proxies
+        {"127.0.0.1", {"unknown, 10.0.0.1"}, "10.0.0.1"},
+        {"127.0.0.1", {"2001:db8::5"}, "2001:db8::5"},
+        {"127.0.0.1", {"203.0.113.9, garbage"}, "127.0.0.1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clientAddress(c.peer, c.forwarded, proxies).toStdString(), c.client)
+            << c.peer << " " << (c.forwarded.empty() ? "" : c.forwarded.back());
 }
 
 TEST(ServiceConfig, OptionsOverrideAndCheck) {
@@ -200,12 +246,16 @@ TEST(ServiceConfig, OptionsOverrideAndCheck) {
     EXPECT_EQ(unlock.unlock, "KASIR");
     EXPECT_NO_THROW(unlock.config.finish(false));
 
-    Command limits = parseCommandLine(
-        {"wivsar-service", "--session-idle", "30", "--save-idle", "5", "--signin-delay", "250"});
+    Command limits = parseCommandLine({"wivsar-service", "--session-idle", "30", "--save-idle", "5",
+                                       "--signin-delay", "250", "--signin-lock", "20", "--proxy",
+                                       "127.0.0.1", "--proxy", "::1,10.0.0.2"});
     EXPECT_EQ(limits.config.sessionIdleMinutes, 30);
     EXPECT_EQ(limits.config.saveIdleMinutes, 5);
     EXPECT_EQ(limits.config.signInDelayMs, 250);
+    EXPECT_EQ(limits.config.signInLockMs, 20 * 60 * 1000);
+    EXPECT_EQ(limits.config.proxies, QStringList({"127.0.0.1", "::1", "10.0.0.2"}));
     EXPECT_THROW(parseCommandLine({"wivsar-service", "--session-idle", "0"}), core::Error);
+    EXPECT_THROW(parseCommandLine({"wivsar-service", "--proxy", "proxy.example"}), core::Error);
 }
 
 TEST(ServiceConfig, FileReadFirstOptionsOverride) {
