@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -163,6 +165,28 @@ bool fitsIn(const QWidget* box, const QString& text, const QFont& font) {
     if (auto* button = qobject_cast<const QAbstractButton*>(box))
         return buttonFits(button, text, font);
     return true;
+}
+
+void FitTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QString text = cell.text;
+    cell.text.clear();
+    QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+    QRect area = cell.rect.adjusted(2, 0, -2, 0);
+    QFont font = cell.font;
+    if (advance(font, text) > area.width()) {
+        area = cell.rect.adjusted(1, 0, -1, 0);
+        font = fittedFont(font, text, area.width());
+    }
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(cell.palette.color(
+        cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(area, int(cell.displayAlignment) | Qt::TextSingleLine, text);
+    painter->restore();
 }
 
 void keepWhole(QWidget* box) {

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStyledItemDelegate>
 
 class QWidget;
 
@@ -29,6 +30,16 @@ QFont fittedFont(const QFont& font, const QString& text, int room);
 // font becomes the largest of its own font's steps that fits. The font the box had when
 // this was called (or that code sets later) is the one it returns to when the text fits.
 void keepWhole(QWidget* box);
+
+// Draws the cells of a grid with their whole text: two pixels from the cell's sides, as
+// the narrow columns of the system's grids were made for (the style's own margins would
+// cut it short), one where the text is set smaller to fit.
+class FitTextDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
 
 // Whether `box` shows `text` whole in `font` (the rule above, box by kind).
 bool fitsIn(const QWidget* box, const QString& text, const QFont& font);

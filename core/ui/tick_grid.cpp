@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 #include "fit_text.h"
 
@@ -66,40 +65,14 @@ class IndicatorColumn : public QHeaderView {
 namespace {
 
 // Ticked rows are painted as selected rows (the tick shows in the indicator column, not
-// in a cell). The text keeps a margin of two pixels, as the narrow columns of the
-// system's grids were made for, where the style's own margins would cut it short; a
-// value wider than its column is set smaller (fit_text.h).
-class TickDelegate : public QStyledItemDelegate {
+// in a cell).
+class TickDelegate : public FitTextDelegate {
   public:
-    explicit TickDelegate(TickGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        const QString text = cell.text;
-        cell.text.clear();
-        QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
-        // The text keeps a margin of two pixels where it fits, one where it is set
-        // smaller: never cut.
-        QRect area = cell.rect.adjusted(2, 0, -2, 0);
-        QFont font = cell.font;
-        if (cell.fontMetrics.horizontalAdvance(text) > area.width()) {
-            area = cell.rect.adjusted(1, 0, -1, 0);
-            font = fittedFont(font, text, area.width());
-        }
-        painter->save();
-        painter->setFont(font);
-        painter->setPen(cell.palette.color(
-            cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(area, int(cell.displayAlignment) | Qt::TextSingleLine, text);
-        painter->restore();
-    }
+    explicit TickDelegate(TickGrid* grid) : FitTextDelegate(grid), grid_(grid) {}
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
+        FitTextDelegate::initStyleOption(option, index);
         option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
         if (grid_->isTicked(index.row()))
             option->state |= QStyle::State_Selected;

@@ -204,6 +204,31 @@ class ListWindowTest : public EntryTest {
         QCOMPARE(norefs, QString("REF1"));
     }
 
+    // "Ubah" opens the entry window loaded, with the keyboard in the grid: Enter walks
+    // down the first column and saves nothing.
+    void enterAfterUbahWalksTheGrid() {
+        showList("ADI");
+        QString focused, afterEnter;
+        bool open = false;
+        whenShown<Tfrm_inp_trans>([&](Tfrm_inp_trans& entry) {
+            QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; });
+            QWidget* first = QApplication::focusWidget();
+            focused = first->objectName();
+            server.clearTargets();
+            QTest::keyClick(first, Qt::Key_Return);
+            QTest::qWaitFor([&] { return QApplication::focusWidget() != first; });
+            afterEnter = QApplication::focusWidget()->objectName();
+            open = entry.isVisible() && entry.grid()->rowCount() == 3;
+        });
+        list->RxMem_setMast->setCurrentRow(0);
+        list->BrowbtnMChg->click();
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(focused, QString("creskr00"));
+        QCOMPARE(afterEnter, QString("creskr01"));
+        QVERIFY(open);
+        QVERIFY(!sent().join(' ').contains("post_"));
+    }
+
     void addPresetsTheListsVillage() {
         showList("ADI");
         list->lk_iddesa->setKeyValue("D00002");
