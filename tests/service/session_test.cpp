@@ -282,7 +282,7 @@ TEST_F(SessionTest, TheSystemsClientCarriesTheSessionOfItsSignIn) {
         core::fetchJson("/inp_trans/set_mast.php", {{"idinpt", "DEMO"}, {"iddesa", "%"}}, true);
         ADD_FAILURE() << "no refusal";
     } catch (const core::WebError& e) {
-        EXPECT_TRUE(e.message().endsWith("idinpt DEMO is not the signed-in user KASIR"))
+        EXPECT_TRUE(e.message().startsWith("idinpt DEMO is not the signed-in user KASIR"))
             << e.message().toStdString();
     }
     core::setSessionSecret({});
