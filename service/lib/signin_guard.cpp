@@ -24,12 +24,13 @@ void SignInGuard::wait(const QString& userid, int failures) {
     {
         std::lock_guard lock(mutex_);
         if (waiting_.size() >= kMaxWaiting && !waiting_.count(userid))
-            throw HttpError(429, QStringLiteral("too many sign-in attempts waiting: try again in "
-                                                "a moment"));
+            throw HttpError(
+                429, QStringLiteral("Terlalu banyak percobaan masuk; ulangi sebentar lagi."));
         if (!waiting_.insert(userid).second)
             throw HttpError(
-                429,
-                QStringLiteral("too many sign-in attempts for %1: wait and try again").arg(userid));
+                429, QStringLiteral(
+                         "Terlalu banyak percobaan masuk untuk %1; tunggu sebentar lalu ulangi.")
+                         .arg(userid));
     }
     const int doublings = std::min(failures - kSlowAfter, kLockAfter - kSlowAfter - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(qint64(delayMs_) << doublings));
