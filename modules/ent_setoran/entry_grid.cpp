@@ -36,8 +36,8 @@ QString text(const core::Answer& member, const char* key) {
 double number(const core::Answer& member, const char* key) {
     const core::Answer value = member.field(QLatin1String(key));
     if (value.isNull())
-        throw core::ConvertError(QStringLiteral("%1: %2 of a member is empty, not a number")
-                                     .arg(value.source(), QLatin1String(key)));
+        throw core::AnswerError(QStringLiteral("%1: %2 of a member is empty, not a number")
+                                    .arg(value.source(), QLatin1String(key)));
     return value.number();
 }
 
