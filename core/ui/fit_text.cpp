@@ -36,9 +36,8 @@ bool labelFits(const QLabel* label, const QString& text, const QFont& font) {
     return advance(font, text) <= room;
 }
 
-// An edit scrolls a text wider than its line so that the cursor stays in view: the text,
-// a pixel for the cursor and the font's overhanging bearings must fit between the side
-// margins of its contents.
+// An edit scrolls its text so that the cursor stays in view once the text and a pixel
+// for the cursor are wider than its line (its contents less two pixels on either side).
 bool editFits(const QLineEdit* edit, const QString& text, const QFont& font) {
     QStyleOptionFrame option;
     option.initFrom(edit);
@@ -53,10 +52,7 @@ bool editFits(const QLineEdit* edit, const QString& text, const QFont& font) {
                                ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
                                .marginsRemoved(edit->textMargins());
     constexpr int sideMargin = 2; // the edit's own, on either side of the line
-    const QFontMetrics metrics(font);
-    const int used = advance(font, text) + 1 + qMax(0, -metrics.minLeftBearing()) +
-                     qMax(0, -metrics.minRightBearing());
-    return used <= contents.width() - 2 * sideMargin;
+    return advance(font, text) + 1 <= contents.width() - 2 * sideMargin;
 }
 
 // A check box or radio button: its indicator and spacing beside the caption, which take

@@ -118,6 +118,14 @@ class FitTextTest : public QObject {
         const QString fault = wholetext::checkWhole(textBox(box.get()));
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(ui::shownText(textBox(box.get())), text);
+        // An edit shows it whole wherever its cursor stands.
+        if (auto* edit = qobject_cast<QLineEdit*>(box.get())) {
+            for (int cursor : {0, int(text.size()) / 2, 1, int(text.size()), 0}) {
+                edit->setCursorPosition(cursor);
+                const QString moved = wholetext::checkWhole(edit);
+                QVERIFY2(moved.isEmpty(), qPrintable(QString::number(cursor) + ": " + moved));
+            }
+        }
         // The same family: a smaller size (or the family's narrow face), never another.
         QCOMPARE(QFontInfo(textBox(box.get())->font()).family(), QFontInfo(own).family());
     }
