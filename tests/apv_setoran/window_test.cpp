@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <csignal>
 
+#include "../common/reader_names.h"
 #include "../common/whole_text.h"
 #include "../launcher/launcher_harness.h"
 #include "core/formats.h"
@@ -543,10 +544,12 @@ void WindowTest::screenReadersHearTicksAndTotals() {
     w.choose("ANDI");
     w.choose("KASIR");
     QCOMPARE(reader(w->lk_gl_teller)->text(QAccessible::Name), "User Inputer");
+    QCOMPARE(readers::namelessControls(w.window.get()), QStringList());
     QVERIFY(!reader(w->lk_gl_teller)->text(QAccessible::Value).isEmpty());
 
     Tfrm_dtl_otr_angs detail;
     detail.fill(listed.numbers[0]);
+    QCOMPARE(readers::namelessControls(&detail), QStringList());
     QCOMPARE(reader(detail.footerOf("CRESKR"))->text(QAccessible::Name), "Total SKR setor");
     QCOMPARE(reader(detail.footerOf("DEBSKR"))->text(QAccessible::Name), "Total SKR tarik");
     QCOMPARE(reader(detail.footerOf("TOTTRAN"))->text(QAccessible::Name), "TOTAL");

@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 
+#include "common/reader_names.h"
 #include "common/test_classes.h"
 #include "common/whole_text.h"
 #include "core/formats.h"
@@ -759,15 +760,7 @@ class EntryWindowTest : public EntryTest {
     // Every control a user works with says what it is.
     void everyControlHasAName() {
         load(members(2));
-        for (QWidget* control : entry->findChildren<QWidget*>()) {
-            if (!control->isVisibleTo(entry.get()) || control->focusPolicy() == Qt::NoFocus ||
-                control->window() != entry.get())
-                continue;
-            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(control);
-            if (!reader || reader->role() == QAccessible::ScrollBar) continue;
-            QVERIFY2(!reader->text(QAccessible::Name).trimmed().isEmpty(),
-                     qPrintable(control->objectName() + " " + control->metaObject()->className()));
-        }
+        QCOMPARE(readers::namelessControls(entry.get()), QStringList());
     }
 
     void saveChangeSendsNoNumber() {

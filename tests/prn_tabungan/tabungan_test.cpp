@@ -21,6 +21,7 @@
 
 #include <QAccessible>
 
+#include "common/reader_names.h"
 #include "common/recording_device.h"
 #include "common/whole_text.h"
 #include "core/db/database.h"
@@ -179,6 +180,7 @@ class TabunganTest : public QObject {
         }
         QCOMPARE(QAccessible::queryAccessibleInterface(form->pnl_salskr)->text(QAccessible::Value),
                  QStringLiteral("120,000"));
+        QCOMPARE(readers::namelessControls(form.get()), QStringList());
     }
 
     void balancesShowWhole_data() {
