@@ -524,6 +524,7 @@ void Tfrm_inp_trans::btnCancelClick() {
     ui::guarded(this, [&] {
         clearRows();
         setEditMode(false);
+        lk_majelis->setFocus(Qt::OtherFocusReason); // the next group, as after a save
     });
 }
 
@@ -821,6 +822,9 @@ void Tfrm_inp_trans::save() {
                     {QStringLiteral("jumlah"), QString::number(grid_->rowCount())}});
     clearRows();
     setEditMode(false);
+    // Ready for the next group, as after "Batal": not on "Tutup", where the pressed
+    // button's focus would pass and an Enter would close the window.
+    lk_majelis->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrm_inp_trans::btnCloseClick() {

@@ -680,6 +680,13 @@ class EntryWindowTest : public EntryTest {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(entry->isVisible());
         QVERIFY(sent().isEmpty());
+        // After "Simpan" (and "Batal") the keyboard is at the group, for the next one.
+        QTest::mouseClick(entry->btnSave, Qt::LeftButton);
+        QCOMPARE(entry->grid()->rowCount(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entry->lk_majelis));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() != entry->lk_majelis);
+        QVERIFY(entry->isVisible());
     }
 
     // Up and Down on a droping box move one row, as in the other columns.
