@@ -211,13 +211,15 @@ class ListWindowTest : public EntryTest {
         QString focused, afterEnter;
         bool open = false;
         whenShown<Tfrm_inp_trans>([&](Tfrm_inp_trans& entry) {
-            QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; });
+            if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; })) return;
             QWidget* first = QApplication::focusWidget();
             focused = first->objectName();
             server.clearTargets();
             QTest::keyClick(first, Qt::Key_Return);
-            QTest::qWaitFor([&] { return QApplication::focusWidget() != first; });
-            afterEnter = QApplication::focusWidget()->objectName();
+            const bool moved = QTest::qWaitFor([&] {
+                return QApplication::focusWidget() && QApplication::focusWidget() != first;
+            });
+            if (moved) afterEnter = QApplication::focusWidget()->objectName();
             open = entry.isVisible() && entry.grid()->rowCount() == 3;
         });
         list->RxMem_setMast->setCurrentRow(0);
