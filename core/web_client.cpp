@@ -37,7 +37,8 @@ void initialiseOnce() {
     static CURLcode result = CURLE_OK;
     std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (result != CURLE_OK)
-        throw WebError(QStringLiteral("The HTTP client cannot start: %1")
+        throw WebError(QStringLiteral("Koneksi ke layanan web tidak dapat dimulai. Tutup lalu "
+                                      "jalankan lagi program ini. (libcurl: %1)")
                            .arg(QString::fromUtf8(curl_easy_strerror(result))));
 }
 
@@ -109,7 +110,9 @@ class Request {
         initialiseOnce();
         handle_.reset(takeHandle());
         if (!handle_)
-            throw WebError(QStringLiteral("The HTTP client cannot start for %1").arg(shown_));
+            throw WebError(QStringLiteral("Koneksi ke layanan web tidak dapat dimulai. Tutup lalu "
+                                          "jalankan lagi program ini. (%1)")
+                               .arg(shown_));
         set(CURLOPT_ERRORBUFFER, errors_);
         set(CURLOPT_URL, url_.constData());
         set(CURLOPT_PROTOCOLS_STR, "http,https");
@@ -130,7 +133,10 @@ class Request {
 
     void addHeader(const QByteArray& header) {
         curl_slist* more = curl_slist_append(headers_.get(), header.constData());
-        if (!more) throw WebError(QStringLiteral("Out of memory preparing %1").arg(shown_));
+        if (!more)
+            throw WebError(QStringLiteral("Memori tidak cukup untuk menghubungi layanan web. "
+                                          "Tutup program lain, lalu ulangi. (%1)")
+                               .arg(shown_));
         headers_.release();
         headers_.reset(more);
         set(CURLOPT_HTTPHEADER, headers_.get());
@@ -151,31 +157,42 @@ class Request {
         if (result != CURLE_OK) {
             const QString detail = errors_[0] ? QString::fromUtf8(errors_)
                                               : QString::fromUtf8(curl_easy_strerror(result));
-            throw WebError(
-                QStringLiteral("The web service cannot be reached at %1: %2").arg(shown_, detail));
+            throw WebError(QStringLiteral("Layanan web tidak dapat dihubungi. Periksa jaringan, "
+                                          "lalu ulangi. (%1: %2)")
+                               .arg(shown_, detail));
         }
         long status = 0;
         check(curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status));
         const QString code = QString::number(status);
         if (status >= 300 && status < 400)
-            throw WebError(QStringLiteral("The web service redirected %1 (HTTP status %2); "
-                                          "redirects are not followed")
+            throw WebError(QStringLiteral("Alamat layanan web dialihkan ke tempat lain. Perbaiki "
+                                          "kunci hosts di bagian serverjson pada wivsar.ini. "
+                                          "(%1: HTTP %2, pengalihan tidak diikuti)")
                                .arg(shown_, code));
-        if (status < 200 || status >= 300) {
-            const QString why = errorText(body_);
-            throw WebError(QStringLiteral("The web service answered %1 with HTTP status %2%3")
-                               .arg(shown_, code, why.isEmpty() ? QString() : ": " + why));
-        }
+        if (status < 200 || status >= 300) throw WebError(refusal(status));
         return std::move(body_);
     }
 
   private:
+    // A refusal: the service's own words say what went wrong and what to do.
+    QString refusal(long status) const {
+        const QString why = errorText(body_);
+        const QString detail = QStringLiteral(" (%1: HTTP %2)").arg(shown_).arg(status);
+        if (!why.isEmpty()) return why + detail;
+        if (status >= 500)
+            return QStringLiteral("Layanan web sedang bermasalah. Ulangi sebentar lagi; bila "
+                                  "tetap gagal, hubungi pengelola sistem.") +
+                   detail;
+        return QStringLiteral("Layanan web menolak permintaan. Hubungi pengelola sistem.") + detail;
+    }
+
     template <typename T> void set(CURLoption option, T value) {
         check(curl_easy_setopt(handle_.get(), option, value));
     }
     void check(CURLcode result) {
         if (result != CURLE_OK)
-            throw WebError(QStringLiteral("The HTTP client cannot prepare the request to %1: %2")
+            throw WebError(QStringLiteral("Permintaan ke layanan web tidak dapat disiapkan. "
+                                          "Hubungi pengelola sistem. (%1: %2)")
                                .arg(shown_, QString::fromUtf8(curl_easy_strerror(result))));
     }
 
@@ -202,8 +219,8 @@ ServiceSettings serviceSettings() {
                       ini.readString(kSection, QStringLiteral("email")),
                       ini.readString(kSection, QStringLiteral("namadb"))};
     if (s.hosts.isEmpty())
-        throw WebError(QStringLiteral("The web service address is not set: key hosts of section "
-                                      "serverjson in %1 is missing or empty")
+        throw WebError(QStringLiteral("Alamat layanan web belum diisi. Isi kunci hosts di bagian "
+                                      "serverjson pada %1.")
                            .arg(ini.path()));
     return s;
 }

@@ -4,8 +4,10 @@
 // Every value in a query is percent-encoded (each byte outside the unreserved
 // characters), so the service receives exactly what was typed. Requests are HTTP (an
 // https base URL works as well), redirects are not followed, any status other than 2xx
-// is an error; its message ends with the answer's "error" text when there is one.
-// Messages name the URL without its query, which carries the token.
+// is an error; its message is the answer's "error" text when there is one (the service
+// says what went wrong and what to do). Messages are Indonesian, say what the user should
+// do and end with the technical detail in brackets, naming the URL without its query,
+// which carries the token.
 #include <string>
 #include <utility>
 #include <vector>

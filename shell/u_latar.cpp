@@ -21,6 +21,7 @@
 #include "core/answer.h"
 #include "core/error.h"
 #include "core/ini_file.h"
+#include "core/ui/fit_text.h"
 #include "core/ui/guard.h"
 #include "core/web_client.h"
 #include "module_launcher.h"
@@ -295,6 +296,8 @@ void Tfrm_latar::buildStatusBar() {
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setAlignment(i < 2 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        // The clock and the other texts show whole in their fixed panels.
+        ui::keepWhole(panel);
         // The last panel reaches to the right edge, as status bars draw their last part,
         // so the running module's name is not cut to its nominal 50 pixels.
         const bool last = i == 3;

@@ -5,6 +5,7 @@
 
 #include "core/formats.h"
 #include "core/regional.h"
+#include "fit_text.h"
 
 namespace ui {
 
@@ -13,6 +14,7 @@ AmountEdit::AmountEdit(QWidget* parent) : QLineEdit(parent) {
     updateValidator();
     setText(core::formatFloat(QStringLiteral(",0.##"), 0));
     connect(this, &QLineEdit::textEdited, this, &AmountEdit::edited);
+    keepWhole(this);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // A numeric edit for amounts: shows its value as ",0.##" (regional separators), keeps the
 // thousands grouping while the user types, never steps the value with keys or the wheel
-// and takes no negative value unless allowed. `valueChanged` is raised whenever the value
+// and takes no negative value unless allowed. A value wider than the box is shown whole
+// in a smaller font (fit_text.h). `valueChanged` is raised whenever the value
 // changes, by typing or because code set a different value.
 #include <QLineEdit>
 

@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include "fit_text.h"
+
 namespace ui {
 
 ColumnBand::ColumnBand(QTableView* grid, int rows, int rowHeight, QWidget* parent)
@@ -42,6 +44,7 @@ QLabel* ColumnBand::addPanel(const Panel& panel) {
     palette.setColor(QPalette::Window, background_);
     palette.setColor(QPalette::WindowText, text_);
     label->setPalette(palette);
+    keepWhole(label);
     labels_.append(label);
     specs_.append(panel);
     place(label, panel);
@@ -72,20 +75,6 @@ QRect ColumnBand::columnSpan(int first, int last) const {
 void ColumnBand::place(QLabel* label, const Panel& panel) {
     const QRect span = columnSpan(panel.first, panel.last);
     label->setGeometry(span.x(), panel.row * rowHeight_, span.width(), panel.rowSpan * rowHeight_);
-    fitText(label);
-}
-
-void ColumnBand::fitText(QLabel* label) const {
-    // A title wider than its column ("Asuransi" over 43 pixels) is set smaller, down to
-    // 8 pixels, rather than cut. Glyphs come in whole pixel sizes.
-    QFont font = this->font();
-    const int room = label->width() - 2 * (label->frameWidth() + label->margin()) - 2;
-    const int needed = QFontMetrics(font).horizontalAdvance(label->text());
-    if (needed > room && room > 0) {
-        const int pixels = QFontInfo(font).pixelSize();
-        font.setPixelSize(qMax(8, qMin(pixels - 1, pixels * room / needed)));
-    }
-    label->setFont(font);
 }
 
 void ColumnBand::relayout() {

@@ -3,7 +3,8 @@
 // row of its own, a grouped heading of two rows whose upper panels span several columns
 // ("PENYETORAN" over ten), or a footer row of column totals under a grid. Over a grid the
 // panels follow its column widths and horizontal scrolling; without one they stand at
-// fixed column edges. A title wider than its column is set smaller rather than cut.
+// fixed column edges. A title or total wider than its column is set smaller rather than
+// cut (fit_text.h).
 //
 //   ui::ColumnBand heading(grid, 2, 21, window);
 //   heading.setGeometry(grid->x(), grid->y() - 42, grid->width(), 42);
@@ -53,7 +54,6 @@ class ColumnBand : public QWidget {
   private:
     void relayout();
     void place(QLabel* label, const Panel& panel);
-    void fitText(QLabel* label) const;
     QRect columnSpan(int first, int last) const; // x and width in band coordinates
     QTableView* grid_ = nullptr;
     QList<std::pair<int, int>> edges_;

@@ -1,6 +1,8 @@
 #pragma once
 // The event-handler boundary. An error escaping a handler is shown in the standard
-// error box and the window stays open; no exception ever crosses Qt's event loop.
+// error box and the window stays open; no exception ever crosses Qt's event loop. The
+// box shows the error's own message; an answer of the web service that cannot be read
+// is said in Indonesian, with what to do, before the detail.
 #include <exception>
 #include <utility>
 

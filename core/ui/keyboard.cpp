@@ -34,14 +34,15 @@ bool takesTabFocus(const QWidget* widget, const QWidget* window) {
 
 // Walks the focus chain from the control that has the focus now (the handler may have
 // moved it), passing over hidden and disabled controls, and wraps round.
-void moveFocus(QWidget* window, QWidget* from, bool previous) {
+void moveFocus(QWidget* window, QWidget* from, bool previous,
+               const std::function<bool(const QWidget*)>& passOver) {
     QWidget* start = window->focusWidget();
     if (!start) start = from ? from : window;
     QWidget* candidate = start;
     for (;;) {
         candidate = previous ? candidate->previousInFocusChain() : candidate->nextInFocusChain();
         if (!candidate || candidate == start) return;
-        if (takesTabFocus(candidate, window)) {
+        if (takesTabFocus(candidate, window) && !(passOver && passOver(candidate))) {
             candidate->setFocus(previous ? Qt::BacktabFocusReason : Qt::TabFocusReason);
             return;
         }
@@ -63,7 +64,7 @@ class DragFilter : public QObject {
 
 } // namespace
 
-void focusNextQueued(QWidget* from, bool previous) {
+void focusNextQueued(QWidget* from, bool previous, std::function<bool(const QWidget*)> passOver) {
     if (!from) return;
     QPointer<QWidget> window = from->window();
     QPointer<QWidget> source = from;
@@ -71,8 +72,8 @@ void focusNextQueued(QWidget* from, bool previous) {
     // handling of the key) has finished.
     QMetaObject::invokeMethod(
         window,
-        [window, source, previous] {
-            if (window) moveFocus(window, source, previous);
+        [window, source, previous, passOver = std::move(passOver)] {
+            if (window) moveFocus(window, source, previous, passOver);
         },
         Qt::QueuedConnection);
 }

@@ -6,12 +6,15 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+#include "accessible.h"
+
 namespace ui {
 
 LookupCombo::LookupCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     setMaxVisibleItems(8);
     connect(this, &QComboBox::currentIndexChanged, this, &LookupCombo::userChose);
+    describeAnew(this); // read by its name, not by the value it shows
 }
 
 void LookupCombo::setTable(MemTable* table) {

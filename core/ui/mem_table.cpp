@@ -244,6 +244,8 @@ QVariant MemTableModel::data(const QModelIndex& index, int role) const {
     int field = fieldOf_[index.column()];
     if (role == Qt::TextAlignmentRole) return int(column.alignment);
     if (field < 0) return {};
+    if (role == Qt::CheckStateRole)
+        return ticked_ ? QVariant(ticked_(index.row()) ? Qt::Checked : Qt::Unchecked) : QVariant();
     QVariant value = table_->valueAt(index.row(), field);
     if (role == Qt::EditRole) return value;
     if (role != Qt::DisplayRole) return {};
@@ -263,7 +265,18 @@ QVariant MemTableModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags MemTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    return ticked_ ? flags | Qt::ItemIsUserCheckable : flags;
+}
+
+void MemTableModel::setRowTicks(std::function<bool(int)> ticked) {
+    ticked_ = std::move(ticked);
+    if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+}
+
+void MemTableModel::rowTickChanged(int row) {
+    if (row < 0 || row >= rows_ || columnCount() == 0) return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::CheckStateRole});
 }
 
 void MemTableModel::tableReset() {

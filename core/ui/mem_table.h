@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 class QAbstractItemView;
@@ -100,6 +101,13 @@ class MemTableModel : public QAbstractTableModel {
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Rows that can be ticked (a grid with row ticks): every cell of a row reports the
+    // row's tick as its check state, so that a screen reader tells the ticked rows. An
+    // empty function: no ticks.
+    void setRowTicks(std::function<bool(int row)> ticked);
+    // Tells the views that a row's tick changed.
+    void rowTickChanged(int row);
+
   private:
     void tableReset();
     void rowAppended(int row);
@@ -107,6 +115,7 @@ class MemTableModel : public QAbstractTableModel {
     MemTable* table_;
     QList<Column> columns_;
     QList<int> fieldOf_;
+    std::function<bool(int)> ticked_;
     int rows_ = 0; // rows the views know of; the table may be a signal ahead
 };
 

@@ -5,7 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
+
+#include "fit_text.h"
 
 namespace ui {
 
@@ -63,48 +64,16 @@ class IndicatorColumn : public QHeaderView {
 
 namespace {
 
-// Ticked rows are painted as selected rows. The text keeps a margin of two pixels, as
-// the narrow columns of the system's grids were made for, where the style's own margins
-// would cut it short.
-class TickDelegate : public QStyledItemDelegate {
+// Ticked rows are painted as selected rows (the tick shows in the indicator column, not
+// in a cell).
+class TickDelegate : public FitTextDelegate {
   public:
-    explicit TickDelegate(TickGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        const QString text = cell.text;
-        cell.text.clear();
-        QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
-        QRect area = cell.rect.adjusted(2, 0, -2, 0);
-        QFont font = cell.font;
-        const int needed = cell.fontMetrics.horizontalAdvance(text);
-        if (needed > area.width()) {
-            // A value a little too wide for its column (a date in 66 pixels with a wider
-            // font than the widths were made for) is set slightly smaller, not cut.
-            area = cell.rect.adjusted(1, 0, -1, 0);
-            // Glyphs are drawn at whole pixel sizes: go down by at least one pixel.
-            const int room = area.width() - 1;
-            const int pixels = QFontInfo(font).pixelSize();
-            if (needed > room)
-                font.setPixelSize(
-                    qMax(pixels * 85 / 100, qMin(pixels - 1, pixels * room / needed)));
-        }
-        const QFontMetrics metrics(font);
-        painter->save();
-        painter->setFont(font);
-        painter->setPen(cell.palette.color(
-            cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(area, int(cell.displayAlignment) | Qt::TextSingleLine,
-                          metrics.elidedText(text, Qt::ElideRight, area.width()));
-        painter->restore();
-    }
+    explicit TickDelegate(TickGrid* grid) : FitTextDelegate(grid), grid_(grid) {}
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
+        FitTextDelegate::initStyleOption(option, index);
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
         if (grid_->isTicked(index.row()))
             option->state |= QStyle::State_Selected;
         else
@@ -130,6 +99,7 @@ TickGrid::TickGrid(QWidget* parent) : QTableView(parent) {
 
 void TickGrid::setTableModel(MemTableModel* model) {
     model_ = model;
+    showTicks();
     bindCurrentRow(this, model);
     connect(model, &QAbstractItemModel::modelReset, this, &TickGrid::resetTicks);
     connect(model, &QAbstractItemModel::rowsInserted, this,
@@ -142,6 +112,16 @@ void TickGrid::setTableModel(MemTableModel* model) {
 
 void TickGrid::setIndicatorShown(bool shown) {
     verticalHeader()->setVisible(shown);
+    indicatorShown_ = shown;
+    showTicks();
+}
+
+void TickGrid::showTicks() {
+    if (!model_) return;
+    if (indicatorShown_)
+        model_->setRowTicks([this](int row) { return isTicked(row); });
+    else
+        model_->setRowTicks({});
 }
 
 void TickGrid::setTitlesShown(bool shown) {
@@ -175,6 +155,7 @@ void TickGrid::setCurrentRowTicked(bool ticked) {
     ticks_[row] = ticked;
     ticked_ += ticked ? 1 : -1;
     repaintRow(row);
+    model_->rowTickChanged(row);
     emit tickChanged(row);
 }
 

@@ -5,7 +5,8 @@
 // row's check box (or Space on the current row) makes that row current and turns its
 // tick over. Every change of a row's tick, by the user or by code, raises tickChanged
 // once with that row current, so a handler can keep running totals of the ticked rows.
-// Ticks live while the rows do: reloading the table starts without any.
+// Ticks live while the rows do: reloading the table starts without any. A screen reader
+// reads the cells of a ticked row as checked.
 #include <vector>
 
 #include <QTableView>
@@ -55,7 +56,9 @@ class TickGrid : public QTableView {
     void resetTicks();
     void rowsAdded(int first, int last);
     void repaintRow(int row);
+    void showTicks();
     MemTableModel* model_ = nullptr;
+    bool indicatorShown_ = true;
     std::vector<char> ticks_;
     int ticked_ = 0;
     int locks_ = 0;

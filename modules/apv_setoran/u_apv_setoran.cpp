@@ -17,6 +17,7 @@
 #include <QValidator>
 
 #include "core/formats.h"
+#include "core/ui/accessible.h"
 #include "core/ui/column_band.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/guard.h"
@@ -231,6 +232,9 @@ void Tfrm_otr_angs::buildGrid() {
     pnl_droping = totalBand->addPanel({"pnl_droping", "", 4, 4, 0, 1, totalAt});
     pnl_debet = totalBand->addPanel({"pnl_debet", "", 5, 5, 0, 1, totalAt});
     pnl_kredit = totalBand->addPanel({"pnl_kredit", "", 6, 6, 0, 1, totalAt});
+    ui::showsValue(pnl_droping, "Total Droping terpilih");
+    ui::showsValue(pnl_debet, "Total Setoran terpilih");
+    ui::showsValue(pnl_kredit, "Total Pengambilan terpilih");
 
     titleBand = new ui::ColumnBand(SMDBGridMultiSelect, 1, 21, this);
     titleBand->setGeometry(8, 80, 816, 21);

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "core/formats.h"
+#include "core/ui/accessible.h"
 #include "core/ui/column_band.h"
 #include "core/ui/guard.h"
 #include "core/ui/query_table.h"
@@ -119,10 +120,19 @@ void Tfrm_dtl_otr_angs::buildGrid() {
     footer = new ui::ColumnBand(SMDBGridMultiSelect, 1, 20, this);
     footer->setObjectName("footer");
     footer->setGeometry(6, 264, 1050, 20);
-    for (int c = 0; c < count; ++c)
-        if (*kColumns[c].footer)
-            footer->addPanel(
-                {kColumns[c].footer, "0", c, c, 0, 1, Qt::AlignRight | Qt::AlignVCenter});
+    for (int c = 0; c < count; ++c) {
+        if (!*kColumns[c].footer) continue;
+        QLabel* total = footer->addPanel(
+            {kColumns[c].footer, "0", c, c, 0, 1, Qt::AlignRight | Qt::AlignVCenter});
+        // "SKR" stands under both groups: a reader says which.
+        const char* side = c >= kDepositFirst && c <= kDepositLast         ? " setor"
+                           : c >= kWithdrawalFirst && c <= kWithdrawalLast ? " tarik"
+                                                                           : "";
+        const QString title = QString::fromLatin1(kColumns[c].title);
+        ui::showsValue(total, title == QStringLiteral("TOTAL")
+                                  ? title
+                                  : QStringLiteral("Total %1%2").arg(title, side));
+    }
 }
 
 QLabel* Tfrm_dtl_otr_angs::footerOf(const QString& field) const {

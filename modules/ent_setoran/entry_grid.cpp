@@ -12,7 +12,9 @@
 
 #include "core/error.h"
 #include "core/formats.h"
+#include "core/ui/accessible.h"
 #include "core/ui/amount_edit.h"
+#include "core/ui/fit_text.h"
 #include "core/ui/lookup_combo.h"
 #include "window_parts.h"
 
@@ -34,24 +36,9 @@ QString text(const core::Answer& member, const char* key) {
 double number(const core::Answer& member, const char* key) {
     const core::Answer value = member.field(QLatin1String(key));
     if (value.isNull())
-        throw core::ConvertError(QStringLiteral("%1: %2 of a member is empty, not a number")
-                                     .arg(value.source(), QLatin1String(key)));
+        throw core::AnswerError(QStringLiteral("%1: %2 of a member is empty, not a number")
+                                    .arg(value.source(), QLatin1String(key)));
     return value.number();
-}
-
-// The financing amount shows whole: where the system's font is wider than the one the
-// column was laid out for, the caption takes a smaller size until it fits beside the box.
-void fitCaption(QCheckBox* box) {
-    if (box->sizeHint().width() <= box->width()) return;
-    QFont font = box->font();
-    font.setStretch(QFont::SemiCondensed);
-    box->setFont(font);
-    if (box->sizeHint().width() <= box->width()) return;
-    while (font.pointSizeF() > 5) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-        box->setFont(font);
-        if (box->sizeHint().width() <= box->width()) return;
-    }
 }
 
 } // namespace
@@ -96,9 +83,58 @@ QColor windowColour() {
     return QApplication::palette().color(QPalette::Base);
 }
 
-void CellPanel::mousePressEvent(QMouseEvent* event) {
-    QLabel::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton) emit clicked();
+QString spokenColumn(Col col) {
+    switch (col) {
+    case nomor:
+        return QStringLiteral("No");
+    case idangg:
+        return QStringLiteral("ID.Anggota");
+    case nama:
+        return QStringLiteral("Nama");
+    case spdroping:
+    case ckdroping:
+        return QStringLiteral("Droping");
+    case crepkk:
+        return QStringLiteral("S.Pkk setor");
+    case conang:
+        return QStringLiteral("Jumlah angsuran");
+    case totang:
+        return QStringLiteral("Angsuran");
+    case creskr:
+        return QStringLiteral("Tab.Skr setor");
+    case cre4pr:
+        return QStringLiteral("4 % setor");
+    case crekbj:
+        return QStringLiteral("Kebajikan setor");
+    case credpp:
+        return QStringLiteral("Asuransi setor");
+    case crebuk:
+        return QStringLiteral("Buku setor");
+    case crebrc:
+        return QStringLiteral("Tab.BRC setor");
+    case debskr:
+        return QStringLiteral("Tab.Skr tarik");
+    case debmgo:
+        return QStringLiteral("Minggon tarik");
+    case deb4pr:
+        return QStringLiteral("4% tarik");
+    case debpkk:
+        return QStringLiteral("S.Pkk tarik");
+    case debbrc:
+        return QStringLiteral("Tab.BRC tarik");
+    case debmqs:
+        return QStringLiteral("Muqasah");
+    case totset:
+        return QStringLiteral("TOTAL");
+    case absens:
+        return QStringLiteral("Absen");
+    case sbkete:
+        return QStringLiteral("Keterangan");
+    case lissbkete:
+    case ColCount:
+        break;
+    }
+    return {};
 }
 
 ui::AmountEdit* RowCells::amount(Col col) const {
@@ -175,7 +211,7 @@ void EntryGrid::buildCells(int index, const core::Answer& member, const RowPlace
     };
     auto panel = [&](Col col, const QString& caption, int left, int top, int width, int height,
                      const QColor& colour, Qt::Alignment align = Qt::AlignCenter) {
-        auto* p = new CellPanel(caption, content_);
+        auto* p = new ui::ClickPanel(caption, content_);
         name(p, col);
         p->setFrameShape(QFrame::Box);
         p->setAlignment(align);
@@ -190,7 +226,6 @@ void EntryGrid::buildCells(int index, const core::Answer& member, const RowPlace
         e->setGeometry(left, y - 1, width, 20);
         e->setValue(value);
         e->setEnabled(enabled);
-        e->setAccessibleName(QLatin1String(kNames[col]) + nn);
         ent::parts::setFill(e, enabled ? window : face);
         return e;
     };
@@ -215,8 +250,7 @@ void EntryGrid::buildCells(int index, const core::Answer& member, const RowPlace
     box->setGeometry(243, y + 1, 66, 16);
     box->setChecked(shown && text(member, "FLDROP") == QStringLiteral("Y"));
     box->setVisible(shown);
-    if (shown) fitCaption(box);
-    box->setAccessibleName(QLatin1String(kNames[ckdroping]) + nn);
+    ui::keepWhole(box);
     ent::parts::setFill(box, face);
     box->setAutoFillBackground(true);
 
@@ -256,10 +290,9 @@ void EntryGrid::buildCells(int index, const core::Answer& member, const RowPlace
     code->setGeometry(1095, y - 1, 40, 20);
     code->setKeyValue(text(member, "ABSENS").trimmed());
     code->setFocusPolicy(Qt::StrongFocus); // the wheel scrolls past it, never into it
-    code->setAccessibleName(QLatin1String(kNames[absens]) + nn);
     ent::parts::setFill(code, window);
 
-    CellPanel* remark = panel(sbkete, QStringLiteral("..."), 1134, y, 20, 19, face);
+    ui::ClickPanel* remark = panel(sbkete, QStringLiteral("..."), 1134, y, 20, 19, face);
     QFont bold = remark->font();
     bold.setBold(true);
     remark->setFont(bold);
@@ -268,7 +301,11 @@ void EntryGrid::buildCells(int index, const core::Answer& member, const RowPlace
     remark->setCursor(Qt::PointingHandCursor);
     panel(lissbkete, text(member, "VINS"), 1180, y - 1, 19, 20, face);
 
+    for (Col col : {nomor, idangg, nama, totset})
+        ui::keepWhole(cells.cell[col]);
+
     rows_.push_back(cells);
+    nameRow(index, text(member, "NAMA").trimmed());
     for (QWidget* cell : cells.cell)
         cell->show();
     cells.cell[ckdroping]->setVisible(shown);
@@ -284,9 +321,9 @@ void EntryGrid::connectRow(int index) {
     connect(cells.droping(), &QCheckBox::toggled, this,
             [this, index] { emit dropingClicked(index); });
     for (Col col : {nomor, idangg, nama})
-        connect(static_cast<CellPanel*>(cells.cell[col]), &CellPanel::clicked, this,
+        connect(static_cast<ui::ClickPanel*>(cells.cell[col]), &ui::ClickPanel::clicked, this,
                 [this, index, col] { emit cellEntered(index, rows_[size_t(index)].cell[col]); });
-    connect(static_cast<CellPanel*>(cells.cell[sbkete]), &CellPanel::clicked, this,
+    connect(static_cast<ui::ClickPanel*>(cells.cell[sbkete]), &ui::ClickPanel::clicked, this,
             [this, index] { emit remarkClicked(index); });
     for (Col col : {ckdroping, crepkk, conang, creskr, cre4pr, crekbj, credpp, crebuk, crebrc,
                     debskr, deb4pr, debmgo, debpkk, debbrc, debmqs, absens})
@@ -344,6 +381,18 @@ void EntryGrid::highlight(int row) {
     if (highlighted_ != row) paintRow(highlighted_, false);
     highlighted_ = row;
     paintRow(row, true);
+}
+
+void EntryGrid::nameRow(int row, const QString& member) {
+    const RowCells& cells = rows_.at(size_t(row));
+    auto named = [&](Col col) { return spokenColumn(col) + QStringLiteral(", ") + member; };
+    for (Col col : {ckdroping, crepkk, conang, totang, creskr, cre4pr, crekbj, credpp, crebuk,
+                    crebrc, debskr, debmgo, deb4pr, debpkk, debbrc, debmqs, absens})
+        cells.cell[col]->setAccessibleName(named(col));
+    // The droping box's caption is the financing amount: read after its name.
+    cells.droping()->setAccessibleDescription(cells.droping()->text());
+    ui::showsValue(cells.label(totset), named(totset));
+    static_cast<ui::ClickPanel*>(cells.cell[sbkete])->setActsAsButton(named(sbkete));
 }
 
 void EntryGrid::setCellEnabled(int row, Col col, bool enabled) {

@@ -78,17 +78,9 @@ QColor windowColour();
 inline const QColor highlightColour{193, 193, 255};
 inline const QColor totalColour{4, 255, 4};
 
-// A panel cell: a bordered label that reports a click.
-class CellPanel : public QLabel {
-    Q_OBJECT
-  public:
-    using QLabel::QLabel;
-  signals:
-    void clicked();
-
-  protected:
-    void mousePressEvent(QMouseEvent* event) override;
-};
+// What a screen reader calls a column: its heading, and for a heading that stands over
+// both deposits and withdrawals ("Tab.Skr") which of the two.
+QString spokenColumn(Col col);
 
 struct RowCells {
     std::array<QWidget*, ColCount> cell{};
@@ -128,6 +120,10 @@ class EntryGrid : public QObject {
 
     // Makes an enabled-state change visible: window colour when enabled, face otherwise.
     void setCellEnabled(int row, Col col, bool enabled);
+
+    // Names every cell of a row for screen readers by its column and the member
+    // ("Tab.Skr setor, DEWI AISYAH").
+    void nameRow(int row, const QString& member);
 
   signals:
     void amountChanged(int row, ent::Col col);

@@ -13,6 +13,7 @@
 #include "core/ui/answer_table.h"
 #include "core/ui/date_edit.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/fit_text.h"
 #include "core/ui/guard.h"
 #include "core/ui/keyboard.h"
 #include "core/ui/lookup_combo.h"
@@ -130,6 +131,7 @@ void Tfrm_daftar_set_mast::buildControls() {
     grid->setAccessibleName(QStringLiteral("Daftar Transaksi"));
     grid->setGeometry(gridLeft, 99, 761, 300);
     grid->setModel(model_);
+    grid->setItemDelegate(new ui::FitTextDelegate(grid));
     ui::bindCurrentRow(grid, model_);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->setFixedWidth(indicator);

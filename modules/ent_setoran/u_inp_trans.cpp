@@ -13,6 +13,7 @@
 #include <QStyle>
 
 #include "core/formats.h"
+#include "core/ui/accessible.h"
 #include "core/ui/amount_edit.h"
 #include "core/ui/answer_table.h"
 #include "core/ui/date_edit.h"
@@ -320,7 +321,7 @@ void Tfrm_inp_trans::buildHeading() {
 void Tfrm_inp_trans::buildFooter() {
     using ent::parts::panel;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    auto* sum = new ent::CellPanel(QStringLiteral("Total "), this);
+    auto* sum = new ui::ClickPanel(QStringLiteral("Total "), this);
     sum->setObjectName("pnl_sum");
     sum->setFrameShape(QFrame::Box);
     sum->setAlignment(right);
@@ -328,36 +329,44 @@ void Tfrm_inp_trans::buildFooter() {
     ent::parts::setFill(sum, Qt::white);
     sum->setAutoFillBackground(true);
     sum->setCursor(Qt::PointingHandCursor);
-    connect(sum, &ent::CellPanel::clicked, this,
+    sum->setActsAsButton(QStringLiteral("Hitung Total"));
+    connect(sum, &ui::ClickPanel::clicked, this,
             [this] { ui::guarded(this, [&] { pnl_sumClick(); }); });
     pnl_sum = sum;
     struct Foot {
         QLabel** panel;
         const char* name;
         int left, width, height;
+        ent::Col under; // the column it adds up, for screen readers
     };
-    const Foot feet[] = {{&pnl_totdrp, "pnl_totdrp", 248, 70, 35},
-                         {&pnl_totpkk, "pnl_totpkk", 317, 45, 18},
-                         {&pnl_totang, "pnl_totang", 361, 87, 18},
-                         {&pnl_totskr, "pnl_totskr", 447, 50, 18},
-                         {&pnl_tot4pr, "pnl_tot4pr", 496, 50, 18},
-                         {&pnl_totkbj, "pnl_totkbj", 545, 50, 18},
-                         {&pnl_totdpp, "pnl_totdpp", 594, 52, 18},
-                         {&pnl_totbuk, "pnl_totbuk", 645, 50, 18},
-                         {&pnl_totbrc, "pnl_totbrc", 694, 50, 18},
-                         {&pnl_totdskr, "pnl_totdskr", 743, 50, 18},
-                         {&pnl_totd4pr, "pnl_totd4pr", 792, 50, 18},
-                         {&pnl_totdmgo, "pnl_totdmgo", 841, 50, 18},
-                         {&pnl_totdpkk, "pnl_totdpkk", 890, 50, 18},
-                         {&pnl_totdbrc, "pnl_totdbrc", 939, 50, 18},
-                         {&pnl_totdmqs, "pnl_totdmqs", 988, 51, 18},
-                         {&pnl_totaltran, "pnl_totaltran", 1038, 64, 35}};
-    for (const Foot& f : feet)
+    const Foot feet[] = {{&pnl_totdrp, "pnl_totdrp", 248, 70, 35, ent::ckdroping},
+                         {&pnl_totpkk, "pnl_totpkk", 317, 45, 18, ent::crepkk},
+                         {&pnl_totang, "pnl_totang", 361, 87, 18, ent::totang},
+                         {&pnl_totskr, "pnl_totskr", 447, 50, 18, ent::creskr},
+                         {&pnl_tot4pr, "pnl_tot4pr", 496, 50, 18, ent::cre4pr},
+                         {&pnl_totkbj, "pnl_totkbj", 545, 50, 18, ent::crekbj},
+                         {&pnl_totdpp, "pnl_totdpp", 594, 52, 18, ent::credpp},
+                         {&pnl_totbuk, "pnl_totbuk", 645, 50, 18, ent::crebuk},
+                         {&pnl_totbrc, "pnl_totbrc", 694, 50, 18, ent::crebrc},
+                         {&pnl_totdskr, "pnl_totdskr", 743, 50, 18, ent::debskr},
+                         {&pnl_totd4pr, "pnl_totd4pr", 792, 50, 18, ent::deb4pr},
+                         {&pnl_totdmgo, "pnl_totdmgo", 841, 50, 18, ent::debmgo},
+                         {&pnl_totdpkk, "pnl_totdpkk", 890, 50, 18, ent::debpkk},
+                         {&pnl_totdbrc, "pnl_totdbrc", 939, 50, 18, ent::debbrc},
+                         {&pnl_totdmqs, "pnl_totdmqs", 988, 51, 18, ent::debmqs},
+                         {&pnl_totaltran, "pnl_totaltran", 1038, 64, 35, ent::totset}};
+    for (const Foot& f : feet) {
         *f.panel = panel(this, f.name, kZero, QRect(f.left, 529, f.width, f.height), kFooter,
                          Qt::black, right);
+        ui::showsValue(*f.panel, f.under == ent::totset
+                                     ? ent::spokenColumn(f.under)
+                                     : QStringLiteral("Total ") + ent::spokenColumn(f.under));
+    }
     Panel41 = panel(this, "Panel41", QString(), QRect(1101, 529, 79, 35), Qt::white, Qt::black);
     pnl_totcre = panel(this, "pnl_totcre", kZero, QRect(317, 546, 427, 18), kFooter, Qt::black);
+    ui::showsValue(pnl_totcre, QStringLiteral("Total setoran"));
     pnl_totdeb = panel(this, "pnl_totdeb", kZero, QRect(743, 546, 296, 18), kFooter, Qt::black);
+    ui::showsValue(pnl_totdeb, QStringLiteral("Total penarikan"));
     for (QLabel* total : footerTotals())
         footerByName_.insert(total->objectName(), total);
 }
@@ -457,6 +466,26 @@ void Tfrm_inp_trans::transaksi() {
     setEditMode(true);
     Mode = notran.isEmpty() ? QStringLiteral("I") : QStringLiteral("E");
     pnl_sumClick();
+    focusFirstCell();
+}
+
+bool Tfrm_inp_trans::inGrid(const QWidget* control) const {
+    return control &&
+           (control->parentWidget() == content_ || control == ckDropAll || control == lk_absens);
+}
+
+void Tfrm_inp_trans::focusFirstCell() {
+    // "Transaksi" is disabled now: left alone, the focus would pass to the next button
+    // ("Tutup"), and the Enter that walks the grid would press it. The window may not be
+    // shown yet (the list's "Ubah"): a cell counts unless it was hidden itself.
+    for (QWidget* control : tabChain()) {
+        if (control->parentWidget() != content_ || !control->isEnabled() || control->isHidden() ||
+            !(control->focusPolicy() & Qt::TabFocus))
+            continue;
+        control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    ckDropAll->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrm_inp_trans::loadRows(const QString& iddesa, const QString& idmajelis,
@@ -495,6 +524,7 @@ void Tfrm_inp_trans::btnCancelClick() {
     ui::guarded(this, [&] {
         clearRows();
         setEditMode(false);
+        lk_majelis->setFocus(Qt::OtherFocusReason); // the next group, as after a save
     });
 }
 
@@ -792,6 +822,9 @@ void Tfrm_inp_trans::save() {
                     {QStringLiteral("jumlah"), QString::number(grid_->rowCount())}});
     clearRows();
     setEditMode(false);
+    // Ready for the next group, as after "Batal": not on "Tutup", where the pressed
+    // button's focus would pass and an Enter would close the window.
+    lk_majelis->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrm_inp_trans::btnCloseClick() {
@@ -799,18 +832,23 @@ void Tfrm_inp_trans::btnCloseClick() {
 }
 
 bool Tfrm_inp_trans::FormKeyDown(QKeyEvent* event) {
+    // The keys that walk the grid never land on a button: the next Enter would press it.
+    std::function<bool(const QWidget*)> passOver;
+    if (inGrid(focusWidget()))
+        passOver = [](const QWidget* control) { return qobject_cast<const QPushButton*>(control); };
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        ui::focusNextQueued(focusWidget());
+        ui::focusNextQueued(focusWidget(), false, passOver);
         return false;
     case Qt::Key_Down:
     case Qt::Key_Up: {
-        ui::focusNextQueued(focusWidget(), event->key() == Qt::Key_Up);
-        // In an attendance box the key would also change the code chosen: there it only
-        // moves the focus.
+        ui::focusNextQueued(focusWidget(), event->key() == Qt::Key_Up, passOver);
+        // In an attendance box the key would also change the code chosen, and a check box
+        // would move the focus a second time: there it only moves the focus.
         auto* combo = qobject_cast<QComboBox*>(focusWidget());
-        return combo && combo->parentWidget() == content_;
+        return (combo && combo->parentWidget() == content_) ||
+               qobject_cast<QCheckBox*>(focusWidget());
     }
     default:
         return false;

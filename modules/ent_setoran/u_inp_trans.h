@@ -115,6 +115,10 @@ class Tfrm_inp_trans : public Tfrm_master {
 
     // The focus order of the window's own controls, grid cells included.
     QList<QWidget*> tabChain() const;
+    // After a load the keyboard starts at the first cell that takes it.
+    void focusFirstCell();
+    // A grid cell or one of the heading controls for every row.
+    bool inGrid(const QWidget* control) const;
 
     // The remark of each member row, as the save sends it.
     const QStringList& remarks() const { return remarks_; }

@@ -63,10 +63,10 @@ Tfrm_ketera::Tfrm_ketera(QWidget* parent) : Tfrm_master(parent) {
     Image1->setGeometry(6, 26, 258, 40);
     Image1->setPixmap(strip(Image1->size()));
 
-    ed_ketera = new QLineEdit(Panel1);
+    // Forty characters typed; a longer remark stored before is shown and kept whole.
+    ed_ketera = new ui::LimitedEdit(40, Panel1);
     ed_ketera->setObjectName("ed_ketera");
     ed_ketera->setGeometry(6, 72, 258, 21);
-    ed_ketera->setMaxLength(40);
     ed_ketera->setFrame(false);
     ed_ketera->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid gray; }"));
     ed_ketera->setAccessibleName(Label2->text().trimmed());

@@ -1,11 +1,12 @@
 #pragma once
 // Tfrm_ketera: the small borderless dialog in which a remark for one member row of the
-// entry grid is typed (upper case, at most 40 characters), closed with "&Tutup".
+// entry grid is typed (upper case, at most 40 characters typed; a longer remark stored
+// before stays whole), closed with "&Tutup".
+#include "core/ui/typing_limit.h"
 #include "u_master.h"
 
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 class Tfrm_ketera : public Tfrm_master {
@@ -16,7 +17,7 @@ class Tfrm_ketera : public Tfrm_master {
     QFrame* Panel1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Image1 = nullptr;
-    QLineEdit* ed_ketera = nullptr;
+    ui::LimitedEdit* ed_ketera = nullptr;
     QFrame* Bevel1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
 

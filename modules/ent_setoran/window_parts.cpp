@@ -1,5 +1,6 @@
 #include "window_parts.h"
 
+#include "core/ui/fit_text.h"
 #include "core/ui/mem_table.h"
 
 namespace ent::parts {
@@ -33,6 +34,7 @@ QLabel* panel(QWidget* parent, const char* name, const QString& caption, const Q
     palette.setColor(QPalette::WindowText, text);
     label->setPalette(palette);
     label->setAutoFillBackground(true);
+    ui::keepWhole(label);
     return label;
 }
 

@@ -13,7 +13,8 @@ namespace ent::parts {
 // RxMemDesa, the villages both windows list: iddesa (6), namadesa (50).
 ui::MemTable* villageTable(QObject* parent);
 
-// A panel with a caption: a label with a single border line and a filled background.
+// A panel with a caption: a label with a single border line and a filled background,
+// whose text always shows whole (ui::keepWhole).
 QLabel* panel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
               const QColor& background, const QColor& text,
               Qt::Alignment alignment = Qt::AlignCenter);

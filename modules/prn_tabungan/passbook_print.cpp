@@ -43,14 +43,14 @@ int linesPerPage(const ui::TextCanvas& canvas, int configured) {
 
 LineRange linesToPrint(int rows, int startLine, int pageLines) {
     LineRange range;
+    range.pageLines = std::max(pageLines, 1);
     const int first = std::max(startLine, 1);
     if (first > rows) return range;
-    const int last = std::min(rows, pageLines);
-    if (last >= first) {
-        range.first = first;
-        range.last = last;
-    }
-    range.dropped = rows - std::max(last, first - 1);
+    // The last row of the start line's page, without overflowing for the last pages.
+    const int pageEnd = first + (range.pageLines - lineOfRow(first, range.pageLines));
+    range.first = first;
+    range.last = std::min(rows, pageEnd);
+    if (range.last < rows) range.nextRow = range.last + 1;
     return range;
 }
 
@@ -60,7 +60,7 @@ void drawLines(ui::TextCanvas& canvas, ui::MemTable& movements, const LineRange&
     const QString amount = QStringLiteral(",0.##");
     for (int row = range.first; row <= range.last; ++row) {
         movements.setCurrentRow(row - 1);
-        const int y = lineTop(row);
+        const int y = lineTop(lineOfRow(row, range.pageLines));
         canvas.textRight(30, y, movements.text("nomor").trimmed());
         canvas.textRight(155, y,
                          core::formatDateTime(ShortDateFormat(), movements.number("tglbyr")));

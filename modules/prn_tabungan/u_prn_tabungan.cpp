@@ -10,9 +10,11 @@
 #include <QRadioButton>
 
 #include "core/formats.h"
+#include "core/ui/accessible.h"
 #include "core/ui/button_edit.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/direct_print.h"
+#include "core/ui/fit_text.h"
 #include "core/ui/guard.h"
 #include "core/ui/keyboard.h"
 #include "core/ui/mem_table.h"
@@ -77,6 +79,11 @@ void Tfrm_prn_tabungan::buildControls() {
     pnl_salwjb = modbase::displayPanel(pnl_komp, "pnl_salwjb", QRect(96, 102, 130, 21), right);
     modbase::labelFor(pnl_komp, "Label5", QStringLiteral("Saldo Wajib"), QRect(6, 102, 88, 21),
                       pnl_salwjb);
+    // The member's panels are read as their label with what they show, and show it whole.
+    for (QLabel* shown : {pnl_nama, pnl_tglreg, pnl_salskr, pnl_salwjb}) {
+        ui::showsValue(shown, shown->accessibleName());
+        ui::keepWhole(shown);
+    }
     rbCover = new QRadioButton(QStringLiteral("Cetak Cover"), pnl_komp);
     rbCover->setObjectName("rbCover");
     rbCover->setGeometry(96, 128, 110, 20);
@@ -310,17 +317,16 @@ void Tfrm_prn_tabungan::printLines(const QString& printer, const QString& pdfFil
     tabungan::drawLines(canvas, *cds_htrn, range);
     job.finish();
     cds_htrn->setCurrentRow(0);
-    if (range.dropped > 0) {
-        // Lines below the last passbook line would be lost on the stock: say where it stopped.
-        const QString printed = range.last > 0
-                                    ? QStringLiteral("Tercetak sampai baris ke-%1.").arg(range.last)
-                                    : QStringLiteral("Tidak ada baris yang tercetak.");
+    if (range.nextRow > 0) {
+        // The page is full: the next "Cetak" goes on with the rest, on the next page.
+        ed_baris->setValue(range.nextRow);
         ui::messageBox(this,
-                       QStringLiteral("Halaman buku penuh (%1 baris). %2 Baris ke-%3 s/d %4 "
-                                      "belum tercetak.")
-                           .arg(pageLines)
-                           .arg(printed)
-                           .arg(rows - range.dropped + 1)
+                       QStringLiteral("Halaman buku penuh: baris ke-%1 s/d %2 sudah tercetak. "
+                                      "Pasang halaman berikutnya, lalu tekan Cetak lagi untuk "
+                                      "baris ke-%3 s/d %4.")
+                           .arg(range.first)
+                           .arg(range.last)
+                           .arg(range.nextRow)
                            .arg(rows),
                        QStringLiteral("Informasi"), ui::Icon::Information);
     }

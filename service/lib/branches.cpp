@@ -25,13 +25,16 @@ Branch Branches::resolve(const QString& namadb, bool memoryOnly) {
     bool closed = false;
     if (!wellFormed(namadb, closed))
         throw badRequest(
-            QStringLiteral("malformed key: namadb (Cabang/NAME or Cabanglalu/YEAR/NAME)"));
+            QStringLiteral("Database cabang tidak dikenal; masuk lagi dan pilih kantor serta tahun "
+                           "buku. (kunci namadb: Cabang/NAMA atau Cabanglalu/TAHUN/NAMA)"));
     // An office or year added since the last look: read the central lists again.
     if (memoryOnly) throw NotInMemory{};
     reload();
     if (auto branch = known(namadb)) return *branch;
     throw badRequest(
-        QStringLiteral("unknown namadb: %1 is no branch database of this service").arg(namadb));
+        QStringLiteral("Database cabang tidak dikenal; masuk lagi dan pilih kantor serta tahun "
+                       "buku. (namadb %1 bukan database cabang layanan ini)")
+            .arg(namadb));
 }
 
 std::optional<Branch> Branches::known(const QString& namadb) {

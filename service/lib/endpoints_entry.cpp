@@ -18,9 +18,15 @@ using nlohmann::json;
 // Entries change only in the running book year and on a day that is not closed.
 void requireOpen(Transaction& tr, const Branch& branch) {
     if (branch.closedYear)
-        throw HttpError(409, QStringLiteral("the book year of %1 is closed").arg(branch.namadb));
+        throw HttpError(
+            409, QStringLiteral(
+                     "Tahun buku sudah ditutup; transaksi tidak dapat disimpan atau diubah. (%1)")
+                     .arg(branch.namadb));
     if (dayClosed(tr))
-        throw HttpError(409, QStringLiteral("the day is closed (Transaksi Sudah Closing)"));
+        throw HttpError(
+            409,
+            QStringLiteral("Transaksi Sudah Closing: hari ini sudah ditutup dan tidak menerima "
+                           "transaksi lagi; hubungi pengelola cabang. (hari ditutup)"));
 }
 
 // `work` on the branch, for a request that stores a row of a save. The same request
@@ -32,18 +38,20 @@ template <typename Work> json storing(Context& c, const QString& notran, Work wo
     } catch (const core::db::DbError& e) {
         constexpr long kDuplicateKey = -803;
         if (e.sqlCode() != kDuplicateKey) throw;
-        throw HttpError(409, QStringLiteral("transaction %1 is being stored by another request"
-                                            " at the same time; try again")
-                                 .arg(notran));
+        throw HttpError(
+            409, QStringLiteral(
+                     "Transaksi %1 sedang disimpan oleh permintaan lain; ulangi sebentar lagi.")
+                     .arg(notran));
     }
 }
 
 // The inputter sent must be the session's user.
 void requireSessionUser(Context& c, const QString& idinpt) {
     if (idinpt != c.user().userid)
-        throw HttpError(
-            403,
-            QStringLiteral("idinpt %1 is not the signed-in user %2").arg(idinpt, c.user().userid));
+        throw HttpError(403,
+                        QStringLiteral("Transaksi hanya dapat dicatat atas nama pengguna yang "
+                                       "sedang masuk; masuk lagi sebagai %1. (idinpt %1, sesi %2)")
+                            .arg(idinpt, c.user().userid));
 }
 
 // The text of the branch database's own exception behind `e`, empty for any other error.
@@ -192,7 +200,10 @@ json notranEndpoint(Context& c) {
             // system date): the user's to read, not a failure of the service.
             const QString reason = branchException(e);
             if (reason.isEmpty()) throw;
-            throw HttpError(409, QStringLiteral("no transaction number: %1").arg(reason));
+            throw HttpError(
+                409,
+                QStringLiteral("Nomor transaksi tidak dapat dibuat; hubungi pengelola sistem. (%1)")
+                    .arg(reason));
         }
     });
     return json{{"ONOTRAN", text(notran)}};
@@ -200,7 +211,9 @@ json notranEndpoint(Context& c) {
 
 QString requiredNotran(Context& c) {
     const QString notran = c.params.code("notran", 15);
-    if (notran.isEmpty()) throw badRequest(QStringLiteral("malformed key: notran (empty)"));
+    if (notran.isEmpty())
+        throw badRequest(
+            QStringLiteral("Nomor transaksi kosong; simpan lagi dari awal. (kunci notran kosong)"));
     return notran;
 }
 
@@ -215,7 +228,9 @@ json postMast(Context& c) {
     const QString idmajelis = c.params.code("idmajelis", 8);
     const QString kdtelr = c.params.code("kdtelr", 8);
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
-    if (idinpt.isEmpty()) throw badRequest(QStringLiteral("malformed key: idinpt (empty)"));
+    if (idinpt.isEmpty())
+        throw badRequest(QStringLiteral(
+            "Pengguna pencatat kosong; masuk lagi lalu ulangi. (kunci idinpt kosong)"));
     requireSessionUser(c, idinpt);
     bool newHeader = false;
     DbPool* branchPool = nullptr;
@@ -226,21 +241,27 @@ json postMast(Context& c) {
         requireOpen(tr, branch);
         const QDate today = branchDate(tr);
         if (tglbyr.year() != today.year())
-            throw badRequest(QStringLiteral("malformed key: tglbyr (outside the book year %1)")
+            throw badRequest(QStringLiteral("Tanggal transaksi di luar tahun buku %1; isi tanggal "
+                                            "dalam tahun buku. (kunci tglbyr)")
                                  .arg(today.year()));
         if (tr.select("select 1 from majelis where idmajelis = :idmajelis and iddesa = :iddesa",
                       {{"idmajelis", idmajelis}, {"iddesa", iddesa}})
                 .empty())
-            throw badRequest(QStringLiteral("malformed key: idmajelis (no group %1 in village %2)")
-                                 .arg(idmajelis, iddesa));
+            throw badRequest(
+                QStringLiteral(
+                    "Rembug %1 tidak ada di desa %2; pilih rembug lagi. (kunci idmajelis)")
+                    .arg(idmajelis, iddesa));
         if (tr.select("select 1 from gl_teler where kdtelr = :kdtelr", {{"kdtelr", kdtelr}})
                 .empty())
             throw badRequest(
-                QStringLiteral("malformed key: kdtelr (unknown cash account %1)").arg(kdtelr));
+                QStringLiteral(
+                    "Kas petugas %1 tidak dikenal; pilih kas petugas lagi. (kunci kdtelr)")
+                    .arg(kdtelr));
         const bool exists = changeableHeader(tr, notran, c.user().userid).has_value();
         if (!exists && !c.numbers.available(c.user(), branch.namadb, notran))
             throw badRequest(
-                QStringLiteral("malformed key: notran (%1 was not issued to this session)")
+                QStringLiteral("Nomor transaksi %1 bukan milik sesi ini; batalkan lalu simpan "
+                               "lagi. (kunci notran: tidak diterbitkan untuk sesi ini)")
                     .arg(notran));
         save = c.saves.take(branch.database, notran, c.user());
         const std::vector<std::pair<QString, core::db::Value>> values{
@@ -431,8 +452,11 @@ json delMast(Context& c) {
         if (auto writer = save->stopWritingAhead()) writer->stopAndWait();
     json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
         if (branch.closedYear)
-            throw HttpError(409,
-                            QStringLiteral("the book year of %1 is closed").arg(branch.namadb));
+            throw HttpError(
+                409,
+                QStringLiteral(
+                    "Tahun buku sudah ditutup; transaksi tidak dapat disimpan atau diubah. (%1)")
+                    .arg(branch.namadb));
         changeableHeader(tr, notran, c.user().userid);
         tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
         tr.execute("delete from tra_mast where notran = :notran", {{"notran", notran}});

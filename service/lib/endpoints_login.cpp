@@ -84,9 +84,11 @@ json updSignos(Context& c) {
     const QString signos = c.params.flag("signos");
     const QString nokant = c.params.code("nokant", 4);
     if (!nokant.isEmpty() && !c.central.hasOffice(nokant))
-        throw badRequest(QStringLiteral("malformed key: nokant (no office %1)").arg(nokant));
+        throw badRequest(
+            QStringLiteral("Kantor %1 tidak dikenal; pilih kantor dari daftar. (kunci nokant)")
+                .arg(nokant));
     if (!c.signIn.verify(id, password, c.client))
-        throw HttpError(403, QStringLiteral("unknown user id or wrong password"));
+        throw HttpError(403, QStringLiteral("User ID atau password salah; periksa lalu ulangi."));
     c.central.setSignOn(id, signos, nokant);
     if (signos == QLatin1String("T")) c.sessions.endAll(id);
     return {{"USERID", text(id)}, {"SIGNOS", text(signos)}};
@@ -96,11 +98,16 @@ json updUserCabang(Context& c) {
     Branch branch = c.branch();
     const QString id = userId(c);
     if (id != c.user().userid)
-        throw HttpError(
-            403, QStringLiteral("userid %1 is not the signed-in user %2").arg(id, c.user().userid));
+        throw HttpError(403,
+                        QStringLiteral("Hanya pengguna yang sedang masuk yang dapat melakukannya; "
+                                       "masuk lagi sebagai %1. (userid %1, sesi %2)")
+                            .arg(id, c.user().userid));
     c.params.text("nmuser"); // the display name the shell echoes; the central one is kept
     auto user = c.central.user(id);
-    if (!user) throw badRequest(QStringLiteral("unknown userid: %1").arg(id));
+    if (!user)
+        throw badRequest(
+            QStringLiteral("Pengguna %1 tidak dikenal; hubungi pengelola sistem. (kunci userid)")
+                .arg(id));
     c.central.setBranch(id, branch.namadb);
     registerBranchUser(c.pool(branch), id, user->nmuser);
     return {{"USERID", text(id)}, {"NAMADB", text(branch.namadb)}};

@@ -212,9 +212,13 @@ std::optional<Header> changeableHeader(Transaction& tr, const QString& notran,
     auto h = header(tr, notran);
     if (!h) return h;
     if (h->flotor == QLatin1String("Y"))
-        throw HttpError(409, QStringLiteral("transaction %1 is authorised already").arg(notran));
+        throw HttpError(
+            409, QStringLiteral("Transaksi %1 sudah diotorisasi; tidak dapat diubah atau dihapus.")
+                     .arg(notran));
     if (h->idinpt != userid)
-        throw HttpError(403, QStringLiteral("transaction %1 belongs to %2").arg(notran, h->idinpt));
+        throw HttpError(403,
+                        QStringLiteral("Transaksi %1 milik %2; hanya %2 yang dapat mengubahnya.")
+                            .arg(notran, h->idinpt));
     return h;
 }
 
@@ -249,15 +253,18 @@ void checkStoredLines(Transaction& tr, const QString& notran, const Header& head
                   {{"notran", notran}, {"idmajelis", header.idmajelis}})
             .front();
     if (r[0].toInt() != lines)
-        throw badRequest(QStringLiteral("malformed key: jumlah (%1 lines stored, %2 announced)")
+        throw badRequest(QStringLiteral("Baris tersimpan (%1) tidak sama dengan jumlah anggota "
+                                        "(%2); simpan lagi. (kunci jumlah)")
                              .arg(r[0].toInt())
                              .arg(lines));
     if (!r[1].isNull())
-        throw badRequest(QStringLiteral("malformed line: nourut %1 (member %2 is not in group %3)")
+        throw badRequest(QStringLiteral("Anggota %2 bukan anggota rembug %3; muat ulang anggota "
+                                        "lalu simpan lagi. (baris nourut %1)")
                              .arg(r[1].toInt())
                              .arg(r[2].toText().trimmed(), header.idmajelis));
     if (!r[3].isNull())
-        throw badRequest(QStringLiteral("malformed line: member %1 is on more than one line")
+        throw badRequest(QStringLiteral("Anggota %1 tercatat di lebih dari satu baris; muat ulang "
+                                        "anggota lalu simpan lagi.")
                              .arg(r[3].toText().trimmed()));
 }
 
@@ -306,7 +313,11 @@ std::string memberRows(Transaction& tr, const QString& iddesa, const QString& id
         text.reserve(700 * 100);
         writeRows(out, q, false);
     } else {
-        if (!header(tr, notran)) throw badRequest(QStringLiteral("unknown notran: %1").arg(notran));
+        if (!header(tr, notran))
+            throw badRequest(
+                QStringLiteral(
+                    "Transaksi %1 tidak ditemukan; muat ulang daftar transaksi. (kunci notran)")
+                    .arg(notran));
         Query q(tr, QString::fromLatin1(kMemberColumns) +
                         ", d.nourut, d.idanggota, d.nompyd, d.debdrp, d.crelwk, d.creskr,"
                         " d.cre4pr, d.crekbj, d.creasu, d.crepkk, d.cremgn, d.cremgo, d.crebuk,"

@@ -1,6 +1,8 @@
 #pragma once
 // An answer other than 200: the status and a short message for the caller. The
-// service turns it into {"error": message} with that status.
+// service turns it into {"error": message} with that status. The desktop shows the
+// message as it stands: it is Indonesian, says what the user should do, and ends with
+// the technical detail in brackets (the key, the number or the user concerned).
 #include <stdexcept>
 #include <string>
 

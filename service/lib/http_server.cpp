@@ -153,7 +153,9 @@ std::string render(httplib::Response& response, bool keep) {
 }
 
 std::string errorBody(int status) {
-    return "{\"error\":\"request refused (HTTP " + std::to_string(status) + ")\"}";
+    return "{\"error\":\"Permintaan ditolak layanan web; ulangi, bila tetap gagal hubungi "
+           "pengelola sistem. (HTTP " +
+           std::to_string(status) + ")\"}";
 }
 
 struct Server;

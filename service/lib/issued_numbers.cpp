@@ -44,10 +44,11 @@ void IssuedNumbers::admitBurst(const QString& userid) {
     while (!times.empty() && now - times.front() > kWindow)
         times.pop_front();
     if (int(times.size()) >= kBurst)
-        throw HttpError(429, QStringLiteral("too many transaction numbers requested: at most "
-                                            "%1 in %2 seconds; wait a moment")
-                                 .arg(kBurst)
-                                 .arg(kWindow.count()));
+        throw HttpError(429,
+                        QStringLiteral("Terlalu banyak permintaan nomor transaksi; tunggu sebentar "
+                                       "lalu ulangi. (paling banyak %1 dalam %2 detik)")
+                            .arg(kBurst)
+                            .arg(kWindow.count()));
     times.push_back(now);
 }
 
@@ -62,10 +63,12 @@ void IssuedNumbers::admitUnused(const SessionUser& session, const QString& namad
                      .toInt();
     });
     if (unused >= kUnused)
-        throw HttpError(429, QStringLiteral("too many transaction numbers requested: %1 issued to "
-                                            "%2 today are not used yet")
-                                 .arg(unused)
-                                 .arg(session.userid));
+        throw HttpError(
+            429,
+            QStringLiteral("Terlalu banyak nomor transaksi yang belum dipakai; simpan dulu "
+                           "transaksi yang terbuka. (%1 nomor untuk %2 hari ini belum dipakai)")
+                .arg(unused)
+                .arg(session.userid));
 }
 
 void IssuedNumbers::finish(const QString& userid) {

@@ -121,21 +121,29 @@ void OpenSave::keep(const MemberLine& line,
     const SaveGroup& g = *group_;
     if (!line.absens.isEmpty() && !g.attendanceCodes.count(line.absens))
         throw badRequest(
-            QStringLiteral("malformed key: absens (no attendance code %1)").arg(line.absens));
+            QStringLiteral(
+                "Kode absen %1 tidak dikenal; pilih kode absen dari daftar. (kunci absens)")
+                .arg(line.absens));
     auto member = g.members->find(line.idanggota);
     if (member == g.members->end()) {
         if (!groupOf(line.idanggota))
-            throw badRequest(QStringLiteral("unknown idanggota: %1").arg(line.idanggota));
-        throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is not in group %2)")
+            throw badRequest(QStringLiteral("Anggota %1 tidak dikenal; muat ulang anggota lalu "
+                                            "simpan lagi. (kunci idanggota)")
+                                 .arg(line.idanggota));
+        throw badRequest(QStringLiteral("Anggota %1 bukan anggota rembug %2; muat ulang anggota "
+                                        "lalu simpan lagi. (kunci idanggota)")
                              .arg(line.idanggota, g.idmajelis));
     }
     if (auto on = memberOn_.find(line.nourut);
         on != memberOn_.end() && on->second != line.idanggota)
-        throw badRequest(QStringLiteral("malformed key: nourut (line %1 belongs to member %2)")
-                             .arg(line.nourut)
-                             .arg(on->second));
+        throw badRequest(
+            QStringLiteral(
+                "Baris %1 milik anggota %2; muat ulang anggota lalu simpan lagi. (kunci nourut)")
+                .arg(line.nourut)
+                .arg(on->second));
     if (auto at = lineOf_.find(line.idanggota); at != lineOf_.end() && at->second != line.nourut)
-        throw badRequest(QStringLiteral("malformed key: idanggota (member %1 is on line %2)")
+        throw badRequest(QStringLiteral("Anggota %1 sudah ada di baris %2; muat ulang anggota lalu "
+                                        "simpan lagi. (kunci idanggota)")
                              .arg(line.idanggota)
                              .arg(at->second));
 
@@ -151,23 +159,23 @@ void OpenSave::keep(const MemberLine& line,
         if (f.stspyd == QLatin1String("0") && (!waiting || named)) waiting = &f;
     }
     if (!line.nompyd.isEmpty() && !namedIsMembers)
-        throw badRequest(QStringLiteral("malformed key: nompyd (%1 is no financing of member %2)")
+        throw badRequest(QStringLiteral("Pembiayaan %1 bukan milik anggota %2; muat ulang anggota "
+                                        "lalu simpan lagi. (kunci nompyd)")
                              .arg(line.nompyd, line.idanggota));
     Kept k{line, line.nompyd, 0, {}};
     if (line.fldrop == QLatin1String("Y")) {
         if (!waiting)
-            throw badRequest(
-                QStringLiteral(
-                    "malformed key: fldrop (member %1 has no financing awaiting disbursement)")
-                    .arg(line.idanggota));
+            throw badRequest(QStringLiteral("Anggota %1 tidak punya pembiayaan yang menunggu "
+                                            "droping; hapus centang droping. (kunci fldrop)")
+                                 .arg(line.idanggota));
         k.debdrp = waiting->plafon;
     }
     // Installments: n of them, at most what is left, as the entry grid counts them.
     if (line.conbyr > 0) {
         if (!running)
-            throw badRequest(
-                QStringLiteral("malformed key: conbyr (member %1 has no running financing)")
-                    .arg(line.idanggota));
+            throw badRequest(QStringLiteral("Anggota %1 tidak punya pembiayaan berjalan; kosongkan "
+                                            "jumlah angsuran. (kunci conbyr)")
+                                 .arg(line.idanggota));
         k.paid =
             core::instalmentOf(line.conbyr, {running->salcnt, running->salpkk, running->salmgn,
                                              running->angpkk, running->angmgn, running->angmgo});
@@ -222,16 +230,17 @@ void OpenSave::write(Transaction& tr, const QString& notran) const {
 bool OpenSave::checkWhole(const QString& idmajelis, int lines) const {
     if (!cleared_ || group_->idmajelis != idmajelis) return false;
     if (int(kept_.size()) != lines)
-        throw badRequest(QStringLiteral("malformed key: jumlah (%1 lines stored, %2 announced)")
+        throw badRequest(QStringLiteral("Baris tersimpan (%1) tidak sama dengan jumlah anggota "
+                                        "(%2); simpan lagi. (kunci jumlah)")
                              .arg(kept_.size())
                              .arg(lines));
     // A header sent again may have named another group after some lines came.
     for (const auto& [nourut, k] : kept_)
         if (!group_->members->count(k.line.idanggota))
-            throw badRequest(
-                QStringLiteral("malformed line: nourut %1 (member %2 is not in group %3)")
-                    .arg(nourut)
-                    .arg(k.line.idanggota, idmajelis));
+            throw badRequest(QStringLiteral("Anggota %2 bukan anggota rembug %3; muat ulang "
+                                            "anggota lalu simpan lagi. (baris nourut %1)")
+                                 .arg(nourut)
+                                 .arg(k.line.idanggota, idmajelis));
     // (a member on two lines was refused when the second one came)
     return true;
 }

@@ -26,8 +26,8 @@ namespace service {
 // 409 for a request of a save that the session does not hold (or whose header is no
 // draft any more).
 inline HttpError notSavedBySession(const QString& notran) {
-    return HttpError(409, QStringLiteral("transaction %1 is not being saved by this session"
-                                         " (post the header first)")
+    return HttpError(409, QStringLiteral("Transaksi %1 tidak sedang disimpan oleh sesi ini; simpan "
+                                         "lagi dari awal. (header belum dikirim)")
                               .arg(notran));
 }
 

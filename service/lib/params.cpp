@@ -136,10 +136,14 @@ const std::string& Params::raw(const char* key) const {
     // the first of the key's values
     const auto it = request_.params.lower_bound(key);
     if (it == request_.params.end() || it->first != key)
-        throw badRequest(QStringLiteral("missing key: %1").arg(key));
-    if (!isCleanText(it->second))
         throw badRequest(
-            QStringLiteral("malformed key: %1 (invalid UTF-8 or a control character)").arg(key));
+            QStringLiteral(
+                "Data permintaan tidak lengkap; ulangi dari program. (kunci %1 tidak ada)")
+                .arg(key));
+    if (!isCleanText(it->second))
+        throw badRequest(QStringLiteral("Isian memuat karakter yang tidak sah; perbaiki lalu "
+                                        "ulangi. (kunci %1: UTF-8 tidak sah atau karakter kendali)")
+                             .arg(key));
     return it->second;
 }
 
@@ -154,44 +158,57 @@ QString Params::text(const char* key, int maxLength) const {
         while (value.endsWith(' '))
             value.chop(1);
     if (characters(value) > maxLength)
-        throw badRequest(
-            QStringLiteral("malformed key: %1 (at most %2 characters)").arg(key).arg(maxLength));
+        throw badRequest(QStringLiteral("Isian terlalu panjang; perpendek lalu ulangi. (kunci %1: "
+                                        "paling banyak %2 karakter)")
+                             .arg(key)
+                             .arg(maxLength));
     return value;
 }
 
 QString Params::code(const char* key, int maxLength) const {
     QString value = text(key).trimmed();
     if (characters(value) > maxLength)
-        throw badRequest(
-            QStringLiteral("malformed key: %1 (at most %2 characters)").arg(key).arg(maxLength));
+        throw badRequest(QStringLiteral("Isian terlalu panjang; perpendek lalu ulangi. (kunci %1: "
+                                        "paling banyak %2 karakter)")
+                             .arg(key)
+                             .arg(maxLength));
     return value;
 }
 
 QDate Params::date(const char* key) const {
     QDate date;
     if (!parseMonthDayYear(text(key), date))
-        throw badRequest(QStringLiteral("malformed key: %1 (a date as mm/dd/yyyy)").arg(key));
+        throw badRequest(QStringLiteral("Tanggal tidak sah; isi tanggal yang benar lalu ulangi. "
+                                        "(kunci %1: tanggal mm/dd/yyyy)")
+                             .arg(key));
     return date;
 }
 
 double Params::amount(const char* key) const {
     double value = 0;
     if (!amountOf(raw(key), value) || value < 0)
-        throw badRequest(QStringLiteral("malformed key: %1 (an amount not below zero)").arg(key));
+        throw badRequest(QStringLiteral("Jumlah tidak boleh kurang dari nol; perbaiki lalu ulangi. "
+                                        "(kunci %1: jumlah tidak di bawah nol)")
+                             .arg(key));
     return value;
 }
 
 int Params::wholeNumber(const char* key) const {
     int value = 0;
     if (!wholeNumberOf(raw(key), value))
-        throw badRequest(QStringLiteral("malformed key: %1 (a whole number)").arg(key));
+        throw badRequest(
+            QStringLiteral(
+                "Isian harus bilangan bulat; perbaiki lalu ulangi. (kunci %1: bilangan bulat)")
+                .arg(key));
     return value;
 }
 
 QString Params::flag(const char* key) const {
     QString value = text(key).trimmed();
     if (value != QLatin1String("Y") && value != QLatin1String("T"))
-        throw badRequest(QStringLiteral("malformed key: %1 (Y or T)").arg(key));
+        throw badRequest(
+            QStringLiteral("Isian harus Y atau T; perbaiki lalu ulangi. (kunci %1: Y atau T)")
+                .arg(key));
     return value;
 }
 

@@ -14,8 +14,10 @@ void SaveLocks::refuseOtherLocked(const Key& key, const SessionUser& session) {
     auto it = holders_.find(key);
     if (it == holders_.end() || it->second.key == session.key) return;
     if (Clock::now() - it->second.touched < idle_ && alive_(it->second.key))
-        throw HttpError(409, QStringLiteral("transaction %1 is being saved by %2")
-                                 .arg(key.second, it->second.userid));
+        throw HttpError(
+            409, QStringLiteral(
+                     "Transaksi %1 sedang disimpan oleh %2; tunggu sampai selesai lalu ulangi.")
+                     .arg(key.second, it->second.userid));
     drop(it); // a save abandoned: its session ended or it paused too long
 }
 

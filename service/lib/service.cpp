@@ -27,6 +27,10 @@ const std::set<std::string> kMemoryPaths{"/login/lis_kantor.php", "/login/lis_ta
                                          "/inp_trans/del_detl.php", "/inp_trans/post_detl.php"};
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
+const QString kInternalError =
+    QStringLiteral("Layanan web mengalami kesalahan; ulangi sebentar lagi, bila tetap gagal "
+                   "hubungi pengelola sistem. (galat internal)");
+
 void answerError(httplib::Response& response, int status, const QString& message) {
     response.status = status;
     response.set_content(toBody(nlohmann::json{{"error", message.toStdString()}}), kJsonType);
@@ -129,12 +133,17 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
         auto route = routes_.find(request.path);
         if (route == routes_.end())
             throw HttpError(
-                404, QStringLiteral("unknown path: %1").arg(QString::fromStdString(request.path)));
+                404,
+                QStringLiteral(
+                    "Alamat permintaan tidak dikenal layanan web; periksa versi program. (path %1)")
+                    .arg(QString::fromStdString(request.path)));
         Params params(request);
         const QString token = params.has("token") ? params.text("token") : QString();
         const QString email = params.has("email") ? params.text("email") : QString();
         if (!config_.accepts(token, email))
-            throw HttpError(403, QStringLiteral("unknown token or e-mail"));
+            throw HttpError(403,
+                            QStringLiteral("Token atau e-mail tidak dikenal; perbaiki bagian "
+                                           "serverjson di wivsar.ini. (token atau e-mail salah)"));
         Context context{params,
                         config_,
                         central_,
@@ -176,14 +185,17 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
                         QStringLiteral("Database sedang sibuk: coba lagi sebentar lagi."));
             response.set_header("Retry-After", "1");
         } else {
-            answerError(response, 500, QStringLiteral("database error"));
+            answerError(
+                response, 500,
+                QStringLiteral("Database sedang bermasalah; ulangi sebentar lagi, bila tetap "
+                               "gagal hubungi pengelola sistem. (galat database)"));
         }
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
-        answerError(response, 500, QStringLiteral("internal error"));
+        answerError(response, 500, kInternalError);
     } catch (...) {
         failure = QStringLiteral("unknown failure");
-        answerError(response, 500, QStringLiteral("internal error"));
+        answerError(response, 500, kInternalError);
     }
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - started)

@@ -57,12 +57,14 @@ void Sessions::end(Transaction& tr, const QString& key) {
 }
 
 SessionUser Sessions::require(const QString& secret, const QString& nokant, bool memoryOnly) {
-    if (secret.isEmpty()) throw forbidden(QStringLiteral("no session: sign in first"));
+    if (secret.isEmpty())
+        throw forbidden(QStringLiteral("Belum masuk; masuk dulu lalu ulangi. (tanpa sesi)"));
     // 64 lowercase hexadecimal digits, as open() makes them
     if (secret.size() != 64 || !std::all_of(secret.begin(), secret.end(), [](QChar c) {
             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
         }))
-        throw forbidden(QStringLiteral("the session has ended: sign in again"));
+        throw forbidden(
+            QStringLiteral("Sesi sudah berakhir; masuk lagi lalu ulangi. (sesi berakhir)"));
     const QString key = keyOf(secret);
     const auto now = Clock::now();
     {
@@ -120,7 +122,8 @@ void Sessions::recheckInUse() {
 }
 
 SessionUser Sessions::check(const QString& key, const QString& nokant, qint64 usedAgo) {
-    const QString ended = QStringLiteral("the session has ended: sign in again");
+    const QString ended =
+        QStringLiteral("Sesi sudah berakhir; masuk lagi lalu ulangi. (sesi berakhir)");
     // Read without a write transaction: most checks only find the session allowed.
     core::db::Row r;
     inReader(pool_, [&](Transaction& tr) {
@@ -143,13 +146,16 @@ SessionUser Sessions::check(const QString& key, const QString& nokant, qint64 us
     if (r[2].toText().trimmed() != QLatin1String("1") ||
         r[4].toText().trimmed() == QLatin1String("Y")) {
         endIfStillDue(key);
-        throw forbidden(QStringLiteral("user %1 is not active").arg(user.userid));
+        throw forbidden(
+            QStringLiteral("Pengguna %1 tidak aktif; hubungi pengelola sistem.").arg(user.userid));
     }
     if (r[3].toText().trimmed() != QLatin1String("Y"))
-        throw forbidden(QStringLiteral("user %1 is not signed on").arg(user.userid));
-    if (r[5].toInt() == 0)
         throw forbidden(
-            QStringLiteral("user %1 has no access to office %2").arg(user.userid, nokant));
+            QStringLiteral("Pengguna %1 belum masuk; masuk lagi lalu ulangi.").arg(user.userid));
+    if (r[5].toInt() == 0)
+        throw forbidden(QStringLiteral("Pengguna %1 tidak berhak atas kantor %2; pilih kantor lain "
+                                       "atau hubungi pengelola sistem.")
+                            .arg(user.userid, nokant));
     // (a check ahead of time stamps only a use since the last stamp)
     if (idle > kTouchSeconds && usedAgo < idle)
         inTransaction(pool_, [&](Transaction& tr) {

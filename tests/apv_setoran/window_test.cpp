@@ -1,6 +1,7 @@
 // The authorisation window offscreen on the generated demo data: the inputter list, the
 // running totals while ticking, the search, both batches with their answers and
 // failures, and the detail window with its remark box.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QtTest>
 #include <csignal>
 
+#include "../common/reader_names.h"
+#include "../common/whole_text.h"
 #include "../launcher/launcher_harness.h"
 #include "core/formats.h"
 #include "core/regional.h"
@@ -57,6 +60,9 @@ class WindowTest : public QObject {
     void emptyTransaction();
     void killedInTheMiddleOfABatch();
     void enterMovesTheFocusInItsOrder();
+    void amountsShowWhole_data();
+    void amountsShowWhole();
+    void screenReadersHearTicksAndTotals();
 };
 
 void WindowTest::inputterListAndTheClosedList() {
@@ -486,6 +492,69 @@ void WindowTest::enterMovesTheFocusInItsOrder() {
     QVERIFY(!w->cb_cekall->isChecked());
     QTest::keyClick(w->ed_cariMajelis, Qt::Key_Return);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.grid()));
+}
+
+void WindowTest::amountsShowWhole_data() {
+    QTest::addColumn<double>("amount");
+    for (double amount : {0.0, 0.01, 12345.67, 120000.0, -116653.82, 999999999.0, 999999999999.99,
+                          -999999999999.99})
+        QTest::newRow(qPrintable(QString::number(amount, 'f', 2))) << amount;
+}
+
+// The running totals over the list and every footer of the detail window show an amount
+// whole, with its sign, and read back unchanged.
+void WindowTest::amountsShowWhole() {
+    QFETCH(double, amount);
+    Listed listed(1);
+    Window& w = listed.w;
+    QList<QLabel*> boxes = {w->pnl_droping, w->pnl_debet, w->pnl_kredit};
+    Tfrm_dtl_otr_angs detail;
+    detail.fill(listed.numbers[0]);
+    detail.show();
+    boxes << detail.footer->panels();
+    const QString shown = core::formatFloat(",0.##", amount);
+    for (QLabel* box : boxes) {
+        box->setText(shown);
+        const QString fault = wholetext::checkWhole(box);
+        QVERIFY2(fault.isEmpty(), qPrintable(box->objectName() + ": " + fault));
+        QCOMPARE(box->text(), shown);
+    }
+    // The headings too ("Asuransi" over 43 pixels).
+    for (QLabel* heading : detail.heading->panels()) {
+        const QString fault = wholetext::checkWhole(heading);
+        QVERIFY2(fault.isEmpty(), qPrintable(heading->text() + ": " + fault));
+    }
+}
+
+void WindowTest::screenReadersHearTicksAndTotals() {
+    Listed listed(3);
+    Window& w = listed.w;
+    w.clickTick(1);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(w.grid());
+    QAccessibleTableInterface* cells = grid->tableInterface();
+    QVERIFY(cells);
+    for (int column = 0; column < 7; ++column) {
+        QVERIFY(cells->cellAt(1, column)->state().checked);
+        QVERIFY(!cells->cellAt(0, column)->state().checked);
+        QVERIFY(cells->cellAt(0, column)->state().checkable);
+    }
+    auto reader = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w); };
+    QCOMPARE(reader(w->pnl_debet)->text(QAccessible::Name), "Total Setoran terpilih");
+    QCOMPARE(reader(w->pnl_debet)->text(QAccessible::Value), w->pnl_debet->text().trimmed());
+    w.choose("ANDI");
+    w.choose("KASIR");
+    QCOMPARE(reader(w->lk_gl_teller)->text(QAccessible::Name), "User Inputer");
+    QCOMPARE(readers::namelessControls(w.window.get()), QStringList());
+    QVERIFY(!reader(w->lk_gl_teller)->text(QAccessible::Value).isEmpty());
+
+    Tfrm_dtl_otr_angs detail;
+    detail.fill(listed.numbers[0]);
+    QCOMPARE(readers::namelessControls(&detail), QStringList());
+    QCOMPARE(reader(detail.footerOf("CRESKR"))->text(QAccessible::Name), "Total SKR setor");
+    QCOMPARE(reader(detail.footerOf("DEBSKR"))->text(QAccessible::Name), "Total SKR tarik");
+    QCOMPARE(reader(detail.footerOf("TOTTRAN"))->text(QAccessible::Name), "TOTAL");
+    QCOMPARE(reader(detail.footerOf("TOTTRAN"))->text(QAccessible::Value),
+             detail.footerOf("TOTTRAN")->text());
 }
 
 QTEST_MAIN(WindowTest)

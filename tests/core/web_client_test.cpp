@@ -135,9 +135,10 @@ TEST_F(WebClientTest, ErrorStatusNamesPathAndStatusButNotTheToken) {
     server_.answer("/login/lis_tahun.php", "oops", 500);
     const QString message =
         messageOf<WebError>([] { fetchJson("/login/lis_tahun.php", {}, false); });
-    EXPECT_EQ(message,
-              QStringLiteral("The web service answered %1/login/lis_tahun.php with HTTP status 500")
-                  .arg(server_.base()));
+    EXPECT_EQ(message, QStringLiteral("Layanan web sedang bermasalah. Ulangi sebentar lagi; bila "
+                                      "tetap gagal, hubungi pengelola sistem. "
+                                      "(%1/login/lis_tahun.php: HTTP 500)")
+                           .arg(server_.base()));
     EXPECT_FALSE(message.contains("s3cret"));
 }
 
@@ -181,13 +182,19 @@ TEST_F(WebClientTest, RequestsOfAThreadReuseOneConnection) {
     EXPECT_EQ(ports.size(), 1u);
 }
 
-TEST_F(WebClientTest, RefusalMessageEndsWithTheServiceReason) {
+TEST_F(WebClientTest, RefusalMessageIsTheServiceReason) {
     pointAt(server_.base());
     server_.answer("/inp_trans/post_mast.php",
-                   R"({"error": "transaction 000124032700001 is being saved by DEMO"})", 409);
+                   R"({"error": "Transaksi 000124032700001 sedang disimpan oleh DEMO."})", 409);
     EXPECT_EQ(messageOf<WebError>([] { fetchJson("/inp_trans/post_mast.php", {}, true); }),
-              QStringLiteral("The web service answered %1/inp_trans/post_mast.php with HTTP "
-                             "status 409: transaction 000124032700001 is being saved by DEMO")
+              QStringLiteral("Transaksi 000124032700001 sedang disimpan oleh DEMO. "
+                             "(%1/inp_trans/post_mast.php: HTTP 409)")
+                  .arg(server_.base()));
+    // Without the service's words: what the status says.
+    server_.answer("/inp_trans/del_mast.php", "", 403);
+    EXPECT_EQ(messageOf<WebError>([] { fetchJson("/inp_trans/del_mast.php", {}, true); }),
+              QStringLiteral("Layanan web menolak permintaan. Hubungi pengelola sistem. "
+                             "(%1/inp_trans/del_mast.php: HTTP 403)")
                   .arg(server_.base()));
 }
 
@@ -198,7 +205,7 @@ TEST_F(WebClientTest, RedirectIsRefused) {
     const QString message =
         messageOf<WebError>([] { fetchJson("/login/lis_kantor.php", {}, false); });
     EXPECT_TRUE(message.contains("/login/lis_kantor.php")) << message.toStdString();
-    EXPECT_TRUE(message.contains("redirected")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("Alamat layanan web dialihkan")) << message.toStdString();
     EXPECT_EQ(server_.seen().size(), 1u); // the target of the redirect was never asked
 }
 
@@ -211,8 +218,9 @@ TEST_F(WebClientTest, UnreachableServerNamesTheUrl) {
     pointAt(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
     const QString message =
         messageOf<WebError>([] { fetchText("/login/lis_kantor.php", {}, false); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("The web service cannot be reached at "
-                                                  "http://127.0.0.1:%1/login/lis_kantor.php: ")
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Layanan web tidak dapat dihubungi. Periksa "
+                                                  "jaringan, lalu ulangi. "
+                                                  "(http://127.0.0.1:%1/login/lis_kantor.php: ")
                                        .arg(closedPort)))
         << message.toStdString();
     EXPECT_TRUE(message.contains("Failed to connect")) << message.toStdString();
@@ -281,8 +289,8 @@ TEST_F(WebClientTest, MissingHostsNamesTheKey) {
     for (auto call : {+[] { fetchText("/login/lis_kantor.php", {}, false); },
                       +[] { postJson("/laporan/data.php", {}, true); }}) {
         EXPECT_EQ(messageOf<WebError>(call),
-                  QStringLiteral("The web service address is not set: key hosts of "
-                                 "section serverjson in %1 is missing or empty")
+                  QStringLiteral("Alamat layanan web belum diisi. Isi kunci hosts di bagian "
+                                 "serverjson pada %1.")
                       .arg(iniPath()));
     }
     EXPECT_TRUE(server_.seen().empty());

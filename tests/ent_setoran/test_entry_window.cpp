@@ -9,7 +9,13 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
+#include "common/reader_names.h"
 #include "common/test_classes.h"
+#include "common/whole_text.h"
+#include "core/formats.h"
 #include "core/ui/amount_edit.h"
 #include "core/ui/date_edit.h"
 #include "core/ui/lookup_combo.h"
@@ -567,6 +573,201 @@ class EntryWindowTest : public EntryTest {
         QVERIFY(!sent().join(' ').contains("/notran.php"));
         for (const QString& target : sent())
             QVERIFY(target.contains("notran=000124032700009"));
+    }
+
+    // Every kind of box of the grid and its footer shows an amount whole, with its sign,
+    // and reads back unchanged.
+    void amountsShowWholeInEveryBox_data() {
+        QTest::addColumn<double>("amount");
+        for (double amount : {0.0, 0.01, 12345.67, 120000.0, 199999.0, -116653.82, 999999999.0,
+                              999999999999.99, -999999999999.99})
+            QTest::newRow(qPrintable(QString::number(amount, 'f', 2))) << amount;
+    }
+    void amountsShowWholeInEveryBox() {
+        QFETCH(double, amount);
+        load(
+            QString("[%1]").arg(member(1, R"(FLVISB="Y";PLAFON=%1)").arg(qAbs(amount), 0, 'f', 2)));
+        const QString shown = core::formatFloat(",0.##", amount);
+        QList<QWidget*> boxes;
+        const ent::RowCells& row = entry->grid()->row(0);
+        // The cells take no negative amount: they show its size.
+        const QString unsigned_ = core::formatFloat(",0.##", qAbs(amount));
+        for (ent::Col col : {ent::crepkk, ent::totang, ent::creskr, ent::cre4pr, ent::crekbj,
+                             ent::credpp, ent::crebuk, ent::crebrc, ent::debskr, ent::deb4pr,
+                             ent::debmgo, ent::debpkk, ent::debbrc, ent::debmqs}) {
+            const QSignalBlocker noRules(row.amount(col)); // the box, not the limits
+            row.amount(col)->setValue(qAbs(amount));
+            QCOMPARE(row.amount(col)->text(), unsigned_);
+            boxes << row.cell[col];
+        }
+        QCOMPARE(row.droping()->text(), unsigned_);
+        boxes << row.droping();
+        row.label(ent::totset)->setText(shown + ' ');
+        boxes << row.cell[ent::totset];
+        for (QLabel* total :
+             {entry->pnl_totdrp, entry->pnl_totpkk, entry->pnl_totang, entry->pnl_totskr,
+              entry->pnl_tot4pr, entry->pnl_totkbj, entry->pnl_totdpp, entry->pnl_totbuk,
+              entry->pnl_totbrc, entry->pnl_totdskr, entry->pnl_totd4pr, entry->pnl_totdmgo,
+              entry->pnl_totdpkk, entry->pnl_totdbrc, entry->pnl_totdmqs, entry->pnl_totaltran,
+              entry->pnl_totcre, entry->pnl_totdeb}) {
+            total->setText(shown + ' ');
+            boxes << total;
+        }
+        for (QWidget* box : boxes) {
+            const QString fault = wholetext::checkWhole(box);
+            QVERIFY2(fault.isEmpty(), qPrintable(box->objectName() + ": " + fault));
+        }
+        QCOMPARE(entry->pnl_totaltran->text(), shown + ' ');
+        QCOMPARE(row.label(ent::totset)->text(), shown + ' ');
+    }
+
+    // The totals the rules write show whole too, the net with its sign.
+    void aNegativeNetShowsWithItsSign() {
+        load(QString("[%1]").arg(member(1, "CRESKR=12345.67;SALSKR=999999999")));
+        amount(0, ent::debskr)->setValue(128999.49);
+        QCOMPARE(entry->pnl_totaltran->text(), QString("-116,653.82 "));
+        QCOMPARE(cellText(0, ent::totset), QString("-116,653.82 "));
+        for (QWidget* box : std::initializer_list<QWidget*>{
+                 entry->pnl_totaltran, entry->pnl_totskr, entry->pnl_totdskr,
+                 entry->grid()->cell(0, ent::totset), entry->grid()->cell(0, ent::creskr)}) {
+            const QString fault = wholetext::checkWhole(box);
+            QVERIFY2(fault.isEmpty(), qPrintable(box->objectName() + ": " + fault));
+        }
+    }
+
+    void headingsShowWhole() {
+        open();
+        for (const char* name :
+             {"Panel4",  "Panel25", "Panel5",  "Panel10", "Panel6",  "Panel22", "Panel7", "Panel18",
+              "Panel20", "Panel24", "Panel26", "Panel8",  "Panel14", "Panel16", "Panel2", "Panel17",
+              "Panel9",  "Panel21", "Panel27", "Panel23", "Panel13", "Panel1",  "Panel19"}) {
+            auto* heading = entry->findChild<QLabel*>(name);
+            QVERIFY2(heading, name);
+            const QString fault = wholetext::checkWhole(heading);
+            QVERIFY2(fault.isEmpty(), qPrintable(QString(name) + ": " + fault));
+        }
+        QCOMPARE(entry->findChild<QLabel*>("Panel24")->geometry(), QRect(545, 97, 50, 21));
+    }
+
+    // After a click on "Transaksi" the keyboard starts in the grid: Enter walks it and
+    // never reaches "Tutup" or "Simpan".
+    void enterAfterTransaksiWalksTheGrid() {
+        server.reply("/inp_trans/set_inptran.php", members(2).toStdString());
+        open();
+        entry->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(entry.get()));
+        fillHeader();
+        QTest::mouseClick(entry->btnAdd, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(0, ent::crepkk)->isEnabled()
+                                                      ? entry->grid()->cell(0, ent::crepkk)
+                                                      : entry->grid()->cell(0, ent::creskr));
+        QWidget* first = QApplication::focusWidget();
+        QTest::keyClick(first, Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() != first);
+        QVERIFY(entry->isVisible());
+        QCOMPARE(entry->grid()->rowCount(), 2);
+        QCOMPARE(QApplication::focusWidget()->parentWidget(), first->parentWidget());
+        // Up from the first cell goes to the heading box, and further up past the buttons.
+        QWidget* previous = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            previous = QApplication::focusWidget();
+            QTest::keyClick(previous, Qt::Key_Up);
+            QTRY_VERIFY(QApplication::focusWidget() != previous);
+            QVERIFY2(!qobject_cast<QPushButton*>(QApplication::focusWidget()),
+                     qPrintable(QApplication::focusWidget()->objectName()));
+        }
+        server.clearTargets();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(entry->isVisible());
+        QVERIFY(sent().isEmpty());
+        // After "Simpan" (and "Batal") the keyboard is at the group, for the next one.
+        QTest::mouseClick(entry->btnSave, Qt::LeftButton);
+        QCOMPARE(entry->grid()->rowCount(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entry->lk_majelis));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() != entry->lk_majelis);
+        QVERIFY(entry->isVisible());
+    }
+
+    // Up and Down on a droping box move one row, as in the other columns.
+    void arrowsOnADropingBoxMoveOneRow() {
+        load(QString("[%1,%2,%3]")
+                 .arg(member(1, R"(FLVISB="Y")"), member(2, R"(FLVISB="Y")"),
+                      member(3, R"(FLVISB="Y")")));
+        QCheckBox* middle = entry->grid()->row(1).droping();
+        middle->setFocus();
+        QTest::keyClick(middle, Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(2, ent::ckdroping));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(middle));
+        QTest::keyClick(middle, Qt::Key_Up);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(0, ent::ckdroping));
+    }
+
+    void screenReadersNameTheCells() {
+        load(QString("[%1,%2]").arg(member(1, R"(NAMA="DEWI AISYAH";FLVISB="Y";PLAFON=2000000)"),
+                                    member(2)));
+        const ent::RowCells& row = entry->grid()->row(0);
+        auto reader = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w); };
+        const QList<std::pair<ent::Col, QString>> names = {
+            {ent::ckdroping, "Droping, DEWI AISYAH"},
+            {ent::crepkk, "S.Pkk setor, DEWI AISYAH"},
+            {ent::conang, "Jumlah angsuran, DEWI AISYAH"},
+            {ent::totang, "Angsuran, DEWI AISYAH"},
+            {ent::creskr, "Tab.Skr setor, DEWI AISYAH"},
+            {ent::cre4pr, "4 % setor, DEWI AISYAH"},
+            {ent::crekbj, "Kebajikan setor, DEWI AISYAH"},
+            {ent::credpp, "Asuransi setor, DEWI AISYAH"},
+            {ent::crebuk, "Buku setor, DEWI AISYAH"},
+            {ent::crebrc, "Tab.BRC setor, DEWI AISYAH"},
+            {ent::debskr, "Tab.Skr tarik, DEWI AISYAH"},
+            {ent::deb4pr, "4% tarik, DEWI AISYAH"},
+            {ent::debmgo, "Minggon tarik, DEWI AISYAH"},
+            {ent::debpkk, "S.Pkk tarik, DEWI AISYAH"},
+            {ent::debbrc, "Tab.BRC tarik, DEWI AISYAH"},
+            {ent::debmqs, "Muqasah, DEWI AISYAH"},
+            {ent::totset, "TOTAL, DEWI AISYAH"},
+            {ent::absens, "Absen, DEWI AISYAH"},
+            {ent::sbkete, "Keterangan, DEWI AISYAH"}};
+        for (const auto& [col, name] : names)
+            QCOMPARE(reader(row.cell[col])->text(QAccessible::Name), name);
+        // Object names stay as they were.
+        QCOMPARE(row.cell[ent::creskr]->objectName(), QString("creskr00"));
+        QCOMPARE(reader(entry->grid()->cell(1, ent::creskr))->text(QAccessible::Name),
+                 QString("Tab.Skr setor, ANGGOTA 2"));
+        // Values and states.
+        amount(0, ent::creskr)->setValue(1500);
+        QCOMPARE(reader(row.cell[ent::creskr])->text(QAccessible::Value), QString("1,500"));
+        QCOMPARE(reader(row.cell[ent::totset])->text(QAccessible::Value), QString("1,500"));
+        QCOMPARE(reader(entry->pnl_totskr)->text(QAccessible::Name),
+                 QString("Total Tab.Skr setor"));
+        QCOMPARE(reader(entry->pnl_totskr)->text(QAccessible::Value), QString("1,500"));
+        QCOMPARE(reader(entry->pnl_totaltran)->text(QAccessible::Name), QString("TOTAL"));
+        QVERIFY(!reader(row.droping())->state().checked);
+        row.droping()->setChecked(true);
+        QVERIFY(reader(row.droping())->state().checked);
+        QCOMPARE(reader(row.droping())->text(QAccessible::Description), QString("2,000,000"));
+        // A chosen attendance code keeps the cell's name.
+        row.attendance()->setKeyValue("S");
+        QCOMPARE(reader(row.cell[ent::absens])->text(QAccessible::Name),
+                 QString("Absen, DEWI AISYAH"));
+        QCOMPARE(reader(row.cell[ent::absens])->text(QAccessible::Value), QString("S"));
+        QCOMPARE(reader(entry->lk_Petugas)->text(QAccessible::Name), QString("Kas Petugas"));
+        QCOMPARE(reader(entry->lk_Petugas)->text(QAccessible::Value), QString("KAS PETUGAS ANI"));
+        // The remark "..." is a button a reader can press.
+        QAccessibleInterface* remark = reader(row.cell[ent::sbkete]);
+        QCOMPARE(remark->role(), QAccessible::Button);
+        QString seen;
+        whenShown<Tfrm_ketera>([&](Tfrm_ketera& dialog) { seen = dialog.ed_ketera->text(); });
+        remark->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(entry->grid()->highlightedRow(), 0);
+        QCOMPARE(reader(entry->pnl_sum)->role(), QAccessible::Button);
+    }
+
+    // Every control a user works with says what it is.
+    void everyControlHasAName() {
+        load(members(2));
+        QCOMPARE(readers::namelessControls(entry.get()), QStringList());
     }
 
     void saveChangeSendsNoNumber() {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "test_classes.h"
 #include "u_ketera.h"
@@ -23,7 +24,7 @@ class KeteraTest : public QObject {
         QCOMPARE(dialog.Label2->size(), QSize(258, 20));
         QCOMPARE(dialog.Image1->size(), QSize(258, 40));
         QVERIFY(!dialog.Image1->pixmap().isNull());
-        QCOMPARE(dialog.ed_ketera->maxLength(), 40);
+        QCOMPARE(dialog.ed_ketera->typingLimit(), 40);
         QCOMPARE(dialog.ed_ketera->accessibleName(), QStringLiteral("Keterangan"));
         QCOMPARE(dialog.BitBtn1->text(), QStringLiteral("&Tutup"));
         for (const char* name : {"Panel1", "Label2", "Image1", "ed_ketera", "Bevel1", "BitBtn1"})
@@ -50,6 +51,28 @@ class KeteraTest : public QObject {
         dialog.ed_ketera->setFocus();
         QTest::keyClicks(dialog.ed_ketera, typed);
         QCOMPARE(dialog.ed_ketera->text(), shown);
+    }
+
+    // A remark of 41 to 50 characters (the service keeps 50) stays whole when the dialog
+    // is opened and closed; typing more is refused, deleting is not.
+    void aLongerStoredRemarkStaysWhole() {
+        const QString stored = QStringLiteral("TITIP SETORAN UNTUK IBU SITI, DIBAYAR MINGGU DEPAN");
+        QCOMPARE(stored.size(), 50);
+        QString remark = stored;
+        bool kept = false;
+        QTimer::singleShot(0, qApp, [&] {
+            auto* dialog = qobject_cast<Tfrm_ketera*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            kept = dialog->ed_ketera->text() == stored;
+            dialog->ed_ketera->setFocus();
+            dialog->ed_ketera->end(false);
+            QTest::keyClicks(dialog->ed_ketera, "X");
+            kept = kept && dialog->ed_ketera->text() == stored;
+            dialog->BitBtn1->click();
+        });
+        QVERIFY(ent::editRemark(remark));
+        QVERIFY(kept);
+        QCOMPARE(remark, stored);
     }
 
     void enterMovesToTheButton() {

@@ -204,6 +204,33 @@ class ListWindowTest : public EntryTest {
         QCOMPARE(norefs, QString("REF1"));
     }
 
+    // "Ubah" opens the entry window loaded, with the keyboard in the grid: Enter walks
+    // down the first column and saves nothing.
+    void enterAfterUbahWalksTheGrid() {
+        showList("ADI");
+        QString focused, afterEnter;
+        bool open = false;
+        whenShown<Tfrm_inp_trans>([&](Tfrm_inp_trans& entry) {
+            if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; })) return;
+            QWidget* first = QApplication::focusWidget();
+            focused = first->objectName();
+            server.clearTargets();
+            QTest::keyClick(first, Qt::Key_Return);
+            const bool moved = QTest::qWaitFor([&] {
+                return QApplication::focusWidget() && QApplication::focusWidget() != first;
+            });
+            if (moved) afterEnter = QApplication::focusWidget()->objectName();
+            open = entry.isVisible() && entry.grid()->rowCount() == 3;
+        });
+        list->RxMem_setMast->setCurrentRow(0);
+        list->BrowbtnMChg->click();
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(focused, QString("creskr00"));
+        QCOMPARE(afterEnter, QString("creskr01"));
+        QVERIFY(open);
+        QVERIFY(!sent().join(' ').contains("post_"));
+    }
+
     void addPresetsTheListsVillage() {
         showList("ADI");
         list->lk_iddesa->setKeyValue("D00002");

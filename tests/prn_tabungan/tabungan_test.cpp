@@ -19,8 +19,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QAccessible>
+
+#include "common/reader_names.h"
 #include "common/recording_device.h"
+#include "common/whole_text.h"
 #include "core/db/database.h"
+#include "core/formats.h"
 #include "core/ini_file.h"
 #include "core/regional.h"
 #include "core/report/report.h"
@@ -159,6 +164,40 @@ class TabunganTest : public QObject {
         QCOMPARE(form->pnl_tglreg->text(), QStringLiteral("15/01/2020"));
         QCOMPARE(form->pnl_salskr->text(), QStringLiteral("120,000 "));
         QCOMPARE(form->pnl_salwjb->text(), QStringLiteral("95,000 "));
+    }
+
+    // A reader hears each panel's label with what it shows.
+    void screenReadersHearTheMembersPanels() {
+        lookup(kMember);
+        const QList<std::pair<QLabel*, QString>> panels = {{form->pnl_nama, "Nama"},
+                                                           {form->pnl_tglreg, "Tgl Regis"},
+                                                           {form->pnl_salskr, "Saldo Sukarela"},
+                                                           {form->pnl_salwjb, "Saldo Wajib"}};
+        for (const auto& [panel, name] : panels) {
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(panel);
+            QCOMPARE(reader->text(QAccessible::Name), name);
+            QCOMPARE(reader->text(QAccessible::Value), panel->text().trimmed());
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(form->pnl_salskr)->text(QAccessible::Value),
+                 QStringLiteral("120,000"));
+        QCOMPARE(readers::namelessControls(form.get()), QStringList());
+    }
+
+    void balancesShowWhole_data() {
+        QTest::addColumn<double>("amount");
+        for (double amount :
+             {0.0, 0.01, 12345.67, -116653.82, 999999999.0, 999999999999.99, -999999999999.99})
+            QTest::newRow(qPrintable(QString::number(amount, 'f', 2))) << amount;
+    }
+    void balancesShowWhole() {
+        QFETCH(double, amount);
+        const QString shown = core::formatFloat(",0.##", amount) + ' ';
+        for (QLabel* panel : {form->pnl_salskr, form->pnl_salwjb}) {
+            panel->setText(shown);
+            const QString fault = wholetext::checkWhole(panel);
+            QVERIFY2(fault.isEmpty(), qPrintable(panel->objectName() + ": " + fault));
+            QCOMPARE(panel->text(), shown);
+        }
     }
 
     void everyEnterLooksTheTypedIdUpAgain() {
@@ -420,22 +459,62 @@ class TabunganTest : public QObject {
         QCOMPARE(device.texts[5].text, QStringLiteral("-15,000")); // row 5: a withdrawal
     }
 
-    void linesBelowThePageAreNamed() {
+    // A page holds so many lines: the job stops at its last line, says how to print the
+    // rest, and the next "Cetak" goes on from the first row left, at line 1 of the next page.
+    void theRestGoesOnTheNextPage() {
         core::IniFile().writeString("printer LQ2190", "passbook_lines", "6");
         readyToPrintLines(3);
         form->btnAddClick();
         QCOMPARE(printedRows(), (QList<int>{3, 4, 5, 6}));
-        QCOMPARE(boxTexts(), (QStringList{"Lanjutkan Cetak ?",
-                                          "Halaman buku penuh (6 baris). Tercetak sampai baris "
-                                          "ke-6. Baris ke-7 s/d 8 belum tercetak."}));
+        QCOMPARE(
+            boxTexts(),
+            (QStringList{"Lanjutkan Cetak ?",
+                         "Halaman buku penuh: baris ke-3 s/d 6 sudah tercetak. Pasang "
+                         "halaman berikutnya, lalu tekan Cetak lagi untuk baris ke-7 s/d 8."}));
+        QCOMPARE(boxes.last().caption, QStringLiteral("Informasi"));
+        QCOMPARE(form->ed_baris->value(), 7.0);
         boxes.clear();
         device.texts.clear();
-        form->ed_baris->setValue(7);
         form->btnAddClick();
-        QCOMPARE(printedRows(), QList<int>{});
-        QCOMPARE(boxes.last().text,
-                 QStringLiteral("Halaman buku penuh (6 baris). Tidak ada baris yang tercetak. "
-                                "Baris ke-7 s/d 8 belum tercetak."));
+        QCOMPARE(printedRows(), (QList<int>{7, 8}));
+        QCOMPARE(boxTexts(), QStringList{"Lanjutkan Cetak ?"});
+        QCOMPARE(device.texts.first().top, tabungan::lineTop(1));
+        QCOMPARE(device.texts.last().top, tabungan::lineTop(2));
+        QCOMPARE(form->ed_baris->value(), 7.0);
+    }
+
+    // A start line past the first page starts on its own page's line, as typed.
+    void aStartLinePastThePagePrints_data() {
+        QTest::addColumn<int>("pageLines");
+        QTest::addColumn<double>("startLine");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::newRow("7 of pages of 6: line 1")
+            << 6 << 7.0 << QList<int>{7, 8} << QList<int>{1, 2};
+        QTest::newRow("8 of pages of 6: line 2") << 6 << 8.0 << QList<int>{8} << QList<int>{2};
+        QTest::newRow("5 of pages of 4: a page of its own")
+            << 4 << 5.0 << QList<int>{5, 6, 7, 8} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("4 of pages of 4: the last line only")
+            << 4 << 4.0 << QList<int>{4} << QList<int>{4};
+        QTest::newRow("pages of 1") << 1 << 8.0 << QList<int>{8} << QList<int>{1};
+    }
+    void aStartLinePastThePagePrints() {
+        QFETCH(int, pageLines);
+        QFETCH(double, startLine);
+        QFETCH(QList<int>, rows);
+        QFETCH(QList<int>, lines);
+        core::IniFile().writeString("printer LQ2190", "passbook_lines", QString::number(pageLines));
+        readyToPrintLines(startLine);
+        form->btnAddClick();
+        QCOMPARE(printedRows(), rows);
+        QList<int> tops;
+        for (int line : lines)
+            tops << tabungan::lineTop(line);
+        QList<int> printedTops;
+        for (const auto& t : device.texts)
+            if (t.x + QFontMetrics(t.font, &device).horizontalAdvance(t.text) == 30)
+                printedTops << t.top;
+        QCOMPARE(printedTops, tops);
     }
 
     void defaultLinesFillThePage() {

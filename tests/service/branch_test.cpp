@@ -478,7 +478,10 @@ TEST_F(BranchTest, DatabaseErrorIsA500) {
     ASSERT_TRUE(QFile::remove(dir.path() + "/" + kClosedBranch));
     Reply r = branchGet("/login/set_tanggal.php", {}, kClosedBranch);
     EXPECT_EQ(r.status, 500);
-    EXPECT_EQ(r.body, json({{"error", "database error"}}));
+    EXPECT_EQ(r.body,
+              json({{"error",
+                     "Database sedang bermasalah; ulangi sebentar lagi, bila tetap gagal hubungi "
+                     "pengelola sistem. (galat database)"}}));
     EXPECT_EQ(branchGet("/login/set_tanggal.php").status, 200); // the others carry on
     QFile log(config.logFile);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -161,7 +161,7 @@ TEST_F(HttpLimitsTest, OversizedHeadsAreRefused) {
         s.send(c.bytes);
         const std::string answer = s.receive(2s);
         EXPECT_EQ(statusOf(answer), c.status) << c.what;
-        EXPECT_NE(answer.find("request refused (HTTP"), std::string::npos) << c.what;
+        EXPECT_NE(answer.find("Permintaan ditolak layanan web;"), std::string::npos) << c.what;
     }
     EXPECT_EQ(ordinary(), 200);
 }

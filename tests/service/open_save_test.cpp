@@ -74,20 +74,25 @@ TEST(OpenSave, EveryLineIsCheckedAgainstTheGroupAndTheLinesHeld) {
     MemberLine countWithout = line(3, "C");
     countWithout.conbyr = 1;
     const Case cases[] = {
-        {"attendance code", badCode, 400, "malformed key: absens (no attendance code X)"},
-        {"unknown member", line(3, "Z"), 400, "unknown idanggota: Z"},
+        {"attendance code", badCode, 400,
+         "Kode absen X tidak dikenal; pilih kode absen dari daftar. (kunci absens)"},
+        {"unknown member", line(3, "Z"), 400,
+         "Anggota Z tidak dikenal; muat ulang anggota lalu simpan lagi. (kunci idanggota)"},
         {"member of another group", line(3, "D"), 400,
-         "malformed key: idanggota (member D is not in group G1)"},
+         "Anggota D bukan anggota rembug G1; muat ulang anggota lalu simpan lagi. (kunci "
+         "idanggota)"},
         {"line of another member", line(1, "C"), 400,
-         "malformed key: nourut (line 1 belongs to member A)"},
+         "Baris 1 milik anggota A; muat ulang anggota lalu simpan lagi. (kunci nourut)"},
         {"member on another line", line(3, "B"), 400,
-         "malformed key: idanggota (member B is on line 2)"},
+         "Anggota B sudah ada di baris 2; muat ulang anggota lalu simpan lagi. (kunci idanggota)"},
         {"financing of another member", othersFinancing, 400,
-         "malformed key: nompyd (B-01 is no financing of member C)"},
+         "Pembiayaan B-01 bukan milik anggota C; muat ulang anggota lalu simpan lagi. (kunci "
+         "nompyd)"},
         {"disbursement without financing", dropWithout, 400,
-         "malformed key: fldrop (member C has no financing awaiting disbursement)"},
+         "Anggota C tidak punya pembiayaan yang menunggu droping; hapus centang droping. (kunci "
+         "fldrop)"},
         {"installments without financing", countWithout, 400,
-         "malformed key: conbyr (member C has no running financing)"},
+         "Anggota C tidak punya pembiayaan berjalan; kosongkan jumlah angsuran. (kunci conbyr)"},
         {"a stored line sent again", line(1, "A"), 200, ""},
         {"a new line", line(3, "C"), 200, ""},
     };
@@ -98,7 +103,9 @@ TEST(OpenSave, EveryLineIsCheckedAgainstTheGroupAndTheLinesHeld) {
     save.clearLines();
     EXPECT_EQ(keep(save, line(1, "C")).first, 200);
     EXPECT_EQ(keep(save, line(2, "A")).first, 200);
-    EXPECT_EQ(keep(save, line(3, "C")).second, "malformed key: idanggota (member C is on line 1)");
+    EXPECT_EQ(
+        keep(save, line(3, "C")).second,
+        "Anggota C sudah ada di baris 1; muat ulang anggota lalu simpan lagi. (kunci idanggota)");
     save.end();
     EXPECT_FALSE(save.open());
 }
@@ -131,7 +138,8 @@ TEST(OpenSave, StoredLinesAreReadWhenALineNeedsThem) {
             continue;
         }
         EXPECT_EQ(kept(line(2, "A"), true), "no database");
-        EXPECT_EQ(kept(line(2, "A")), "malformed key: idanggota (member A is on line 1)");
+        EXPECT_EQ(kept(line(2, "A")), "Anggota A sudah ada di baris 1; muat ulang anggota lalu "
+                                      "simpan lagi. (kunci idanggota)");
         EXPECT_EQ(kept(line(2, "B")), "");
         EXPECT_EQ(reads, 2);
     }
@@ -153,7 +161,8 @@ TEST(OpenSave, WholeSaveIsCheckedWhenItsOldLinesWereCleared) {
         save.checkWhole("G1", 3);
         ADD_FAILURE() << "a count that does not match";
     } catch (const HttpError& e) {
-        EXPECT_EQ(std::string(e.what()), "malformed key: jumlah (2 lines stored, 3 announced)");
+        EXPECT_EQ(std::string(e.what()), "Baris tersimpan (2) tidak sama dengan jumlah anggota "
+                                         "(3); simpan lagi. (kunci jumlah)");
     }
     EXPECT_TRUE(save.checkWhole("G1", 2));
 
@@ -166,7 +175,8 @@ TEST(OpenSave, WholeSaveIsCheckedWhenItsOldLinesWereCleared) {
         save.checkWhole("G2", 2);
         ADD_FAILURE() << "lines of another group";
     } catch (const HttpError& e) {
-        EXPECT_EQ(std::string(e.what()), "malformed line: nourut 1 (member A is not in group G2)");
+        EXPECT_EQ(std::string(e.what()), "Anggota A bukan anggota rembug G2; muat ulang anggota "
+                                         "lalu simpan lagi. (baris nourut 1)");
     }
     // a header changed outside this save is read from the database
     EXPECT_FALSE(save.checkWhole("G1", 2));
@@ -186,7 +196,8 @@ TEST(SaveLocks, ASessionFindsItsOwnSaveOnly) {
         ADD_FAILURE() << "another session's request";
     } catch (const HttpError& e) {
         EXPECT_EQ(e.status(), 409);
-        EXPECT_EQ(std::string(e.what()), "transaction N1 is being saved by DEMO");
+        EXPECT_EQ(std::string(e.what()),
+                  "Transaksi N1 sedang disimpan oleh DEMO; tunggu sampai selesai lalu ulangi.");
     }
     EXPECT_THROW(locks.require("db", "N2", demo), HttpError);
 

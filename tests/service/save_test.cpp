@@ -181,7 +181,9 @@ TEST_F(SaveTest, LinesReachTheDatabaseWithTheCompletionOnly) {
 
     Reply counted = s.call("/inp_trans/post_selesai.php", {{"notran", notran}, {"jumlah", "3"}});
     EXPECT_EQ(counted.status, 400);
-    EXPECT_EQ(counted.body["error"], "malformed key: jumlah (2 lines stored, 3 announced)");
+    EXPECT_EQ(
+        counted.body["error"],
+        "Baris tersimpan (2) tidak sama dengan jumlah anggota (3); simpan lagi. (kunci jumlah)");
     exec("update pas_hprs set stpros = '1'");
     EXPECT_EQ(s.complete(notran, 2), 409);
     exec("update pas_hprs set stpros = '0'");
@@ -226,8 +228,8 @@ TEST_F(SaveTest, LinesDoNotWaitForABusyWorker) {
     // a member of another group is looked up: by the worker, now free
     Reply other = s.call("/inp_trans/post_detl.php", linePairs(notran, {"4", "0000000005", ""}));
     EXPECT_EQ(other.status, 400);
-    EXPECT_EQ(other.body["error"],
-              "malformed key: idanggota (member 0000000005 is not in group M0000001)");
+    EXPECT_EQ(other.body["error"], "Anggota 0000000005 bukan anggota rembug M0000001; muat ulang "
+                                   "anggota lalu simpan lagi. (kunci idanggota)");
     EXPECT_EQ(s.complete(notran, 3), 200);
     EXPECT_EQ(sql("select count(*) from tra_detl where notran = :n",
                   {{"n", QString::fromStdString(notran)}})[0][0]
@@ -326,8 +328,8 @@ TEST_F(SaveTest, HeaderOfAnotherGroupRefusesTheEarlierLines) {
     ASSERT_EQ(s.line(notran, {"2", "0000000005", ""}), 200);
     Reply refused = s.call("/inp_trans/post_selesai.php", {{"notran", notran}, {"jumlah", "2"}});
     EXPECT_EQ(refused.status, 400);
-    EXPECT_EQ(refused.body["error"],
-              "malformed line: nourut 1 (member 0000000001 is not in group M0000002)");
+    EXPECT_EQ(refused.body["error"], "Anggota 0000000001 bukan anggota rembug M0000002; muat ulang "
+                                     "anggota lalu simpan lagi. (baris nourut 1)");
     EXPECT_TRUE(sql("select 1 from tra_detl").empty());
 }
 
@@ -344,7 +346,8 @@ TEST_F(SaveTest, LinesSentAgainWithoutClearingMeetTheStoredOnes) {
     Reply refused = s.call("/inp_trans/post_detl.php", linePairs(notran, moved));
     EXPECT_EQ(refused.status, 400);
     EXPECT_EQ(refused.body["error"],
-              "malformed key: idanggota (member " + lines[0].idanggota + " is on line 1)");
+              "Anggota " + lines[0].idanggota +
+                  " sudah ada di baris 1; muat ulang anggota lalu simpan lagi. (kunci idanggota)");
     for (const Line& l : lines)
         ASSERT_EQ(s.line(notran, l), 200);
     ASSERT_EQ(s.complete(notran, 3), 200);
@@ -433,15 +436,21 @@ TEST_F(SaveTest, ChangesAfterTheHeaderAreCheckedByTheCompletion) {
         {"member moved to another group",
          "update anggota set idmajelis = 'M0000002' where idanggota = '0000000001'",
          "update anggota set idmajelis = 'M0000001' where idanggota = '0000000001'", moved, 400,
-         "malformed line: nourut 1 (member 0000000001 is not in group M0000001)", 0},
+         "Anggota 0000000001 bukan anggota rembug M0000001; muat ulang anggota lalu simpan lagi. "
+         "(baris nourut 1)",
+         0},
         {"financing disbursed meanwhile",
          "update pyd_mast set stspyd = '1' where nompyd = '000000000002'",
          "update pyd_mast set stspyd = '0' where nompyd = '000000000002'", drop, 400,
-         "malformed key: fldrop (member 0000000002 has no financing awaiting disbursement)", 0},
+         "Anggota 0000000002 tidak punya pembiayaan yang menunggu droping; hapus centang droping. "
+         "(kunci fldrop)",
+         0},
         {"financing paid off meanwhile",
          "update pyd_mast set stspyd = '2' where nompyd = '000000000001'",
          "update pyd_mast set stspyd = '1' where nompyd = '000000000001'", paying, 400,
-         "malformed key: conbyr (member 0000000001 has no running financing)", 0},
+         "Anggota 0000000001 tidak punya pembiayaan berjalan; kosongkan jumlah angsuran. (kunci "
+         "conbyr)",
+         0},
         {"amount of the financing changed",
          "update pyd_mast set plafon = 1500000 where nompyd = '000000000002'",
          "update pyd_mast set plafon = 2000000 where nompyd = '000000000002'", drop, 200, "",
@@ -494,7 +503,9 @@ TEST_F(SaveTest, ConcurrentSavesOfOneTransactionNeverMix) {
     ASSERT_EQ(a.clearLines(notran), 200);
     Reply refused = b.postHeader(notran, "DEMO", "");
     EXPECT_EQ(refused.status, 409);
-    EXPECT_EQ(refused.body["error"], "transaction " + notran + " is being saved by DEMO");
+    EXPECT_EQ(refused.body["error"],
+              "Transaksi " + notran +
+                  " sedang disimpan oleh DEMO; tunggu sampai selesai lalu ulangi.");
     EXPECT_EQ(b.clearLines(notran), 409);
     EXPECT_EQ(b.line(notran, {"1", "0000000001", ""}), 409);
     EXPECT_EQ(b.complete(notran, 0), 409);
@@ -602,7 +613,9 @@ TEST_F(SaveTest, NumbersFollowTheSequenceOrTellWhyNot) {
     exec("set generator gen_notran to 99999");
     Reply refused = s.call("/notran.php", {});
     EXPECT_EQ(refused.status, 409);
-    EXPECT_EQ(refused.body["error"], "no transaction number: Nomor transaksi habis");
+    EXPECT_EQ(
+        refused.body["error"],
+        "Nomor transaksi tidak dapat dibuat; hubungi pengelola sistem. (Nomor transaksi habis)");
 }
 
 TEST_F(SaveTest, NumbersAreLimitedPerUser) {
@@ -734,7 +747,7 @@ TEST_F(SaveTest, UnusedNumbersAreCountedExactlyWhenAskedForAtOnce) {
                 continue;
             }
             EXPECT_EQ(r.status, 429) << c.user;
-            EXPECT_NE(r.body.value("error", "").find("not used yet"), std::string::npos)
+            EXPECT_NE(r.body.value("error", "").find("belum dipakai"), std::string::npos)
                 << r.body.dump();
         }
         EXPECT_EQ(issued, left) << c.user;
@@ -769,7 +782,9 @@ TEST_F(SaveTest, ANumberWhoseRecordIsRefusedStartsNoTransaction) {
     Reply refused = s.postHeader(next, "DEMO", "");
     EXPECT_EQ(refused.status, 400);
     EXPECT_EQ(refused.body.value("error", ""),
-              "malformed key: notran (" + next + " was not issued to this session)");
+              "Nomor transaksi " + next +
+                  " bukan milik sesi ini; batalkan lalu simpan lagi. (kunci notran: tidak "
+                  "diterbitkan untuk sesi ini)");
     EXPECT_EQ(s.header(third, "DEMO"), 200);
     // a header posted long after its number takes the record written meanwhile
     EXPECT_EQ(s.header(first, "DEMO"), 200);

@@ -142,7 +142,7 @@ TEST_F(SessionTest, SessionEndsWithResetAndIdleTime) {
     other->signOn("DEMO", "T");
     Reply ended = demo.call("/inp_trans/set_desa.php", {});
     EXPECT_EQ(ended.status, 403);
-    EXPECT_EQ(ended.body["error"], "the session has ended: sign in again");
+    EXPECT_EQ(ended.body["error"], "Sesi sudah berakhir; masuk lagi lalu ulangi. (sesi berakhir)");
 
     ASSERT_TRUE(client->signIn("DEMO"));
     EXPECT_EQ(demo.call("/inp_trans/set_desa.php", {}).status, 200);
@@ -167,20 +167,22 @@ TEST_F(SessionTest, EachRefusalOfTheCentralCheck) {
         const char* refusal;
         bool ends;
     };
-    const char* const ended = "the session has ended: sign in again";
+    const char* const ended = "Sesi sudah berakhir; masuk lagi lalu ulangi. (sesi berakhir)";
     const Case cases[] = {
         {"idle", "update sesi set terakhir = terakhir - 1 where userid = 'KASIR'", "", ended, true},
         {"inactive", "update pengguna set stuser = '0' where userid = 'KASIR'",
-         "update pengguna set stuser = '1' where userid = 'KASIR'", "user KASIR is not active",
-         true},
+         "update pengguna set stuser = '1' where userid = 'KASIR'",
+         "Pengguna KASIR tidak aktif; hubungi pengelola sistem.", true},
         {"locked", "update pengguna set kunci = 'Y' where userid = 'KASIR'",
-         "update pengguna set kunci = 'T' where userid = 'KASIR'", "user KASIR is not active",
-         true},
+         "update pengguna set kunci = 'T' where userid = 'KASIR'",
+         "Pengguna KASIR tidak aktif; hubungi pengelola sistem.", true},
         {"not signed on", "update pengguna set signos = 'T' where userid = 'KASIR'", "",
-         "user KASIR is not signed on", false},
+         "Pengguna KASIR belum masuk; masuk lagi lalu ulangi.", false},
         {"no office access", "delete from akses_kantor where userid = 'KASIR' and nokant = '0001'",
          "insert into akses_kantor (userid, nokant) values ('KASIR', '0001')",
-         "user KASIR has no access to office 0001", false},
+         "Pengguna KASIR tidak berhak atas kantor 0001; pilih kantor lain atau hubungi pengelola "
+         "sistem.",
+         false},
     };
     for (const Case& c : cases) {
         auto kasir = newClient("KASIR");
@@ -254,7 +256,7 @@ TEST_F(SessionTest, ALoopOfSignInsKeepsOnlyTheNewestSessions) {
     EXPECT_EQ(Saver(*desks.back(), kBranch).call("/inp_trans/set_desa.php", {}).status, 200);
     Reply first = Saver(*desks.front(), kBranch).call("/inp_trans/set_desa.php", {});
     EXPECT_EQ(first.status, 403);
-    EXPECT_EQ(first.body["error"], "the session has ended: sign in again");
+    EXPECT_EQ(first.body["error"], "Sesi sudah berakhir; masuk lagi lalu ulangi. (sesi berakhir)");
 }
 
 // The system's own web client, as the shell and the modules use it: the sign-in's
@@ -286,7 +288,9 @@ TEST_F(SessionTest, TheSystemsClientCarriesTheSessionOfItsSignIn) {
         core::fetchJson("/inp_trans/set_mast.php", {{"idinpt", "DEMO"}, {"iddesa", "%"}}, true);
         ADD_FAILURE() << "no refusal";
     } catch (const core::WebError& e) {
-        EXPECT_TRUE(e.message().endsWith("idinpt DEMO is not the signed-in user KASIR"))
+        EXPECT_TRUE(e.message().startsWith(
+            "Transaksi hanya dapat dicatat atas nama pengguna yang sedang masuk; "
+            "masuk lagi sebagai DEMO. (idinpt DEMO, sesi KASIR)"))
             << e.message().toStdString();
     }
     core::setSessionSecret({});

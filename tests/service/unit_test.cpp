@@ -109,13 +109,28 @@ TEST(ServiceValues, RequestValuesAsTheEndpointsReadThem) {
         const char* refusal;
         bool amount; // else a whole number
     } refused[] = {
-        {"creskr", "malformed key: creskr (an amount not below zero)", true},
-        {"deblwk", "malformed key: deblwk (an amount not below zero)", true},
-        {"debskr", "malformed key: debskr (invalid UTF-8 or a control character)", true},
-        {"missing", "missing key: missing", true},
-        {"jumlah", "malformed key: jumlah (a whole number)", false},
-        {"absens", "malformed key: absens (a whole number)", false},
-        {"ketera", "malformed key: ketera (invalid UTF-8 or a control character)", false},
+        {"creskr",
+         "Jumlah tidak boleh kurang dari nol; perbaiki lalu ulangi. (kunci creskr: jumlah tidak di "
+         "bawah nol)",
+         true},
+        {"deblwk",
+         "Jumlah tidak boleh kurang dari nol; perbaiki lalu ulangi. (kunci deblwk: jumlah tidak di "
+         "bawah nol)",
+         true},
+        {"debskr",
+         "Isian memuat karakter yang tidak sah; perbaiki lalu ulangi. (kunci debskr: UTF-8 tidak "
+         "sah atau karakter kendali)",
+         true},
+        {"missing", "Data permintaan tidak lengkap; ulangi dari program. (kunci missing tidak ada)",
+         true},
+        {"jumlah",
+         "Isian harus bilangan bulat; perbaiki lalu ulangi. (kunci jumlah: bilangan bulat)", false},
+        {"absens",
+         "Isian harus bilangan bulat; perbaiki lalu ulangi. (kunci absens: bilangan bulat)", false},
+        {"ketera",
+         "Isian memuat karakter yang tidak sah; perbaiki lalu ulangi. (kunci ketera: UTF-8 tidak "
+         "sah atau karakter kendali)",
+         false},
     };
     for (const auto& r : refused) {
         try {

@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include "common/scripted_server.h"
+#include "common/whole_text.h"
 #include "core/formats.h"
 #include "core/ini_file.h"
 #include "core/regional.h"
@@ -591,6 +592,24 @@ class ShellTest : public QObject {
         shell::setClock([] { return QDateTime(QDate(2026, 12, 12), QTime(13, 5, 9, 995)); });
         latar->Timer1Timer();
         QCOMPARE(latar->Timer1->interval(), 10);
+        shell::setClock([] { return QDateTime(QDate(2026, 12, 12), QTime(13, 5, 9)); });
+    }
+
+    // The clock shows whole in its panel of 200 pixels, whatever the date.
+    void clockShowsWhole() {
+        latar = std::make_unique<Tfrm_latar>();
+        u_latar::loginPending = false;
+        latar->resize(1000, 700);
+        latar->show();
+        auto* clock = latar->StatusBar->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        for (const QDate& day : {QDate(2026, 12, 12), QDate(2025, 12, 31), QDate(2024, 2, 28)}) {
+            shell::setClock([day] { return QDateTime(day, QTime(23, 59, 59)); });
+            latar->Timer1Timer();
+            QVERIFY(latar->statusText(0).endsWith(QStringLiteral("(23:59:59)")));
+            const QString fault = wholetext::checkWhole(clock);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QCOMPARE(clock->width(), 200);
+        }
         shell::setClock([] { return QDateTime(QDate(2026, 12, 12), QTime(13, 5, 9)); });
     }
 

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/answer.h"
 #include "core/error.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/guard.h"
@@ -140,7 +141,13 @@ class DialogsTest : public QObject {
         QTest::addColumn<QString>("message");
         QTest::newRow("core error") << 0 << "Field 'nokant' not found";
         QTest::newRow("standard error") << 1 << "Connection refused";
-        QTest::newRow("anything else") << 2 << "Unknown error";
+        QTest::newRow("anything else") << 2
+                                       << "Terjadi kesalahan yang tidak dikenal; ulangi, bila "
+                                          "tetap gagal hubungi pengelola sistem.";
+        QTest::newRow("unreadable answer")
+            << 3
+            << "Jawaban layanan web tidak dapat dibaca; ulangi, bila tetap gagal hubungi pengelola "
+               "sistem. (the answer of /x.php is not valid JSON: <html>)";
     }
     void guardedHandlerShowsTheErrorAndTheWindowStays() {
         QFETCH(int, kind);
@@ -153,6 +160,7 @@ class DialogsTest : public QObject {
             ui::guarded(&window, [&] {
                 if (kind == 0) throw core::Error(message);
                 if (kind == 1) throw std::runtime_error(message.toStdString());
+                if (kind == 3) core::Answer::parse("<html>", "/x.php");
                 throw 42;
             });
             finished = true;
