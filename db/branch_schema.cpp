@@ -80,4 +80,12 @@ void addKeys(core::db::Database& db) {
         if (holdsKeys(script)) run(db, script);
 }
 
+void upgradeBranchDatabase(core::db::Database& db) {
+    // Only "create or alter" and checked creations: running them on an up-to-date file
+    // changes nothing.
+    static const QStringList kRerunnable = {"02_procedures.sql", "05_transaction_guards.sql"};
+    for (const Script& script : schemaScripts())
+        if (kRerunnable.contains(script.name)) run(db, script);
+}
+
 } // namespace branchdb

@@ -1,6 +1,8 @@
 -- Stored procedures: inputs are named i..., results o...
 
-create exception e_wivsar 'Transaksi gagal';
+-- Every object here is created with "create or alter", so that the script also brings a
+-- branch database of an earlier release up to date (branchdb::upgradeBranchDatabase).
+create or alter exception e_wivsar 'Transaksi gagal';
 
 set term ^ ;
 
@@ -9,7 +11,7 @@ set term ^ ;
 -- osalsek - ojumtra is the balance before itgl. Always one row.
 -- One pass over the account's rows through gl_hstrn_account; both sums add the same
 -- rows in the same order as separate sums would, so the values are the same to the bit.
-create procedure pgl_salawl (inoacct varchar(30), itgl date)
+create or alter procedure pgl_salawl (inoacct varchar(30), itgl date)
 returns (osalsek double precision, ojumtra double precision)
 as
 declare variable moved double precision;
@@ -24,7 +26,7 @@ end^
 -- A new transaction number: office code, system date as yymmdd, 5-digit sequence.
 -- The sequence comes from a generator, so concurrent callers never share a number
 -- and numbers drawn later sort later.
-create procedure pgen_notran
+create or alter procedure pgen_notran
 returns (onotran char(15))
 as
 declare variable seq integer;
@@ -48,7 +50,7 @@ end^
 
 -- The member's financing in state istspyd: the line's own account when it is in that
 -- state, else the member's first one in it; null when there is none.
-create procedure ppyd_cari (iidanggota char(10), inompyd char(12), istspyd char(1))
+create or alter procedure ppyd_cari (iidanggota char(10), inompyd char(12), istspyd char(1))
 returns (onompyd char(12))
 as
 begin
@@ -61,7 +63,7 @@ end^
 
 -- Disburses the member's financing that waits for disbursement: the running
 -- balance, the installment schedule and the dates. Returns the account.
-create procedure ppyd_cair (iidanggota char(10), inompyd char(12), itgl date)
+create or alter procedure ppyd_cair (iidanggota char(10), inompyd char(12), itgl date)
 returns (onompyd char(12), oacpkk char(10))
 as
 declare variable plafon double precision;
@@ -102,10 +104,26 @@ begin
   values (:onompyd, :plafon, :margin, :jwaktu, :itgl, 0);
 end^
 
+-- An amount as the messages show it: rounded to two decimals, without trailing zeros.
+create or alter procedure pjumlah_teks (ijumlah double precision)
+returns (oteks varchar(40))
+as
+begin
+  oteks = cast(round(coalesce(ijumlah, 0), 2) as varchar(40));
+  if (position('.' in oteks) > 0 and position('e' in lower(oteks)) = 0) then
+  begin
+    oteks = trim(trailing '0' from oteks);
+    oteks = trim(trailing '.' from oteks);
+  end
+  if (oteks = '-0') then oteks = '0';
+end^
+
 -- Installments paid on the member's running financing: balances, the schedule
 -- rows paid, the last payment date and the days in arrears. Returns the account
--- and its product's ledger accounts.
-create procedure ppyd_angsur (
+-- and its product's ledger accounts. A payment of more installments, principal or
+-- margin than the financing still asks is refused (two pending meetings paying the
+-- same last installments: the second one fails).
+create or alter procedure ppyd_angsur (
   iidanggota char(10), inompyd char(12), inotran char(15), itgl date, itglsek date,
   iconbyr integer, ipkk double precision, imgn double precision)
 returns (onompyd char(12), oacpkk char(10), oacmgn char(10))
@@ -114,12 +132,49 @@ declare variable first_unpaid integer;
 declare variable due date;
 declare variable salcnt integer;
 declare variable salpkk double precision;
+declare variable salmgn double precision;
+declare variable what varchar(20);
+declare variable paid double precision;
+declare variable owed double precision;
+declare variable paid_text varchar(40);
+declare variable owed_text varchar(40);
 begin
   execute procedure ppyd_cari :iidanggota, :inompyd, '1' returning_values :onompyd;
   if (onompyd is null) then
-    exception e_wivsar 'Anggota ' || trim(:iidanggota) || ' tidak punya pembiayaan berjalan';
+    exception e_wivsar 'Transaksi ' || trim(:inotran) || ', anggota ' || trim(:iidanggota)
+      || ': tidak punya pembiayaan berjalan. Ubah atau hapus transaksi itu.';
   select b.acpkk, b.acmgn from pyd_mast a join pap_prpb b on b.kdprod = a.kdprod
   where a.nompyd = :onompyd into :oacpkk, :oacmgn;
+
+  select salcnt, salpkk, salmgn from pyd_saldo where nompyd = :onompyd
+  into :salcnt, :salpkk, :salmgn;
+  what = null;
+  if (iconbyr > coalesce(salcnt, 0)) then
+  begin
+    what = 'angsuran';
+    paid = iconbyr;
+    owed = coalesce(salcnt, 0);
+  end
+  else if (ipkk > coalesce(salpkk, 0) + 0.005) then
+  begin
+    what = 'pokok';
+    paid = ipkk;
+    owed = coalesce(salpkk, 0);
+  end
+  else if (imgn > coalesce(salmgn, 0) + 0.005) then
+  begin
+    what = 'margin';
+    paid = imgn;
+    owed = coalesce(salmgn, 0);
+  end
+  if (what is not null) then
+  begin
+    execute procedure pjumlah_teks :paid returning_values :paid_text;
+    execute procedure pjumlah_teks :owed returning_values :owed_text;
+    exception e_wivsar 'Transaksi ' || trim(:inotran) || ', anggota ' || trim(:iidanggota)
+      || ': bayar ' || :what || ' ' || :paid_text || ' melebihi sisa ' || :owed_text
+      || ' (pembiayaan ' || trim(:onompyd) || '). Ubah atau hapus transaksi itu.';
+  end
 
   select min(angke) from pyd_tabang where nompyd = :onompyd and flbyr = 'T' into :first_unpaid;
   if (iconbyr > 0 and first_unpaid is not null) then
@@ -133,7 +188,7 @@ begin
   update pyd_saldo
   set salpkk = salpkk - :ipkk,
       salmgn = salmgn - :imgn,
-      salcnt = maxvalue(salcnt - :iconbyr, 0),
+      salcnt = salcnt - :iconbyr,
       tgbyat = :itgl,
       hartgk = iif(:due is null or :due >= :itglsek, 0, cast(:itglsek - :due as integer))
   where nompyd = :onompyd;
@@ -147,8 +202,11 @@ end^
 -- history and balances, the financing balances and schedule, the ledger (the field
 -- officer's cash account against the kinds' accounts), then marks it authorised.
 -- A transaction that is not pending raises an exception, so a batch that meets one
--- that was processed meanwhile fails as a whole.
-create procedure otrtra_mast (inotran varchar(20), iidotor varchar(20))
+-- that was processed meanwhile fails as a whole. So does an authoriser who is no
+-- active user of the branch, a line that would take a savings balance below zero
+-- and a payment beyond what a financing still asks (ppyd_angsur): the messages name
+-- the transaction, the member and the kind.
+create or alter procedure otrtra_mast (inotran varchar(20), iidotor varchar(20))
 as
 declare variable tglbyr date;
 declare variable tglsek date;
@@ -184,15 +242,30 @@ declare variable acct char(10);
 declare variable amount double precision;
 declare variable total double precision;
 declare variable line integer;
+declare variable balpkk double precision;
+declare variable balmgo double precision;
+declare variable bal4pr double precision;
+declare variable balskr double precision;
+declare variable balbrc double precision;
+declare variable kind varchar(10);
+declare variable taken double precision;
+declare variable bal_before double precision;
+declare variable taken_text varchar(40);
+declare variable before_text varchar(40);
 begin
+  if (not exists (select 1 from sec_user where userid = :iidotor and stuser = '1')) then
+    exception e_wivsar 'Transaksi ' || trim(coalesce(:inotran, '')) || ' tidak diotorisasi: '
+      || trim(coalesce(:iidotor, '')) || ' bukan pengguna aktif kantor ini.'
+      || ' Masuk dengan user yang terdaftar di kantor ini.';
+
   -- Taking the row first makes a concurrent authorisation of the same transaction
   -- conflict instead of posting twice.
-  update tra_mast set flotor = 'Y', idotor = :iidotor
+  select first 1 tglsek from pas_hprs into :tglsek;
+  update tra_mast set flotor = 'Y', idotor = :iidotor, tglotor = :tglsek
   where notran = :inotran and flotor = 'T';
   if (row_count = 0) then
     exception e_wivsar 'Transaksi ' || trim(coalesce(:inotran, '')) || ' tidak menunggu otorisasi';
 
-  select first 1 tglsek from pas_hprs into :tglsek;
   select a.tglbyr, a.idinpt, a.kdtelr, 'SETORAN ' || coalesce(trim(m.namamajelis), '')
   from tra_mast a left join majelis m on m.idmajelis = a.idmajelis
   where a.notran = :inotran
@@ -201,7 +274,6 @@ begin
   select noacct from gl_teler where kdtelr = :kdtelr into :cash;
   if (cash is null) then
     exception e_wivsar 'Kas petugas ' || trim(coalesce(:kdtelr, '')) || ' tidak dikenal';
-  update tra_mast set tglotor = :tglsek where notran = :inotran;
 
   delete from gl_tmp;
   for select nourut, idanggota, nompyd, debdrp, crelwk, creskr, cre4pr, crekbj, creasu,
@@ -236,6 +308,50 @@ begin
         insert into anggota_saldo (idanggota, salpkk, salmgo, sal4pr, salskr, salbrc)
         values (:idanggota, :deblwk - :crelwk, :debmgo - :cremgo, :deb4pr - :cre4pr,
                 :debskr - :creskr, :debbrc - :crebrc);
+      -- A withdrawal never takes a balance below zero (stored credit-negative: a
+      -- balance below zero is a sum above zero).
+      select sawpkk + salpkk, sawmgo + salmgo, saw4pr + sal4pr, sawskr + salskr, sawbrc + salbrc
+      from anggota_saldo where idanggota = :idanggota
+      into :balpkk, :balmgo, :bal4pr, :balskr, :balbrc;
+      kind = null;
+      if (deblwk > crelwk and balpkk > 0.005) then
+      begin
+        kind = 'S.Pkk';
+        taken = deblwk - crelwk;
+        bal_before = taken - balpkk;
+      end
+      else if (debmgo > cremgo and balmgo > 0.005) then
+      begin
+        kind = 'Minggon';
+        taken = debmgo - cremgo;
+        bal_before = taken - balmgo;
+      end
+      else if (deb4pr > cre4pr and bal4pr > 0.005) then
+      begin
+        kind = '4 %';
+        taken = deb4pr - cre4pr;
+        bal_before = taken - bal4pr;
+      end
+      else if (debskr > creskr and balskr > 0.005) then
+      begin
+        kind = 'Tab.Skr';
+        taken = debskr - creskr;
+        bal_before = taken - balskr;
+      end
+      else if (debbrc > crebrc and balbrc > 0.005) then
+      begin
+        kind = 'Tab.BRC';
+        taken = debbrc - crebrc;
+        bal_before = taken - balbrc;
+      end
+      if (kind is not null) then
+      begin
+        execute procedure pjumlah_teks :taken returning_values :taken_text;
+        execute procedure pjumlah_teks :bal_before returning_values :before_text;
+        exception e_wivsar 'Transaksi ' || trim(:inotran) || ', anggota ' || trim(:idanggota)
+          || ': penarikan ' || :kind || ' ' || :taken_text || ' melebihi saldo ' || :before_text
+          || '. Ubah atau hapus transaksi itu.';
+      end
     end
     -- paying the principal savings makes a registered member active
     if (crelwk > 0) then
@@ -243,6 +359,11 @@ begin
 
     if (debdrp > 0) then
     begin
+      -- (the disbursement's own message would not name the transaction)
+      execute procedure ppyd_cari :idanggota, :nompyd, '0' returning_values :pyd;
+      if (pyd is null) then
+        exception e_wivsar 'Transaksi ' || trim(:inotran) || ', anggota ' || trim(:idanggota)
+          || ': tidak punya pembiayaan yang menunggu pencairan. Ubah atau hapus transaksi itu.';
       execute procedure ppyd_cair :idanggota, :nompyd, :tglbyr returning_values :pyd, :acpkk;
       insert into gl_tmp (noacct, jumtra) values (:acpkk, :debdrp);
     end
@@ -295,7 +416,7 @@ end^
 
 -- Days in arrears of every running financing as of the system date: counted from
 -- the first unpaid installment that fell due before it (what a day closing does).
-create procedure ppyd_hartgk
+create or alter procedure ppyd_hartgk
 as
 declare variable tglsek date;
 begin
