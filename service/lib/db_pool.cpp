@@ -104,10 +104,7 @@ TimedCache<DbPool::List>& DbPool::list(const std::string& name) {
 }
 
 bool isLockConflict(const core::db::DbError& error) {
-    // isc_deadlock, isc_update_conflict, isc_lock_conflict
-    const long code = error.gdsCode();
-    return code == 335544336L || code == 335545096L || code == 335544345L ||
-           error.sqlCode() == -913;
+    return error.isLockConflict();
 }
 
 void inTransaction(DbPool& pool, const std::function<void(Transaction&)>& work) {

@@ -48,13 +48,9 @@ void requireSessionUser(Context& c, const QString& idinpt) {
 
 // The text of the branch database's own exception behind `e`, empty for any other error.
 QString branchException(const core::db::DbError& e) {
-    constexpr long kException = 335544517L; // isc_except
-    if (e.gdsCode() != kException) return {};
-    const QStringList lines = e.status().split('\n');
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        if (lines[i].trimmed().compare(QLatin1String("E_WIVSAR"), Qt::CaseInsensitive) == 0)
-            return lines[i + 1].trimmed();
-    return {};
+    return e.exceptionName().compare(QLatin1String("E_WIVSAR"), Qt::CaseInsensitive) == 0
+               ? e.exceptionMessage()
+               : QString();
 }
 
 json pairs(Transaction& tr, const char* sql, const char* key, const char* name) {
