@@ -102,6 +102,11 @@ bool Config::accepts(const QString& token, const QString& email) const {
     return false;
 }
 
+std::chrono::milliseconds Config::saveIdle() const {
+    if (saveIdleMs > 0) return std::chrono::milliseconds(saveIdleMs);
+    return std::chrono::minutes(saveIdleMinutes);
+}
+
 QStringList Config::databaseParams() const {
     QStringList params{QStringLiteral("user_name=") + dbUser};
     if (!dbPassword.isEmpty()) params << QStringLiteral("password=") + dbPassword;

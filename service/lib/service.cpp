@@ -50,8 +50,10 @@ Service::Service(Config config)
     : config_(std::move(config)), log_(config_.logFile), pools_(config_.databaseParams()),
       central_(pools_.get(config_.central)), branches_(config_.prefix, central_, pools_),
       sessions_(pools_.get(config_.central), config_.sessionIdleMinutes),
-      saves_(config_.saveIdleMinutes, [this](const QString& key) { return sessions_.alive(key); }),
-      numbers_(pools_.get(config_.central)), signIn_(central_, config_.signInDelayMs) {
+      saves_(config_.saveIdle(), [this](const QString& key) { return sessions_.alive(key); }),
+      numbers_(pools_.get(config_.central), config_.saveIdle()),
+      signIn_(central_, config_.signInDelayMs),
+      drafts_(saves_, pools_, numbers_, log_, config_.prefix) {
     central_.upgrade();
     addLoginEndpoints(routes_);
     addEntryEndpoints(routes_);
