@@ -361,6 +361,10 @@ json postDetl(Context& c) {
     MemberLine line;
     line.notran = requiredNotran(c);
     line.nourut = c.params.wholeNumber("nourut");
+    if (line.nourut < 1)
+        throw badRequest(QStringLiteral("Nomor baris %1 tidak berlaku: baris dihitung dari 1 "
+                                        "(nourut)")
+                             .arg(line.nourut));
     line.idanggota = c.params.code("idanggota", 10);
     line.crelwk = c.params.amount("crelwk");
     line.nompyd = c.params.code("nompyd", 12);

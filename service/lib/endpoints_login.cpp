@@ -87,6 +87,10 @@ json updSignos(Context& c) {
         throw badRequest(QStringLiteral("malformed key: nokant (no office %1)").arg(nokant));
     if (!c.signIn.verify(id, password))
         throw HttpError(403, QStringLiteral("unknown user id or wrong password"));
+    if (!nokant.isEmpty() && !c.central.hasOfficeAccess(id, nokant))
+        throw HttpError(403, QStringLiteral("User %1 tidak punya akses ke kantor %2: pilih "
+                                            "kantor lain (nokant)")
+                                 .arg(id, nokant));
     c.central.setSignOn(id, signos, nokant);
     if (signos == QLatin1String("T")) c.sessions.endAll(id);
     return {{"USERID", text(id)}, {"SIGNOS", text(signos)}};
