@@ -45,5 +45,7 @@ void addKeys(core::db::Database& db);
 // transactions), which create what is missing and replace what changed. The desktops'
 // grants must be run again afterwards (grantDesktopUser), for what the new procedures use.
 void upgradeBranchDatabase(core::db::Database& db);
+// Those scripts, in order, as isql runs them (for a database behind a server).
+std::vector<Script> upgradeScripts();
 
 } // namespace branchdb

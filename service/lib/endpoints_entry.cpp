@@ -499,19 +499,30 @@ json delMast(Context& c) {
     // lines the session's save wrote ahead would hold the deletion up
     if (auto save = c.saves.held(b.database, notran, c.user()))
         if (auto writer = save->stopWritingAhead()) writer->stopAndWait();
+    bool draft = false;
     json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
         if (branch.closedYear)
             throw HttpError(409,
                             QStringLiteral("the book year of %1 is closed").arg(branch.namadb));
-        if (!changeableHeader(tr, notran, c.user().userid))
+        const auto h = changeableHeader(tr, notran, c.user().userid);
+        if (!h)
             throw HttpError(404, QStringLiteral("Transaksi %1 tidak ada: muat ulang daftarnya "
                                                 "(notran)")
                                      .arg(notran));
+        draft = h->draft();
         tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
         tr.execute("delete from tra_mast where notran = :notran", {{"notran", notran}});
         return json{{"NOTRAN", text(notran)}};
     });
     c.saves.release(b.database, notran, c.user());
+    // A draft's number was never a transaction's: set aside for the session that drew it,
+    // as when an idle draft is given up.
+    if (draft) {
+        try {
+            c.numbers.markGivenUp(b.namadb, notran);
+        } catch (const core::db::DbError&) {
+        }
+    }
     return answer;
 }
 

@@ -262,7 +262,8 @@ Header savedHeader(Transaction& tr, const QString& notran) {
 
 HttpError deletedWhileSaved(const QString& notran) {
     return HttpError(409, QStringLiteral("Transaksi %1 sudah dihapus sebelum selesai disimpan: "
-                                         "simpan sebagai transaksi baru (notran)")
+                                         "tekan Simpan lagi untuk menyimpannya dari awal "
+                                         "(notran)")
                               .arg(notran));
 }
 

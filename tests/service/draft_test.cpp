@@ -206,7 +206,9 @@ TEST_F(DraftTest, AUserHoldsAFewDraftsAtMost) {
     Saver k(*kasir, kBranch);
     EXPECT_EQ(k.header(k.number(), "KASIR"), 200);
 
+    // a draft deleted: its number is set aside for the session too
     ASSERT_EQ(s.call("/inp_trans/del_mast.php", {{"notran", drafts[0]}}).status, 200);
+    EXPECT_EQ(recordOf(drafts[0]), "X");
     EXPECT_EQ(s.number(), fourth);
     EXPECT_EQ(s.header(fourth, "DEMO"), 200);
 }

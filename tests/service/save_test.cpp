@@ -723,8 +723,11 @@ TEST_F(SaveTest, AHeaderPostedRightAfterItsNumberTakesIt) {
             EXPECT_EQ(recordOf(taken), "Y DEMO") << taken;
         }
         ASSERT_EQ(s.header(notran, "DEMO"), 200) << notran;
-        // (a user holds a few drafts at most)
-        ASSERT_EQ(s.call("/inp_trans/del_mast.php", {{"notran", notran}}).status, 200);
+        // (completed: a user holds a few drafts at most)
+        ASSERT_EQ(s.clearLines(notran), 200);
+        for (const Line& l : threeMembers("taken"))
+            ASSERT_EQ(s.line(notran, l), 200);
+        ASSERT_EQ(s.complete(notran, 3), 200);
         taken = notran;
     }
     svc.reset();
