@@ -118,6 +118,49 @@ begin
   if (oteks = '-0') then oteks = '0';
 end^
 
+-- A line's withdrawal of one savings kind (itarik: the withdrawal less the line's deposit
+-- of the kind) against the balance as the line leaves it (isaldo, stored credit-negative:
+-- above zero is a balance below zero): one that takes the balance below zero is refused,
+-- naming the transaction, the member, the kind and the balance there was.
+create or alter procedure ptarik_cek (
+  inotran varchar(20), iidanggota char(10), ijenis varchar(10), itarik double precision,
+  isaldo double precision)
+as
+declare variable there double precision;
+declare variable tarik_text varchar(40);
+declare variable there_text varchar(40);
+begin
+  if (itarik > 0 and isaldo > 0.005) then
+  begin
+    there = itarik - isaldo;
+    execute procedure pjumlah_teks :itarik returning_values :tarik_text;
+    execute procedure pjumlah_teks :there returning_values :there_text;
+    exception e_wivsar 'Transaksi ' || trim(:inotran) || ', anggota ' || trim(:iidanggota)
+      || ': penarikan ' || :ijenis || ' ' || :tarik_text || ' melebihi saldo ' || :there_text
+      || '. Ubah atau hapus transaksi itu.';
+  end
+end^
+
+-- A line's payment of one part of a financing (ibayar: instalments, principal or margin)
+-- against what is left of it (isisa): one beyond is refused, naming the transaction, the
+-- member, the part and the financing.
+create or alter procedure pbayar_cek (
+  inotran varchar(20), iidanggota char(10), inompyd char(12), ijenis varchar(10),
+  ibayar double precision, isisa double precision)
+as
+declare variable bayar_text varchar(40);
+declare variable sisa_text varchar(40);
+begin
+  if (ibayar > isisa + 0.005) then
+  begin
+    execute procedure pjumlah_teks :ibayar returning_values :bayar_text;
+    execute procedure pjumlah_teks :isisa returning_values :sisa_text;
+    exception e_wivsar 'Transaksi ' || trim(:inotran) || ', anggota ' || trim(:iidanggota)
+      || ': bayar ' || :ijenis || ' ' || :bayar_text || ' melebihi sisa ' || :sisa_text
+      || ' (pembiayaan ' || trim(:inompyd) || '). Ubah atau hapus transaksi itu.';
+  end
+end^
+
 -- Installments paid on the member's running financing: balances, the schedule
 -- rows paid, the last payment date and the days in arrears. Returns the account
 -- and its product's ledger accounts. A payment of more installments, principal or
@@ -133,11 +176,6 @@ declare variable due date;
 declare variable salcnt integer;
 declare variable salpkk double precision;
 declare variable salmgn double precision;
-declare variable what varchar(20);
-declare variable paid double precision;
-declare variable owed double precision;
-declare variable paid_text varchar(40);
-declare variable owed_text varchar(40);
 begin
   execute procedure ppyd_cari :iidanggota, :inompyd, '1' returning_values :onompyd;
   if (onompyd is null) then
@@ -148,33 +186,12 @@ begin
 
   select salcnt, salpkk, salmgn from pyd_saldo where nompyd = :onompyd
   into :salcnt, :salpkk, :salmgn;
-  what = null;
-  if (iconbyr > coalesce(salcnt, 0)) then
-  begin
-    what = 'angsuran';
-    paid = iconbyr;
-    owed = coalesce(salcnt, 0);
-  end
-  else if (ipkk > coalesce(salpkk, 0) + 0.005) then
-  begin
-    what = 'pokok';
-    paid = ipkk;
-    owed = coalesce(salpkk, 0);
-  end
-  else if (imgn > coalesce(salmgn, 0) + 0.005) then
-  begin
-    what = 'margin';
-    paid = imgn;
-    owed = coalesce(salmgn, 0);
-  end
-  if (what is not null) then
-  begin
-    execute procedure pjumlah_teks :paid returning_values :paid_text;
-    execute procedure pjumlah_teks :owed returning_values :owed_text;
-    exception e_wivsar 'Transaksi ' || trim(:inotran) || ', anggota ' || trim(:iidanggota)
-      || ': bayar ' || :what || ' ' || :paid_text || ' melebihi sisa ' || :owed_text
-      || ' (pembiayaan ' || trim(:onompyd) || '). Ubah atau hapus transaksi itu.';
-  end
+  salcnt = coalesce(salcnt, 0);
+  salpkk = coalesce(salpkk, 0);
+  salmgn = coalesce(salmgn, 0);
+  execute procedure pbayar_cek :inotran, :iidanggota, :onompyd, 'angsuran', :iconbyr, :salcnt;
+  execute procedure pbayar_cek :inotran, :iidanggota, :onompyd, 'pokok', :ipkk, :salpkk;
+  execute procedure pbayar_cek :inotran, :iidanggota, :onompyd, 'margin', :imgn, :salmgn;
 
   select min(angke) from pyd_tabang where nompyd = :onompyd and flbyr = 'T' into :first_unpaid;
   if (iconbyr > 0 and first_unpaid is not null) then
@@ -247,11 +264,6 @@ declare variable balmgo double precision;
 declare variable bal4pr double precision;
 declare variable balskr double precision;
 declare variable balbrc double precision;
-declare variable kind varchar(10);
-declare variable taken double precision;
-declare variable bal_before double precision;
-declare variable taken_text varchar(40);
-declare variable before_text varchar(40);
 begin
   if (not exists (select 1 from sec_user where userid = :iidotor and stuser = '1')) then
     exception e_wivsar 'Transaksi ' || trim(coalesce(:inotran, '')) || ' tidak diotorisasi: '
@@ -308,50 +320,15 @@ begin
         insert into anggota_saldo (idanggota, salpkk, salmgo, sal4pr, salskr, salbrc)
         values (:idanggota, :deblwk - :crelwk, :debmgo - :cremgo, :deb4pr - :cre4pr,
                 :debskr - :creskr, :debbrc - :crebrc);
-      -- A withdrawal never takes a balance below zero (stored credit-negative: a
-      -- balance below zero is a sum above zero).
+      -- A withdrawal never takes a balance below zero.
       select sawpkk + salpkk, sawmgo + salmgo, saw4pr + sal4pr, sawskr + salskr, sawbrc + salbrc
       from anggota_saldo where idanggota = :idanggota
       into :balpkk, :balmgo, :bal4pr, :balskr, :balbrc;
-      kind = null;
-      if (deblwk > crelwk and balpkk > 0.005) then
-      begin
-        kind = 'S.Pkk';
-        taken = deblwk - crelwk;
-        bal_before = taken - balpkk;
-      end
-      else if (debmgo > cremgo and balmgo > 0.005) then
-      begin
-        kind = 'Minggon';
-        taken = debmgo - cremgo;
-        bal_before = taken - balmgo;
-      end
-      else if (deb4pr > cre4pr and bal4pr > 0.005) then
-      begin
-        kind = '4 %';
-        taken = deb4pr - cre4pr;
-        bal_before = taken - bal4pr;
-      end
-      else if (debskr > creskr and balskr > 0.005) then
-      begin
-        kind = 'Tab.Skr';
-        taken = debskr - creskr;
-        bal_before = taken - balskr;
-      end
-      else if (debbrc > crebrc and balbrc > 0.005) then
-      begin
-        kind = 'Tab.BRC';
-        taken = debbrc - crebrc;
-        bal_before = taken - balbrc;
-      end
-      if (kind is not null) then
-      begin
-        execute procedure pjumlah_teks :taken returning_values :taken_text;
-        execute procedure pjumlah_teks :bal_before returning_values :before_text;
-        exception e_wivsar 'Transaksi ' || trim(:inotran) || ', anggota ' || trim(:idanggota)
-          || ': penarikan ' || :kind || ' ' || :taken_text || ' melebihi saldo ' || :before_text
-          || '. Ubah atau hapus transaksi itu.';
-      end
+      execute procedure ptarik_cek :inotran, :idanggota, 'S.Pkk', :deblwk - :crelwk, :balpkk;
+      execute procedure ptarik_cek :inotran, :idanggota, 'Minggon', :debmgo - :cremgo, :balmgo;
+      execute procedure ptarik_cek :inotran, :idanggota, '4 %', :deb4pr - :cre4pr, :bal4pr;
+      execute procedure ptarik_cek :inotran, :idanggota, 'Tab.Skr', :debskr - :creskr, :balskr;
+      execute procedure ptarik_cek :inotran, :idanggota, 'Tab.BRC', :debbrc - :crebrc, :balbrc;
     end
     -- paying the principal savings makes a registered member active
     if (crelwk > 0) then

@@ -81,29 +81,18 @@ class EndToEndTest : public QObject {
     std::unique_ptr<QTemporaryDir> data; // each test's own
     QProcess service;
     std::unique_ptr<harness::ProgramFolder> folder;
-    std::unique_ptr<core::db::Database> db;
+    apvtest::BranchSql branch; // the running year's database
     std::vector<ui::MessageRequest> boxes;
 
-    std::vector<core::db::Row>
-    select(const QString& sql,
-           const std::vector<std::pair<QString, core::db::Value>>& params = {}) {
-        core::db::Transaction tr(*db);
-        auto rows = tr.select(sql, params);
-        tr.commit();
-        return rows;
-    }
-    void exec(const QString& sql, const std::vector<std::pair<QString, core::db::Value>>& params) {
-        core::db::Transaction tr(*db);
-        tr.execute(sql, params);
-        tr.commit();
-    }
-    // The authoriser TOLVEK ticks every pending transaction of ADMIN in the authorisation
-    // module the launcher runs, and presses "Setujui"; what was listed.
-    QStringList authoriseAll(core::DateTimeValue today) {
+    // The authoriser TOLVEK chooses the inputter ADMIN in the authorisation module the
+    // launcher runs, ticks with `tick` and presses "Setujui"; what was listed.
+    QStringList authorise(core::DateTimeValue today,
+                          const std::function<void(QWidget*, ui::TickGrid*)>& tick) {
         QStringList listed;
         harness::Host host;
         host.session = {"TOLVEK", "0101", kBranch, today};
         harness::closeModuleWindow([&](QWidget* window) {
+            QCOMPARE(window->windowTitle(), "Otorisasi Setoran");
             auto* inputter = window->findChild<ui::LookupCombo*>("lk_gl_teller");
             auto* grid = window->findChild<ui::TickGrid*>("SMDBGridMultiSelect");
             QVERIFY(inputter && grid);
@@ -111,7 +100,7 @@ class EndToEndTest : public QObject {
             ui::MemTable* list = grid->table();
             for (int row = 0; row < list->rowCount(); ++row)
                 listed << list->textAt(row, list->fieldIndex("NOTRAN"));
-            window->findChild<QCheckBox*>("cb_cekall")->click();
+            tick(window, grid);
             window->findChild<QPushButton*>("btnSave")->click();
         });
         shell::runModule(host, "apv_setoran", "Otorisasi Setoran");
@@ -153,7 +142,7 @@ void EndToEndTest::init() {
     ini.writeString("serverjson", "notoken", kToken);
     ini.writeString("serverjson", "email", kEmail);
     ini.writeString("serverjson", "namadb", kBranch);
-    db = std::make_unique<core::db::Database>(office.runningPath, apvtest::sysdba());
+    branch.open(office.runningPath);
 
     // The inputter signs in as the shell does, then saves as the entry module does.
     QVERIFY(core::fetchJson("/login/cek_user.php",
@@ -172,7 +161,7 @@ void EndToEndTest::init() {
 
 void EndToEndTest::cleanup() {
     ui::setResponder({});
-    db.reset();
+    branch.db.reset();
     folder.reset();
     service.terminate();
     QVERIFY(service.waitForFinished(20000));
@@ -180,36 +169,24 @@ void EndToEndTest::cleanup() {
 }
 
 void EndToEndTest::savedMeetingIsAuthorisedAndPosted() {
-    const auto before =
-        select("select (select tglsek from pas_hprs), sum(salskr), sum(sal4pr) from anggota_saldo");
+    const auto before = branch.select(
+        "select (select tglsek from pas_hprs), sum(salskr), sum(sal4pr) from anggota_saldo");
     const core::DateTimeValue today = before[0][0].toDateTime();
     enterMeeting("ADMIN", today);
     QVERIFY2(boxes.empty(), qPrintable(boxes.empty() ? QString() : boxes[0].text));
-    const auto saved = select("select notran from tra_mast where idinpt = 'ADMIN' and "
-                              "norefs = 'E2E 1' and flotor = 'T'");
+    const auto saved = branch.select("select notran from tra_mast where idinpt = 'ADMIN' and "
+                                     "norefs = 'E2E 1' and flotor = 'T'");
     QCOMPARE(saved.size(), 1u);
     const QString notran = saved[0][0].toText();
     QCOMPARE(request("/inp_trans/set_mast.php", {{"idinpt", "ADMIN"}, {"iddesa", "%"}}).count(), 1);
 
-    QStringList listed;
     QString debetTotal;
-    harness::Host host;
-    host.session = {"TOLVEK", "0101", kBranch, today};
-    harness::closeModuleWindow([&](QWidget* window) {
-        QCOMPARE(window->windowTitle(), "Otorisasi Setoran");
-        auto* inputter = window->findChild<ui::LookupCombo*>("lk_gl_teller");
-        auto* grid = window->findChild<ui::TickGrid*>("SMDBGridMultiSelect");
-        QVERIFY(inputter && grid);
-        inputter->setKeyValue("ADMIN");
-        ui::MemTable* list = grid->table();
-        for (int row = 0; row < list->rowCount(); ++row)
-            listed << list->textAt(row, list->fieldIndex("NOTRAN"));
-        list->setCurrentRow(0);
+    const QStringList listed = authorise(today, [&](QWidget* window, ui::TickGrid* grid) {
+        grid->table()->setCurrentRow(0);
         grid->setCurrentRowTicked(true);
         debetTotal = window->findChild<QLabel*>("pnl_debet")->text();
-        window->findChild<QPushButton*>("btnSave")->click();
     });
-    shell::runModule(host, "apv_setoran", "Otorisasi Setoran");
+    ui::setResponder({});
 
     QCOMPARE(listed, QStringList({notran}));
     QCOMPARE(debetTotal, "17,000 ");
@@ -217,7 +194,7 @@ void EndToEndTest::savedMeetingIsAuthorisedAndPosted() {
     QCOMPARE(boxes[0].text, "Lanjutkan Proses ?");
     QCOMPARE(boxes[1].text, "Posting Data Selesai ....");
 
-    core::db::Transaction tr(*db);
+    core::db::Transaction tr(*branch.db);
     const std::vector<std::pair<QString, core::db::Value>> key{{"n", notran}};
     const auto header = tr.select("select flotor, idotor from tra_mast where notran = :n", key);
     QCOMPARE(header[0][0].toText(), "Y");
@@ -249,7 +226,8 @@ void EndToEndTest::savedMeetingIsAuthorisedAndPosted() {
 // regardless (as an earlier release let it through) makes the authoriser's batch fail
 // whole, with the message naming the transaction, the member and the kind.
 void EndToEndTest::overdrawingMeetingsAreRefusedWhole() {
-    const core::DateTimeValue today = select("select tglsek from pas_hprs")[0][0].toDateTime();
+    const core::DateTimeValue today =
+        branch.select("select tglsek from pas_hprs")[0][0].toDateTime();
     QString member;
     double balance = 0;
     enterMeeting("ADMIN", today, [&](Tfrm_inp_trans& entry) {
@@ -262,7 +240,7 @@ void EndToEndTest::overdrawingMeetingsAreRefusedWhole() {
     QVERIFY2(balance > 0, qPrintable(member));
     QVERIFY2(boxes.empty(), qPrintable(boxes.empty() ? QString() : boxes[0].text));
     const auto first =
-        select("select notran from tra_mast where idinpt = 'ADMIN' and flotor = 'T'");
+        branch.select("select notran from tra_mast where idinpt = 'ADMIN' and flotor = 'T'");
     QCOMPARE(first.size(), 1u);
     const QString a = first[0][0].toText().trimmed();
 
@@ -279,15 +257,20 @@ void EndToEndTest::overdrawingMeetingsAreRefusedWhole() {
 
     // A second meeting of the same withdrawal, pending beside the first.
     const QString b = a.left(10) + "99999";
-    exec("insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, kdtelr, idinpt,"
-         " flotor) select :b, 'LAMA', tgltra, tglbyr, iddesa, idmajelis, kdtelr, idinpt, 'T'"
-         " from tra_mast where notran = :a",
-         {{"a", a}, {"b", b}});
-    exec("insert into tra_detl (notran, nourut, idanggota, debskr) values (:b, 1, :m, :v)",
-         {{"b", b}, {"m", member}, {"v", balance}});
+    branch.exec(
+        "insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, kdtelr, idinpt,"
+        " flotor) select :b, 'LAMA', tgltra, tglbyr, iddesa, idmajelis, kdtelr, idinpt, 'T'"
+        " from tra_mast where notran = :a",
+        {{"a", a}, {"b", b}});
+    branch.exec("insert into tra_detl (notran, nourut, idanggota, debskr) values (:b, 1, :m, :v)",
+                {{"b", b}, {"m", member}, {"v", balance}});
 
     boxes.clear();
-    QCOMPARE(authoriseAll(today), QStringList({a, b}));
+    QCOMPARE(authorise(today,
+                       [](QWidget* window, ui::TickGrid*) {
+                           window->findChild<QCheckBox*>("cb_cekall")->click();
+                       }),
+             QStringList({a, b}));
     QCOMPARE(boxes.size(), 2u);
     QCOMPARE(boxes[0].text, "Lanjutkan Proses ?");
     QCOMPARE(boxes[1].caption, "Error");
@@ -297,16 +280,19 @@ void EndToEndTest::overdrawingMeetingsAreRefusedWhole() {
                      "diproses.")
                  .arg(b, member, core::floatToText(balance)));
     // Nothing of the batch is posted: both wait, the balance is as it was.
-    QCOMPARE(select("select count(*) from tra_mast where notran in (:a, :b) and flotor = 'T'",
-                    {{"a", a}, {"b", b}})[0][0]
+    QCOMPARE(branch
+                 .select("select count(*) from tra_mast where notran in (:a, :b) and flotor = 'T'",
+                         {{"a", a}, {"b", b}})[0][0]
                  .toInt(),
              2);
-    QCOMPARE(select("select count(*) from anggota_htrn where notran in (:a, :b)",
-                    {{"a", a}, {"b", b}})[0][0]
+    QCOMPARE(branch
+                 .select("select count(*) from anggota_htrn where notran in (:a, :b)",
+                         {{"a", a}, {"b", b}})[0][0]
                  .toInt(),
              0);
-    QCOMPARE(select("select -(sawskr + salskr) from anggota_saldo where idanggota = :m",
-                    {{"m", member}})[0][0]
+    QCOMPARE(branch
+                 .select("select -(sawskr + salskr) from anggota_saldo where idanggota = :m",
+                         {{"m", member}})[0][0]
                  .toDouble(),
              balance);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "branch_fixture.h"
@@ -22,11 +23,20 @@ struct ProceduresTest : ::testing::Test {
         return rows.empty() ? 0 : rows[0][0].toDouble();
     }
     QString text(Transaction& tr, const QString& sql) { return tr.select(sql)[0][0].toText(); }
-    void authorise(Transaction& tr, const QString& notran) {
+    void authorise(Transaction& tr, const QString& notran, const QString& by = "TOLVEK") {
         Query q(tr, apv_setoran::qry_otor.join("\n"));
         q.setParam("inotran", notran);
-        q.setParam("iidotor", "TOLVEK");
+        q.setParam("iidotor", by);
         q.execute();
+    }
+    // Firebird's text of the error `run` raises; "no error" when it raises none.
+    static QString refusal(const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const DbError& e) {
+            return e.status();
+        }
+        return "no error";
     }
     // Sum of the ledger lines of a transaction on one account.
     double ledger(Transaction& tr, const QString& notran, const QString& account) {
@@ -347,17 +357,13 @@ TEST_F(ProceduresTest, TwoMeetingsCannotTakeABalanceBelowZero) {
         }
         tr.commit();
         authorise(tr, "010126032000101");
-        try {
-            authorise(tr, "010126032000102");
-            FAIL() << "no error";
-        } catch (const DbError& e) {
-            EXPECT_TRUE(e.status().contains(
-                QString("Transaksi 010126032000102, anggota 0101000002: penarikan %1 %2 "
-                        "melebihi saldo 0. Ubah atau hapus transaksi itu.")
-                    .arg(c.kind)
-                    .arg(c.balance)))
-                << e.status().toStdString();
-        }
+        const QString why = refusal([&] { authorise(tr, "010126032000102"); });
+        EXPECT_TRUE(why.contains(QString("Transaksi 010126032000102, anggota 0101000002: "
+                                         "penarikan %1 %2 melebihi saldo 0. Ubah atau hapus "
+                                         "transaksi itu.")
+                                     .arg(c.kind)
+                                     .arg(c.balance)))
+            << why.toStdString();
         tr.rollback();
         Transaction check(*db);
         EXPECT_EQ(number(check, "select count(*) from anggota_htrn where notran starting with "
@@ -399,10 +405,8 @@ TEST_F(ProceduresTest, AWithdrawalIsHeldToTheBalanceItsLineLeaves) {
                            "('010126032000101', 1, '0101000002', :d, :w)")
                        .arg(c.columns),
                    {{"d", c.deposit}, {"w", c.withdrawal}});
-        if (c.refused)
-            EXPECT_THROW(authorise(tr, "010126032000101"), DbError);
-        else
-            EXPECT_NO_THROW(authorise(tr, "010126032000101"));
+        const QString why = refusal([&] { authorise(tr, "010126032000101"); });
+        EXPECT_EQ(why.contains("melebihi saldo"), c.refused) << why.toStdString();
         tr.rollback();
     }
 }
@@ -425,14 +429,10 @@ TEST_F(ProceduresTest, AFinancingIsNeverPaidTwice) {
         }
         tr.commit();
         authorise(tr, "010126032000101");
-        try {
-            authorise(tr, "010126032000102");
-            FAIL() << "no error";
-        } catch (const DbError& e) {
-            EXPECT_TRUE(e.status().contains("Transaksi 010126032000102, anggota 0101000001: bayar "
-                                            "angsuran 4 melebihi sisa 2 (pembiayaan 010100000102)"))
-                << e.status().toStdString();
-        }
+        const QString why = refusal([&] { authorise(tr, "010126032000102"); });
+        EXPECT_TRUE(why.contains("Transaksi 010126032000102, anggota 0101000001: bayar angsuran "
+                                 "4 melebihi sisa 2 (pembiayaan 010100000102)"))
+            << why.toStdString();
         tr.rollback();
         Transaction check(*db);
         EXPECT_EQ(number(check, "select salcnt from pyd_saldo where nompyd = '010100000102'"), 6);
@@ -465,19 +465,15 @@ TEST_F(ProceduresTest, AFinancingIsNeverPaidTwice) {
         tr.execute("insert into tra_detl (notran, nourut, idanggota, conbyr, crepkk, cremgn)"
                    " values ('010126032000101', 1, '0101000001', :c, :p, :m)",
                    {{"c", c.conbyr}, {"p", c.crepkk}, {"m", c.cremgn}});
+        const QString why = refusal([&] { authorise(tr, "010126032000101"); });
         if (!c.refused) {
-            EXPECT_NO_THROW(authorise(tr, "010126032000101"));
+            EXPECT_EQ(why, "no error");
             if (paidOff) {
                 EXPECT_EQ(text(tr, "select stspyd from pyd_mast where nompyd = '010100000102'"),
                           "2");
             }
         } else {
-            try {
-                authorise(tr, "010126032000101");
-                FAIL() << "no error";
-            } catch (const DbError& e) {
-                EXPECT_TRUE(e.status().contains(c.refused)) << e.status().toStdString();
-            }
+            EXPECT_TRUE(why.contains(c.refused)) << why.toStdString();
         }
         tr.rollback();
     }
@@ -493,16 +489,8 @@ TEST_F(ProceduresTest, AnAuthoriserMustBeAnActiveUserOfTheBranch) {
     for (const char* who : {"NOBODY", "CITRA", ""}) {
         SCOPED_TRACE(who);
         Transaction tr(*db);
-        Query q(tr, apv_setoran::qry_otor.join("\n"));
-        q.setParam("inotran", "010126032000001");
-        q.setParam("iidotor", who);
-        try {
-            q.execute();
-            FAIL() << "no error";
-        } catch (const DbError& e) {
-            EXPECT_TRUE(e.status().contains("bukan pengguna aktif kantor ini"))
-                << e.status().toStdString();
-        }
+        const QString why = refusal([&] { authorise(tr, "010126032000001", who); });
+        EXPECT_TRUE(why.contains("bukan pengguna aktif kantor ini")) << why.toStdString();
         tr.rollback();
     }
     Transaction check(*db);
@@ -525,13 +513,9 @@ TEST_F(ProceduresTest, AnAuthorisedTransactionCannotBeChangedOrDeleted) {
     for (const char* sql : refused) {
         SCOPED_TRACE(sql);
         Transaction tr(*db);
-        try {
-            tr.execute(sql);
-            FAIL() << "no error";
-        } catch (const DbError& e) {
-            EXPECT_TRUE(e.status().contains("Transaksi 010126031900001 sudah diotorisasi"))
-                << e.status().toStdString();
-        }
+        const QString why = refusal([&] { tr.execute(sql); });
+        EXPECT_TRUE(why.contains("Transaksi 010126031900001 sudah diotorisasi"))
+            << why.toStdString();
         tr.rollback();
     }
     Transaction tr(*db);

@@ -39,28 +39,15 @@ namespace {
 
 // The procedures, triggers and indexes of a file with their sources, one line each.
 QStringList codeOf(Database& db) {
-    Transaction tr(db);
-    QStringList lines;
-    const char* const lists[] = {
-        "select rdb$procedure_name, rdb$procedure_source from rdb$procedures "
-        "where coalesce(rdb$system_flag, 0) = 0",
-        "select rdb$trigger_name, rdb$relation_name, rdb$trigger_type, "
-        "coalesce(rdb$trigger_inactive, 0), rdb$trigger_source from rdb$triggers "
-        "where coalesce(rdb$system_flag, 0) = 0",
-        "select rdb$index_name, rdb$relation_name from rdb$indices "
-        "where coalesce(rdb$system_flag, 0) = 0",
-        "select rdb$exception_name, rdb$message from rdb$exceptions",
-    };
-    for (const char* sql : lists)
-        for (const Row& row : tr.select(sql)) {
-            QStringList fields;
-            for (const Value& v : row)
-                fields << v.toText().trimmed();
-            lines << fields.join('|');
-        }
-    tr.commit();
-    lines.sort();
-    return lines;
+    return testdb::rowLines(
+        db, {"select rdb$procedure_name, rdb$procedure_source from rdb$procedures "
+             "where coalesce(rdb$system_flag, 0) = 0",
+             "select rdb$trigger_name, rdb$relation_name, rdb$trigger_type, "
+             "coalesce(rdb$trigger_inactive, 0), rdb$trigger_source from rdb$triggers "
+             "where coalesce(rdb$system_flag, 0) = 0",
+             "select rdb$index_name, rdb$relation_name from rdb$indices "
+             "where coalesce(rdb$system_flag, 0) = 0",
+             "select rdb$exception_name, rdb$message from rdb$exceptions"});
 }
 
 } // namespace
@@ -97,6 +84,8 @@ begin
   onompyd = null;
 end^
 set term ; ^
+drop procedure ptarik_cek;
+drop procedure pbayar_cek;
 drop procedure pjumlah_teks;
 create or alter exception e_wivsar 'Gagal';
 )sql");
