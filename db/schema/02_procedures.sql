@@ -189,9 +189,13 @@ begin
   salcnt = coalesce(salcnt, 0);
   salpkk = coalesce(salpkk, 0);
   salmgn = coalesce(salmgn, 0);
-  execute procedure pbayar_cek :inotran, :iidanggota, :onompyd, 'angsuran', :iconbyr, :salcnt;
-  execute procedure pbayar_cek :inotran, :iidanggota, :onompyd, 'pokok', :ipkk, :salpkk;
-  execute procedure pbayar_cek :inotran, :iidanggota, :onompyd, 'margin', :imgn, :salmgn;
+  -- (rare, so looked at closely only then)
+  if (iconbyr > salcnt or ipkk > salpkk + 0.005 or imgn > salmgn + 0.005) then
+  begin
+    execute procedure pbayar_cek :inotran, :iidanggota, :onompyd, 'angsuran', :iconbyr, :salcnt;
+    execute procedure pbayar_cek :inotran, :iidanggota, :onompyd, 'pokok', :ipkk, :salpkk;
+    execute procedure pbayar_cek :inotran, :iidanggota, :onompyd, 'margin', :imgn, :salmgn;
+  end
 
   select min(angke) from pyd_tabang where nompyd = :onompyd and flbyr = 'T' into :first_unpaid;
   if (iconbyr > 0 and first_unpaid is not null) then
@@ -315,20 +319,27 @@ begin
           sal4pr = sal4pr + :deb4pr - :cre4pr,
           salskr = salskr + :debskr - :creskr,
           salbrc = salbrc + :debbrc - :crebrc
-      where idanggota = :idanggota;
+      where idanggota = :idanggota
+      returning sawpkk + salpkk, sawmgo + salmgo, saw4pr + sal4pr, sawskr + salskr,
+                sawbrc + salbrc
+      into :balpkk, :balmgo, :bal4pr, :balskr, :balbrc;
       if (row_count = 0) then
         insert into anggota_saldo (idanggota, salpkk, salmgo, sal4pr, salskr, salbrc)
         values (:idanggota, :deblwk - :crelwk, :debmgo - :cremgo, :deb4pr - :cre4pr,
-                :debskr - :creskr, :debbrc - :crebrc);
-      -- A withdrawal never takes a balance below zero.
-      select sawpkk + salpkk, sawmgo + salmgo, saw4pr + sal4pr, sawskr + salskr, sawbrc + salbrc
-      from anggota_saldo where idanggota = :idanggota
-      into :balpkk, :balmgo, :bal4pr, :balskr, :balbrc;
-      execute procedure ptarik_cek :inotran, :idanggota, 'S.Pkk', :deblwk - :crelwk, :balpkk;
-      execute procedure ptarik_cek :inotran, :idanggota, 'Minggon', :debmgo - :cremgo, :balmgo;
-      execute procedure ptarik_cek :inotran, :idanggota, '4 %', :deb4pr - :cre4pr, :bal4pr;
-      execute procedure ptarik_cek :inotran, :idanggota, 'Tab.Skr', :debskr - :creskr, :balskr;
-      execute procedure ptarik_cek :inotran, :idanggota, 'Tab.BRC', :debbrc - :crebrc, :balbrc;
+                :debskr - :creskr, :debbrc - :crebrc)
+        returning salpkk, salmgo, sal4pr, salskr, salbrc
+        into :balpkk, :balmgo, :bal4pr, :balskr, :balbrc;
+      -- A withdrawal never takes a balance below zero (stored credit-negative: a balance
+      -- below zero is a sum above it). Rare, so looked at closely only then.
+      if (balpkk > 0.005 or balmgo > 0.005 or bal4pr > 0.005 or balskr > 0.005
+          or balbrc > 0.005) then
+      begin
+        execute procedure ptarik_cek :inotran, :idanggota, 'S.Pkk', :deblwk - :crelwk, :balpkk;
+        execute procedure ptarik_cek :inotran, :idanggota, 'Minggon', :debmgo - :cremgo, :balmgo;
+        execute procedure ptarik_cek :inotran, :idanggota, '4 %', :deb4pr - :cre4pr, :bal4pr;
+        execute procedure ptarik_cek :inotran, :idanggota, 'Tab.Skr', :debskr - :creskr, :balskr;
+        execute procedure ptarik_cek :inotran, :idanggota, 'Tab.BRC', :debbrc - :crebrc, :balbrc;
+      end
     end
     -- paying the principal savings makes a registered member active
     if (crelwk > 0) then
