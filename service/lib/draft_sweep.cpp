@@ -36,8 +36,16 @@ void DraftSweep::sweep() {
 }
 
 void DraftSweep::sweep(const QString& database, Clock::time_point now) {
-    DbPool& pool = pools_.get(database);
-    DbPool::Lease lease = pool.acquire();
+    DbPool::Lease lease = pools_.get(database).acquire();
+    try {
+        sweep(database, lease, now);
+    } catch (const core::db::DbError&) {
+        lease.discard(); // an attachment that failed is not used again
+        throw;
+    }
+}
+
+void DraftSweep::sweep(const QString& database, DbPool::Lease& lease, Clock::time_point now) {
     // Without waiting: a draft another transaction holds is looked at next time.
     Transaction tr(lease.db(),
                    TransactionOptions{TransactionOptions::Isolation::ReadCommitted, false, false});
@@ -67,7 +75,15 @@ void DraftSweep::sweep(const QString& database, Clock::time_point now) {
             continue;
         }
         idleSince_.erase(key);
-        if (!lines) numbers_.markGivenUp(database.mid(prefix_.size()), notran);
+        if (!lines) {
+            try {
+                numbers_.markGivenUp(database.mid(prefix_.size()), notran);
+            } catch (const core::db::DbError& e) {
+                // the draft is gone all the same; its number stays a used one
+                log_.write(QStringLiteral("number %1 of %2 not set aside: %3")
+                               .arg(notran, database, e.message()));
+            }
+        }
         log_.write(QStringLiteral("draft %1 of %2 %3 after its save was given up")
                        .arg(notran, database, lines ? "made pending again" : "removed"));
     }

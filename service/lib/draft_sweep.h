@@ -37,6 +37,7 @@ class DraftSweep {
   private:
     using Clock = std::chrono::steady_clock;
     void sweep(const QString& database, Clock::time_point now);
+    void sweep(const QString& database, DbPool::Lease& lease, Clock::time_point now);
 
     SaveLocks& saves_;
     DbPools& pools_;

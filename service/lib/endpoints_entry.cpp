@@ -53,6 +53,13 @@ QString branchException(const core::db::DbError& e) {
                : QString();
 }
 
+// The drafts of the request's branch are given up once idle (draft_sweep.h); a closed
+// book year holds none and stays as it is.
+void watchDrafts(Context& c) {
+    const Branch b = c.branch();
+    if (!b.closedYear) c.saves.watch(b.database);
+}
+
 json pairs(Transaction& tr, const char* sql, const char* key, const char* name) {
     json rows = json::array();
     for (const Row& r : tr.select(sql))
@@ -131,7 +138,7 @@ json setInptran(Context& c) {
                          : std::make_shared<const std::string>(rows());
         return json();
     });
-    c.saves.watch(c.branch().database);
+    watchDrafts(c);
     return json();
 }
 
@@ -139,7 +146,7 @@ json setMast(Context& c) {
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     const QString iddesa = c.params.code("iddesa", 6);
     requireSessionUser(c, idinpt);
-    c.saves.watch(c.branch().database); // its drafts are given up once idle
+    watchDrafts(c);
     return c.onBranchRead([&](Transaction& tr, const Branch&) {
         json rows = json::array();
         const auto result = tr.select(
