@@ -256,7 +256,9 @@ Header savedHeader(Transaction& tr, const QString& notran) {
     const Header h{rows.front()[0].toText().trimmed(), rows.front()[1].toText().trimmed(),
                    rows.front()[2].toText().trimmed()};
     if (h.flotor == QLatin1String("Y"))
-        throw HttpError(409, QStringLiteral("transaction %1 is authorised already").arg(notran));
+        throw HttpError(409, QStringLiteral("Transaksi %1 sudah diotorisasi selagi disimpan: "
+                                            "perubahannya tidak disimpan (notran)")
+                                 .arg(notran));
     return h;
 }
 

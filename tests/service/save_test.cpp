@@ -207,6 +207,30 @@ TEST_F(SaveTest, ChangedTransactionCutOffStaysAsItWas) {
     EXPECT_EQ(sql("select flotor from tra_mast where notran = :n", {{"n", n}})[0][0].toText(), "Y");
 }
 
+// Authorised while it was saved again: the authorisation posts what was pending, and the
+// new save is refused with what happened said.
+TEST_F(SaveTest, AuthorisedWhileSavedAgainStaysAsPosted) {
+    Saver s = demo();
+    std::string notran;
+    ASSERT_EQ(s.save("DEMO", threeMembers("first"), notran, "REF-A"), 200);
+    ASSERT_EQ(s.header(notran, "DEMO", "REF-B"), 200);
+    ASSERT_EQ(s.clearLines(notran), 200);
+    for (const Line& l : threeMembers("second"))
+        ASSERT_EQ(s.line(notran, l), 200);
+    const QString n = QString::fromStdString(notran);
+    exec("insert into sec_user (userid, nmuser) values ('TOLVEK', 'TOLVEK MANAJER')");
+    exec("execute procedure otrtra_mast (:n, 'TOLVEK')", {{"n", n}});
+    Reply refused = s.call("/inp_trans/post_selesai.php", {{"notran", notran}, {"jumlah", "3"}});
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_NE(refused.body.value("error", "").find("sudah diotorisasi"), std::string::npos)
+        << refused.body.dump();
+    EXPECT_EQ(
+        sql("select norefs from tra_mast where notran = :n", {{"n", n}})[0][0].toText().trimmed(),
+        "REF-A");
+    for (const auto& r : sql("select ketera from tra_detl where notran = :n", {{"n", n}}))
+        EXPECT_EQ(r[0].toText(), "first");
+}
+
 // The lines of a save reach the database with its completing request only: until then,
 // and after a completion that is refused, the transaction holds the lines it had.
 TEST_F(SaveTest, LinesReachTheDatabaseWithTheCompletionOnly) {
