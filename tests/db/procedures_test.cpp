@@ -29,6 +29,12 @@ struct ProceduresTest : ::testing::Test {
         q.setParam("iidotor", by);
         q.execute();
     }
+    // A pending transaction's header of the inputter CITRA for group `idmajelis`.
+    static void pendingHeader(Transaction& tr, const QString& notran, const char* idmajelis) {
+        tr.execute("insert into tra_mast (notran, tglbyr, idmajelis, kdtelr, idinpt) values "
+                   "(:n, '2026-03-20', :g, 'K0101001', 'CITRA')",
+                   {{"n", notran}, {"g", idmajelis}});
+    }
     // Firebird's text of the error `run` raises; "no error" when it raises none.
     static QString refusal(const std::function<void()>& run) {
         try {
@@ -347,9 +353,7 @@ TEST_F(ProceduresTest, TwoMeetingsCannotTakeABalanceBelowZero) {
         SCOPED_TRACE(c.column);
         Transaction tr(*db);
         for (const char* notran : {"010126032000101", "010126032000102"}) {
-            tr.execute("insert into tra_mast (notran, tglbyr, idmajelis, kdtelr, idinpt) values "
-                       "(:n, '2026-03-20', '01010002', 'K0101001', 'CITRA')",
-                       {{"n", notran}});
+            pendingHeader(tr, notran, "01010002");
             tr.execute(QString("insert into tra_detl (notran, nourut, idanggota, %1) values "
                                "(:n, 1, '0101000002', :v)")
                            .arg(c.column),
@@ -399,8 +403,7 @@ TEST_F(ProceduresTest, AWithdrawalIsHeldToTheBalanceItsLineLeaves) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.columns) + " " + std::to_string(c.withdrawal));
         Transaction tr(*db);
-        tr.execute("insert into tra_mast (notran, tglbyr, idmajelis, kdtelr, idinpt) values "
-                   "('010126032000101', '2026-03-20', '01010002', 'K0101001', 'CITRA')");
+        pendingHeader(tr, "010126032000101", "01010002");
         tr.execute(QString("insert into tra_detl (notran, nourut, idanggota, %1) values "
                            "('010126032000101', 1, '0101000002', :d, :w)")
                        .arg(c.columns),
@@ -419,9 +422,7 @@ TEST_F(ProceduresTest, AFinancingIsNeverPaidTwice) {
     {
         Transaction tr(*db);
         for (const char* notran : {"010126032000101", "010126032000102"}) {
-            tr.execute("insert into tra_mast (notran, tglbyr, idmajelis, kdtelr, idinpt) values "
-                       "(:n, '2026-03-20', '01010001', 'K0101001', 'CITRA')",
-                       {{"n", notran}});
+            pendingHeader(tr, notran, "01010001");
             tr.execute("insert into tra_detl (notran, nourut, idanggota, nompyd, conbyr, crepkk,"
                        " cremgn, cremgo) values (:n, 1, '0101000001', '010100000102', 4, 400000,"
                        " 80000, 20000)",
@@ -458,8 +459,7 @@ TEST_F(ProceduresTest, AFinancingIsNeverPaidTwice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.conbyr);
         Transaction tr(*db);
-        tr.execute("insert into tra_mast (notran, tglbyr, idmajelis, kdtelr, idinpt) values "
-                   "('010126032000101', '2026-03-20', '01010001', 'K0101001', 'CITRA')");
+        pendingHeader(tr, "010126032000101", "01010001");
         // paid off by the first line that passes: the financing runs no more
         const bool paidOff = !c.refused && c.conbyr == 6;
         tr.execute("insert into tra_detl (notran, nourut, idanggota, conbyr, crepkk, cremgn)"
