@@ -80,4 +80,19 @@ void addKeys(core::db::Database& db) {
         if (holdsKeys(script)) run(db, script);
 }
 
+std::vector<Script> upgradeScripts() {
+    // Only "create or alter" and checked creations: running them on an up-to-date file
+    // changes nothing.
+    static const QStringList kRerunnable = {"02_procedures.sql", "05_transaction_guards.sql"};
+    std::vector<Script> scripts;
+    for (const Script& script : schemaScripts())
+        if (kRerunnable.contains(script.name)) scripts.push_back(script);
+    return scripts;
+}
+
+void upgradeBranchDatabase(core::db::Database& db) {
+    for (const Script& script : upgradeScripts())
+        run(db, script);
+}
+
 } // namespace branchdb

@@ -40,4 +40,12 @@ createBranchDatabase(const QString& path, const QStringList& params, Keys keys =
 // Runs the keys' scripts on a file created with Keys::Later.
 void addKeys(core::db::Database& db);
 
+// Brings a branch database created by an earlier release up to date: runs again the
+// scripts written to be run again (procedures, the guards and change log of entered
+// transactions), which create what is missing and replace what changed. The desktops'
+// grants must be run again afterwards (grantDesktopUser), for what the new procedures use.
+void upgradeBranchDatabase(core::db::Database& db);
+// Those scripts, in order, as isql runs them (for a database behind a server).
+std::vector<Script> upgradeScripts();
+
 } // namespace branchdb

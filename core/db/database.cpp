@@ -124,6 +124,35 @@ DbError::DbError(const QString& status, const QString& statementLine, long sqlCo
     : core::Error(statementLine.isEmpty() ? status : status + "\n" + statementLine),
       status_(status), statement_(statementLine), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
 
+namespace {
+// The status of an exception: "exception N", its name, its message, where it was raised.
+QStringList exceptionLines(const DbError& e) {
+    constexpr long kException = 335544517L; // isc_except
+    if (e.gdsCode() != kException) return {};
+    const QStringList lines = e.status().split('\n');
+    return lines.size() >= 3 ? lines : QStringList();
+}
+} // namespace
+
+QString DbError::exceptionName() const {
+    const QStringList lines = exceptionLines(*this);
+    return lines.isEmpty() ? QString() : lines[1].trimmed();
+}
+
+QString DbError::exceptionMessage() const {
+    const QStringList lines = exceptionLines(*this);
+    return lines.isEmpty() ? QString() : lines[2].trimmed();
+}
+
+bool DbError::isLockConflict() const {
+    // isc_deadlock, isc_update_conflict, isc_lock_conflict, isc_lock_timeout, and the
+    // embedded engine's page-lock refusals, which carry no code of their own
+    return gdsCode_ == 335544336L || gdsCode_ == 335545096L || gdsCode_ == 335544345L ||
+           gdsCode_ == 335544510L || sqlCode_ == -913 ||
+           message().contains(QLatin1String("lock conversion denied")) ||
+           message().contains(QLatin1String("lock denied"));
+}
+
 // ---------------------------------------------------------------------------- Value
 
 Value Value::dateTime(DateTimeValue days) {

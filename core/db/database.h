@@ -38,6 +38,13 @@ class DbError : public core::Error {
     QString statementLine() const { return statement_; }
     long sqlCode() const { return sqlCode_; } // e.g. -803 for a duplicate key
     long gdsCode() const { return gdsCode_; } // first isc_ code of the status vector
+    // A user-defined exception the database raised ("exception N" in the status): its
+    // name and the message it was raised with; both empty for any other error.
+    QString exceptionName() const;
+    QString exceptionMessage() const;
+    // Another transaction holds or changed the row (deadlock, update or lock conflict).
+    bool isLockConflict() const;
+
   private:
     QString status_;
     QString statement_;

@@ -1,6 +1,8 @@
 -- Stored procedures: inputs are named i..., results o...
 
-create exception e_wivsar 'Transaksi gagal';
+-- Every object here is created with "create or alter", so that the script also brings a
+-- branch database of an earlier release up to date (branchdb::upgradeBranchDatabase).
+create or alter exception e_wivsar 'Transaksi gagal';
 
 set term ^ ;
 
@@ -9,7 +11,7 @@ set term ^ ;
 -- osalsek - ojumtra is the balance before itgl. Always one row.
 -- One pass over the account's rows through gl_hstrn_account; both sums add the same
 -- rows in the same order as separate sums would, so the values are the same to the bit.
-create procedure pgl_salawl (inoacct varchar(30), itgl date)
+create or alter procedure pgl_salawl (inoacct varchar(30), itgl date)
 returns (osalsek double precision, ojumtra double precision)
 as
 declare variable moved double precision;
@@ -24,7 +26,7 @@ end^
 -- A new transaction number: office code, system date as yymmdd, 5-digit sequence.
 -- The sequence comes from a generator, so concurrent callers never share a number
 -- and numbers drawn later sort later.
-create procedure pgen_notran
+create or alter procedure pgen_notran
 returns (onotran char(15))
 as
 declare variable seq integer;
@@ -48,7 +50,7 @@ end^
 
 -- The member's financing in state istspyd: the line's own account when it is in that
 -- state, else the member's first one in it; null when there is none.
-create procedure ppyd_cari (iidanggota char(10), inompyd char(12), istspyd char(1))
+create or alter procedure ppyd_cari (iidanggota char(10), inompyd char(12), istspyd char(1))
 returns (onompyd char(12))
 as
 begin
@@ -61,7 +63,7 @@ end^
 
 -- Disburses the member's financing that waits for disbursement: the running
 -- balance, the installment schedule and the dates. Returns the account.
-create procedure ppyd_cair (iidanggota char(10), inompyd char(12), itgl date)
+create or alter procedure ppyd_cair (iidanggota char(10), inompyd char(12), itgl date)
 returns (onompyd char(12), oacpkk char(10))
 as
 declare variable plafon double precision;
@@ -102,10 +104,69 @@ begin
   values (:onompyd, :plafon, :margin, :jwaktu, :itgl, 0);
 end^
 
+-- An amount as the messages show it: rounded to two decimals, without trailing zeros.
+create or alter procedure pjumlah_teks (ijumlah double precision)
+returns (oteks varchar(40))
+as
+begin
+  oteks = cast(round(coalesce(ijumlah, 0), 2) as varchar(40));
+  if (position('.' in oteks) > 0 and position('e' in lower(oteks)) = 0) then
+  begin
+    oteks = trim(trailing '0' from oteks);
+    oteks = trim(trailing '.' from oteks);
+  end
+  if (oteks = '-0') then oteks = '0';
+end^
+
+-- A line's withdrawal of one savings kind (itarik: the withdrawal less the line's deposit
+-- of the kind) against the balance as the line leaves it (isaldo, stored credit-negative:
+-- above zero is a balance below zero): one that takes the balance below zero is refused,
+-- naming the transaction, the member, the kind and the balance there was.
+create or alter procedure ptarik_cek (
+  inotran varchar(20), iidanggota char(10), ijenis varchar(10), itarik double precision,
+  isaldo double precision)
+as
+declare variable there double precision;
+declare variable tarik_text varchar(40);
+declare variable there_text varchar(40);
+begin
+  if (itarik > 0 and isaldo > 0.005) then
+  begin
+    there = itarik - isaldo;
+    execute procedure pjumlah_teks :itarik returning_values :tarik_text;
+    execute procedure pjumlah_teks :there returning_values :there_text;
+    exception e_wivsar 'Transaksi ' || trim(:inotran) || ', anggota ' || trim(:iidanggota)
+      || ': penarikan ' || :ijenis || ' ' || :tarik_text || ' melebihi saldo ' || :there_text
+      || '. Ubah atau hapus transaksi itu.';
+  end
+end^
+
+-- A line's payment of one part of a financing (ibayar: instalments, principal or margin)
+-- against what is left of it (isisa): one beyond is refused, naming the transaction, the
+-- member, the part and the financing.
+create or alter procedure pbayar_cek (
+  inotran varchar(20), iidanggota char(10), inompyd char(12), ijenis varchar(10),
+  ibayar double precision, isisa double precision)
+as
+declare variable bayar_text varchar(40);
+declare variable sisa_text varchar(40);
+begin
+  if (ibayar > isisa + 0.005) then
+  begin
+    execute procedure pjumlah_teks :ibayar returning_values :bayar_text;
+    execute procedure pjumlah_teks :isisa returning_values :sisa_text;
+    exception e_wivsar 'Transaksi ' || trim(:inotran) || ', anggota ' || trim(:iidanggota)
+      || ': bayar ' || :ijenis || ' ' || :bayar_text || ' melebihi sisa ' || :sisa_text
+      || ' (pembiayaan ' || trim(:inompyd) || '). Ubah atau hapus transaksi itu.';
+  end
+end^
+
 -- Installments paid on the member's running financing: balances, the schedule
 -- rows paid, the last payment date and the days in arrears. Returns the account
--- and its product's ledger accounts.
-create procedure ppyd_angsur (
+-- and its product's ledger accounts. A payment of more installments, principal or
+-- margin than the financing still asks is refused (two pending meetings paying the
+-- same last installments: the second one fails).
+create or alter procedure ppyd_angsur (
   iidanggota char(10), inompyd char(12), inotran char(15), itgl date, itglsek date,
   iconbyr integer, ipkk double precision, imgn double precision)
 returns (onompyd char(12), oacpkk char(10), oacmgn char(10))
@@ -114,12 +175,27 @@ declare variable first_unpaid integer;
 declare variable due date;
 declare variable salcnt integer;
 declare variable salpkk double precision;
+declare variable salmgn double precision;
 begin
   execute procedure ppyd_cari :iidanggota, :inompyd, '1' returning_values :onompyd;
   if (onompyd is null) then
-    exception e_wivsar 'Anggota ' || trim(:iidanggota) || ' tidak punya pembiayaan berjalan';
+    exception e_wivsar 'Transaksi ' || trim(:inotran) || ', anggota ' || trim(:iidanggota)
+      || ': tidak punya pembiayaan berjalan. Ubah atau hapus transaksi itu.';
   select b.acpkk, b.acmgn from pyd_mast a join pap_prpb b on b.kdprod = a.kdprod
   where a.nompyd = :onompyd into :oacpkk, :oacmgn;
+
+  select salcnt, salpkk, salmgn from pyd_saldo where nompyd = :onompyd
+  into :salcnt, :salpkk, :salmgn;
+  salcnt = coalesce(salcnt, 0);
+  salpkk = coalesce(salpkk, 0);
+  salmgn = coalesce(salmgn, 0);
+  -- (rare, so looked at closely only then)
+  if (iconbyr > salcnt or ipkk > salpkk + 0.005 or imgn > salmgn + 0.005) then
+  begin
+    execute procedure pbayar_cek :inotran, :iidanggota, :onompyd, 'angsuran', :iconbyr, :salcnt;
+    execute procedure pbayar_cek :inotran, :iidanggota, :onompyd, 'pokok', :ipkk, :salpkk;
+    execute procedure pbayar_cek :inotran, :iidanggota, :onompyd, 'margin', :imgn, :salmgn;
+  end
 
   select min(angke) from pyd_tabang where nompyd = :onompyd and flbyr = 'T' into :first_unpaid;
   if (iconbyr > 0 and first_unpaid is not null) then
@@ -133,7 +209,7 @@ begin
   update pyd_saldo
   set salpkk = salpkk - :ipkk,
       salmgn = salmgn - :imgn,
-      salcnt = maxvalue(salcnt - :iconbyr, 0),
+      salcnt = salcnt - :iconbyr,
       tgbyat = :itgl,
       hartgk = iif(:due is null or :due >= :itglsek, 0, cast(:itglsek - :due as integer))
   where nompyd = :onompyd;
@@ -147,8 +223,11 @@ end^
 -- history and balances, the financing balances and schedule, the ledger (the field
 -- officer's cash account against the kinds' accounts), then marks it authorised.
 -- A transaction that is not pending raises an exception, so a batch that meets one
--- that was processed meanwhile fails as a whole.
-create procedure otrtra_mast (inotran varchar(20), iidotor varchar(20))
+-- that was processed meanwhile fails as a whole. So does an authoriser who is no
+-- active user of the branch, a line that would take a savings balance below zero
+-- and a payment beyond what a financing still asks (ppyd_angsur): the messages name
+-- the transaction, the member and the kind.
+create or alter procedure otrtra_mast (inotran varchar(20), iidotor varchar(20))
 as
 declare variable tglbyr date;
 declare variable tglsek date;
@@ -184,15 +263,25 @@ declare variable acct char(10);
 declare variable amount double precision;
 declare variable total double precision;
 declare variable line integer;
+declare variable balpkk double precision;
+declare variable balmgo double precision;
+declare variable bal4pr double precision;
+declare variable balskr double precision;
+declare variable balbrc double precision;
 begin
+  if (not exists (select 1 from sec_user where userid = :iidotor and stuser = '1')) then
+    exception e_wivsar 'Transaksi ' || trim(coalesce(:inotran, '')) || ' tidak diotorisasi: '
+      || trim(coalesce(:iidotor, '')) || ' bukan pengguna aktif kantor ini.'
+      || ' Masuk dengan user yang terdaftar di kantor ini.';
+
   -- Taking the row first makes a concurrent authorisation of the same transaction
   -- conflict instead of posting twice.
-  update tra_mast set flotor = 'Y', idotor = :iidotor
+  select first 1 tglsek from pas_hprs into :tglsek;
+  update tra_mast set flotor = 'Y', idotor = :iidotor, tglotor = :tglsek
   where notran = :inotran and flotor = 'T';
   if (row_count = 0) then
     exception e_wivsar 'Transaksi ' || trim(coalesce(:inotran, '')) || ' tidak menunggu otorisasi';
 
-  select first 1 tglsek from pas_hprs into :tglsek;
   select a.tglbyr, a.idinpt, a.kdtelr, 'SETORAN ' || coalesce(trim(m.namamajelis), '')
   from tra_mast a left join majelis m on m.idmajelis = a.idmajelis
   where a.notran = :inotran
@@ -201,7 +290,6 @@ begin
   select noacct from gl_teler where kdtelr = :kdtelr into :cash;
   if (cash is null) then
     exception e_wivsar 'Kas petugas ' || trim(coalesce(:kdtelr, '')) || ' tidak dikenal';
-  update tra_mast set tglotor = :tglsek where notran = :inotran;
 
   delete from gl_tmp;
   for select nourut, idanggota, nompyd, debdrp, crelwk, creskr, cre4pr, crekbj, creasu,
@@ -231,11 +319,27 @@ begin
           sal4pr = sal4pr + :deb4pr - :cre4pr,
           salskr = salskr + :debskr - :creskr,
           salbrc = salbrc + :debbrc - :crebrc
-      where idanggota = :idanggota;
+      where idanggota = :idanggota
+      returning sawpkk + salpkk, sawmgo + salmgo, saw4pr + sal4pr, sawskr + salskr,
+                sawbrc + salbrc
+      into :balpkk, :balmgo, :bal4pr, :balskr, :balbrc;
       if (row_count = 0) then
         insert into anggota_saldo (idanggota, salpkk, salmgo, sal4pr, salskr, salbrc)
         values (:idanggota, :deblwk - :crelwk, :debmgo - :cremgo, :deb4pr - :cre4pr,
-                :debskr - :creskr, :debbrc - :crebrc);
+                :debskr - :creskr, :debbrc - :crebrc)
+        returning salpkk, salmgo, sal4pr, salskr, salbrc
+        into :balpkk, :balmgo, :bal4pr, :balskr, :balbrc;
+      -- A withdrawal never takes a balance below zero (stored credit-negative: a balance
+      -- below zero is a sum above it). Rare, so looked at closely only then.
+      if (balpkk > 0.005 or balmgo > 0.005 or bal4pr > 0.005 or balskr > 0.005
+          or balbrc > 0.005) then
+      begin
+        execute procedure ptarik_cek :inotran, :idanggota, 'S.Pkk', :deblwk - :crelwk, :balpkk;
+        execute procedure ptarik_cek :inotran, :idanggota, 'Minggon', :debmgo - :cremgo, :balmgo;
+        execute procedure ptarik_cek :inotran, :idanggota, '4 %', :deb4pr - :cre4pr, :bal4pr;
+        execute procedure ptarik_cek :inotran, :idanggota, 'Tab.Skr', :debskr - :creskr, :balskr;
+        execute procedure ptarik_cek :inotran, :idanggota, 'Tab.BRC', :debbrc - :crebrc, :balbrc;
+      end
     end
     -- paying the principal savings makes a registered member active
     if (crelwk > 0) then
@@ -243,6 +347,11 @@ begin
 
     if (debdrp > 0) then
     begin
+      -- (the disbursement's own message would not name the transaction)
+      execute procedure ppyd_cari :idanggota, :nompyd, '0' returning_values :pyd;
+      if (pyd is null) then
+        exception e_wivsar 'Transaksi ' || trim(:inotran) || ', anggota ' || trim(:idanggota)
+          || ': tidak punya pembiayaan yang menunggu pencairan. Ubah atau hapus transaksi itu.';
       execute procedure ppyd_cair :idanggota, :nompyd, :tglbyr returning_values :pyd, :acpkk;
       insert into gl_tmp (noacct, jumtra) values (:acpkk, :debdrp);
     end
@@ -295,7 +404,7 @@ end^
 
 -- Days in arrears of every running financing as of the system date: counted from
 -- the first unpaid installment that fell due before it (what a day closing does).
-create procedure ppyd_hartgk
+create or alter procedure ppyd_hartgk
 as
 declare variable tglsek date;
 begin

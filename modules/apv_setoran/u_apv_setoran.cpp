@@ -383,6 +383,8 @@ void Tfrm_otr_angs::runBatch(Batch batch) {
         return;
 
     core::db::Transaction& tr = dm_->IBTransaction;
+    QString running;        // the transaction being processed, while one is
+    bool committed = false; // a failure after the commit leaves the batch posted
     try {
         if (!tr.isActive()) tr.start();
         const int n = lis_notran->count();
@@ -401,12 +403,15 @@ void Tfrm_otr_angs::runBatch(Batch batch) {
                 } else {
                     statement.setParam("notran", notran);
                 }
+                running = notran;
                 statement.execute();
+                running.clear();
                 delete lis_notran->takeItem(k - 1);
                 ProgressOtor->setValue(k);
             }
         }
         tr.commit();
+        committed = true;
         if (authorise)
             ui::messageBox(this, "Posting Data Selesai ....", "Pemberitahuan",
                            ui::Icon::Information, ui::Ok);
@@ -415,13 +420,46 @@ void Tfrm_otr_angs::runBatch(Batch batch) {
                            ui::Ok);
         lk_gl_tellerChange();
     } catch (...) {
+        const QString reason = failureReason(std::current_exception(), running, committed);
         try {
             if (tr.isActive()) tr.rollback();
         } catch (...) {
             // The connection itself failed: the server drops the transaction.
         }
-        ui::messageBox(this, "Data Gagal Proses ...!!!", "Error", ui::Icon::Error, ui::Ok);
+        ui::messageBox(this, "Data Gagal Proses ...!!!\n\n" + reason, "Error", ui::Icon::Error,
+                       ui::Ok);
     }
+}
+
+QString Tfrm_otr_angs::failureReason(std::exception_ptr failure, const QString& notran,
+                                     bool committed) {
+    QString why;
+    QString todo = QStringLiteral("ulangi sebentar lagi.");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const core::db::DbError& e) {
+        const QString technical = e.status().split('\n', Qt::SkipEmptyParts).join("; ");
+        why = e.exceptionMessage(); // the branch's own refusal says what to do
+        if (!why.isEmpty()) {
+            todo.clear();
+        } else if (e.isLockConflict()) {
+            why = QStringLiteral("sedang atau sudah diproses pengguna lain (%1)").arg(technical);
+            todo = QStringLiteral("pilih lagi User Inputer untuk memuat daftar terbaru.");
+        } else {
+            why = technical;
+        }
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    } catch (...) {
+        why = QStringLiteral("kesalahan tidak dikenal");
+    }
+    if (!notran.isEmpty() && !why.contains(notran))
+        why = QStringLiteral("Transaksi %1: %2").arg(notran, why);
+    if (committed)
+        return why + QStringLiteral("\nTransaksi yang dipilih sudah diproses; pilih lagi User "
+                                    "Inputer untuk memuat daftarnya.");
+    return why + QStringLiteral("\nTidak ada transaksi yang diproses") +
+           (todo.isEmpty() ? QStringLiteral(".") : QStringLiteral("; ") + todo);
 }
 
 void Tfrm_otr_angs::sb_DetailClick() {

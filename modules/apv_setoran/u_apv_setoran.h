@@ -2,6 +2,8 @@
 // The authorisation window: the transactions an inputter entered that still wait for
 // authorisation, ticked with running totals, then authorised or deleted as one batch in
 // the data module's one transaction.
+#include <exception>
+
 #include <QProgressBar>
 
 #include "core/ui/lookup_combo.h"
@@ -104,6 +106,9 @@ class Tfrm_otr_angs : public Tfrm_master {
     void buildGrid();
     void showTotals();
     void runBatch(Batch batch);
+    // Why a batch failed, for the failure message: which transaction (`notran`, while
+    // one was being processed) and the database's reason; `committed`: the batch stands.
+    static QString failureReason(std::exception_ptr failure, const QString& notran, bool committed);
     Tfrm_dm* dm_;
     bool shown_ = false;
 };

@@ -26,4 +26,9 @@ bool isClosedAnswer(const core::Answer& answer) {
     return answer.field(QStringLiteral("STPROS")).text() == QStringLiteral("1");
 }
 
+bool isDraftRow(const core::Answer& row) {
+    return row.has(QStringLiteral("FLOTOR")) &&
+           row.field(QStringLiteral("FLOTOR")).text() == QStringLiteral("D");
+}
+
 } // namespace ent

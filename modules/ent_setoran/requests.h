@@ -54,4 +54,8 @@ QString wholeText(double value);
 // The day is closed exactly when the value text of STPROS is "1".
 bool isClosedAnswer(const core::Answer& answer);
 
+// A row of the transaction list whose save did not complete: FLOTOR "D" (a list without
+// the member holds no drafts).
+bool isDraftRow(const core::Answer& row);
+
 } // namespace ent

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,15 +28,41 @@ QString inputUser;
 
 namespace {
 
-// The list's rows painted alternately in two colours over the pale yellow grid.
+// What a draft's row says: a new transaction whose save did not complete, which the
+// authorisation does not see.
+const QString kDraftNote = QStringLiteral(
+    "Belum selesai disimpan: pilih Ubah lalu Simpan untuk menyelesaikannya, atau Hapus.");
+
+// The list's rows painted alternately in two colours over the pale yellow grid; a draft's
+// row in dark red italics, with its note.
 class ListModel : public ui::MemTableModel {
   public:
-    using ui::MemTableModel::MemTableModel;
+    ListModel(ui::MemTable* table, QList<Column> columns, const QSet<QString>* drafts,
+              QObject* parent)
+        : ui::MemTableModel(table, std::move(columns), parent), drafts_(drafts) {}
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::BackgroundRole)
             return index.row() % 2 == 0 ? QColor(223, 223, 207) : QColor(191, 191, 160);
+        if (role == Qt::ForegroundRole || role == Qt::FontRole || role == Qt::ToolTipRole ||
+            role == Qt::AccessibleDescriptionRole) {
+            if (!isDraft(index.row())) return ui::MemTableModel::data(index, role);
+            if (role == Qt::ForegroundRole) return QColor(160, 0, 0);
+            if (role == Qt::FontRole) {
+                QFont font;
+                font.setItalic(true);
+                return font;
+            }
+            return kDraftNote;
+        }
         return ui::MemTableModel::data(index, role);
     }
+
+  private:
+    bool isDraft(int row) const {
+        return row < table()->rowCount() &&
+               drafts_->contains(table()->textAt(row, table()->fieldIndex("notran")));
+    }
+    const QSet<QString>* drafts_;
 };
 
 } // namespace
@@ -125,7 +152,7 @@ void Tfrm_daftar_set_mast::buildControls() {
           {},
           QStringLiteral(",0.##"),
           Qt::AlignRight | Qt::AlignVCenter}},
-        this);
+        &drafts_, this);
     grid = new QTableView(this);
     grid->setObjectName("grid");
     grid->setAccessibleName(QStringLiteral("Daftar Transaksi"));
@@ -196,11 +223,14 @@ void Tfrm_daftar_set_mast::loadList(const QString& village) {
     const core::Answer answer =
         ent::fetchJson(ent::path::setMast, {{QStringLiteral("idinpt"), inputUser},
                                             {QStringLiteral("iddesa"), village}});
+    drafts_.clear();
     ui::fillFromAnswer(*RxMem_setMast, answer.field(QStringLiteral("items")), {},
                        [&](const core::Answer& row) {
                            debdrp += row.field(QStringLiteral("DEBDRP")).number();
                            debet += row.field(QStringLiteral("DEBET")).number();
                            kredit += row.field(QStringLiteral("KREDIT")).number();
+                           if (ent::isDraftRow(row))
+                               drafts_.insert(row.field(QStringLiteral("NOTRAN")).text());
                        });
     pnl_totdrop->setText(core::formatFloat(QStringLiteral("#,0"), debdrp) + ' ');
     pnl_totdebM->setText(core::formatFloat(QStringLiteral("#,0"), debet) + ' ');

@@ -1,6 +1,9 @@
 #pragma once
 // The entry module's main window: the transactions the user entered that still wait on
 // the web service, for one village or all, with their totals; adds, changes and deletes.
+#include <QSet>
+#include <QString>
+
 #include "u_master.h"
 
 class QLabel;
@@ -38,8 +41,11 @@ class Tfrm_daftar_set_mast : public Tfrm_master {
     ui::MemTable* RxMem_setMast = nullptr;
 
     void loadDesa();
-    // Fills the list and the three totals for a village key ("%" for all).
+    // Fills the list and the three totals for a village key ("%" for all); the drafts
+    // among the rows are marked.
     void loadList(const QString& village);
+    // The listed transactions whose save did not complete (by number).
+    const QSet<QString>& drafts() const { return drafts_; }
     bool isClosed();
     void deleteMaster(const QString& notran);
     void refresh();
@@ -57,5 +63,6 @@ class Tfrm_daftar_set_mast : public Tfrm_master {
     void gridDblClick();
     void btnCloseClick();
     ui::MemTableModel* model_ = nullptr;
+    QSet<QString> drafts_;
     bool shown_ = false;
 };

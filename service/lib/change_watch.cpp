@@ -6,12 +6,14 @@ using core::db::Transaction;
 
 namespace {
 
-// The triggers that write member_rows_changes, all there and active.
+// The triggers that write member_rows_changes, all there and active: those of the
+// members, groups, balances and financings, and those of the entered transactions,
+// whose pending lines the member rows' limits subtract.
 const char* const kTriggers =
     "select count(*) from rdb$triggers where rdb$trigger_name in ('ANGGOTA_CHANGED',"
-    " 'MAJELIS_CHANGED', 'ANGGOTA_SALDO_CHANGED', 'PYD_MAST_CHANGED', 'PYD_SALDO_CHANGED')"
-    " and coalesce(rdb$trigger_inactive, 0) = 0";
-constexpr long long kTriggerCount = 5;
+    " 'MAJELIS_CHANGED', 'ANGGOTA_SALDO_CHANGED', 'PYD_MAST_CHANGED', 'PYD_SALDO_CHANGED',"
+    " 'TRA_MAST_CHANGED', 'TRA_DETL_CHANGED') and coalesce(rdb$trigger_inactive, 0) = 0";
+constexpr long long kTriggerCount = 7;
 
 } // namespace
 

@@ -127,6 +127,11 @@ bool Config::accepts(const QString& token, const QString& email) const {
     return false;
 }
 
+std::chrono::milliseconds Config::saveIdle() const {
+    if (saveIdleMs > 0) return std::chrono::milliseconds(saveIdleMs);
+    return std::chrono::minutes(saveIdleMinutes);
+}
+
 QStringList Config::databaseParams() const {
     QStringList params{QStringLiteral("user_name=") + dbUser};
     if (!dbPassword.isEmpty()) params << QStringLiteral("password=") + dbPassword;
@@ -244,8 +249,8 @@ QString helpText() {
         "  --create-central     create the central database when it is missing, with the\n"
         "                       offices and closed years found under DIR and the demo users\n"
         "  --session-idle MIN   a session unused this many minutes ends (default 240)\n"
-        "  --save-idle MIN      a save without a request this many minutes is given up\n"
-        "                       (default 10)\n"
+        "  --save-idle MIN      a save without a request this many minutes is given up,\n"
+        "                       a new transaction's draft removed (default 10)\n"
         "  --signin-delay MS    wait after 3 wrong passwords for a user id from one\n"
         "                       client address, doubled with each further one (default 1000)\n"
         "  --signin-lock MIN    the lock of a user id for that address after 10 wrong\n"

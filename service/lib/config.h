@@ -1,6 +1,7 @@
 #pragma once
 // Settings of the web service: a configuration file (INI) read first, then the
 // command-line options, each overriding the file.
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct Config {
 
     int sessionIdleMinutes = 240;      // a session unused this long ends
     int saveIdleMinutes = 10;          // a save without a request this long is given up
+    int saveIdleMs = 0;                // tests: that time in milliseconds instead, when above 0
     int signInDelayMs = 1000;          // first wait after repeated wrong passwords
     int signInLockMs = 15 * 60 * 1000; // the lock after many wrong passwords
     // Addresses of the reverse proxies in front of the service: a request from one of
@@ -45,6 +47,7 @@ struct Config {
 
     bool accepts(const QString& token, const QString& email) const;
     QStringList databaseParams() const; // "user_name=...", "password=..."
+    std::chrono::milliseconds saveIdle() const;
     // Fills the derived defaults and checks what cannot work; throws core::Error.
     // `serving`: whether the service is to answer requests (it needs accepted tokens).
     void finish(bool serving = true);

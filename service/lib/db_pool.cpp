@@ -124,12 +124,7 @@ TimedCache<DbPool::List>& DbPool::list(const std::string& name) {
 }
 
 bool isLockConflict(const core::db::DbError& error) {
-    // isc_deadlock, isc_update_conflict, isc_lock_conflict, isc_lock_timeout
-    const long code = error.gdsCode();
-    return code == 335544336L || code == 335545096L || code == 335544345L || code == 335544510L ||
-           error.sqlCode() == -913 ||
-           error.message().contains(QLatin1String("lock conversion denied")) ||
-           error.message().contains(QLatin1String("lock denied"));
+    return error.isLockConflict();
 }
 
 TransactionOptions writeOptions() {

@@ -56,13 +56,16 @@ void requireSessionUser(Context& c, const QString& idinpt) {
 
 // The text of the branch database's own exception behind `e`, empty for any other error.
 QString branchException(const core::db::DbError& e) {
-    constexpr long kException = 335544517L; // isc_except
-    if (e.gdsCode() != kException) return {};
-    const QStringList lines = e.status().split('\n');
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        if (lines[i].trimmed().compare(QLatin1String("E_WIVSAR"), Qt::CaseInsensitive) == 0)
-            return lines[i + 1].trimmed();
-    return {};
+    return e.exceptionName().compare(QLatin1String("E_WIVSAR"), Qt::CaseInsensitive) == 0
+               ? e.exceptionMessage()
+               : QString();
+}
+
+// The drafts of the request's branch are given up once idle (draft_sweep.h); a closed
+// book year holds none and stays as it is.
+void watchDrafts(Context& c) {
+    const Branch b = c.branch();
+    if (!b.closedYear) c.saves.watch(b.database);
 }
 
 json pairs(Transaction& tr, const char* sql, const char* key, const char* name) {
@@ -123,17 +126,31 @@ json setInptran(Context& c) {
     const QString notran = c.params.code("notran", 15);
     c.params.date("tgltra"); // the meeting date: checked, the rows do not depend on it
     c.onBranchRead([&](Transaction& tr, const Branch& branch) {
-        const auto rows = [&] { return memberRows(tr, iddesa, idmajelis, notran); };
+        // A draft without lines (a new transaction whose save was cut off) loads the
+        // group's members as a new transaction does, so that the user can finish it.
+        bool group = notran.isEmpty();
+        if (!group) {
+            const auto h = header(tr, notran);
+            if (!h)
+                throw badRequest(
+                    QStringLiteral(
+                        "Transaksi %1 tidak ditemukan; muat ulang daftar transaksi. (kunci notran)")
+                        .arg(notran));
+            group = h->draft() && !hasLines(tr, notran);
+        }
+        const auto rows = [&] {
+            return memberRows(tr, iddesa, idmajelis, group ? QString() : notran);
+        };
         // A group's rows are kept while unchanged (change_watch.h).
-        c.answer = notran.isEmpty()
-                       ? c.pool(branch)
-                             .memberRows()
-                             .get(tr, iddesa.toStdString() + '\n' + idmajelis.toStdString(),
-                                  [&] { return std::make_shared<const std::string>(rows()); })
-                             .value
-                       : std::make_shared<const std::string>(rows());
+        c.answer = group ? c.pool(branch)
+                               .memberRows()
+                               .get(tr, iddesa.toStdString() + '\n' + idmajelis.toStdString(),
+                                    [&] { return std::make_shared<const std::string>(rows()); })
+                               .value
+                         : std::make_shared<const std::string>(rows());
         return json();
     });
+    watchDrafts(c);
     return json();
 }
 
@@ -141,11 +158,12 @@ json setMast(Context& c) {
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     const QString iddesa = c.params.code("iddesa", 6);
     requireSessionUser(c, idinpt);
+    watchDrafts(c);
     return c.onBranchRead([&](Transaction& tr, const Branch&) {
         json rows = json::array();
         const auto result = tr.select(
             "select a.notran, a.norefs, a.tgltra, a.tglbyr, a.iddesa, a.idmajelis, "
-            "m.namamajelis, a.kdtelr, t.nmtelr,"
+            "m.namamajelis, a.kdtelr, t.nmtelr, a.flotor,"
             " (select sum(debdrp) from tra_detl where notran = a.notran),"
             " (select sum(crelwk + creskr + cre4pr + crekbj + creasu + crepkk + cremgn + "
             "cremgo + crebuk + crebrc)"
@@ -168,9 +186,11 @@ json setMast(Context& c) {
                             {"NAMAMAJELIS", text(r[6])},
                             {"KDTELR", text(r[7])},
                             {"NMTELR", text(r[8])},
-                            {"DEBDRP", number(r[9])},
-                            {"DEBET", number(r[10])},
-                            {"KREDIT", number(r[11])}});
+                            // "D": a draft, whose save has not completed
+                            {"FLOTOR", text(r[9])},
+                            {"DEBDRP", number(r[10])},
+                            {"DEBET", number(r[11])},
+                            {"KREDIT", number(r[12])}});
         return rows;
     });
 }
@@ -184,28 +204,40 @@ json cekClosing(Context& c) {
 // A new number, recorded as issued to the session; limited per session.
 json notranEndpoint(Context& c) {
     const Branch b = c.branch();
-    const QString notran = c.numbers.issue(c.user(), b.namadb, [&] {
-        try {
-            // The branch's sequence is no part of any transaction: drawn through the
-            // shared read transaction, a number costs no transaction of its own (a read
-            // run again on a fresh attachment leaves a gap, as an unused number does).
-            const json number = c.onBranchRead([](Transaction& tr, const Branch& branch) {
-                requireOpen(tr, branch);
-                auto rows = tr.select("select onotran from pgen_notran");
-                return json(text(rows.at(0)[0]));
-            });
-            return QString::fromStdString(number.get<std::string>());
-        } catch (const core::db::DbError& e) {
-            // The branch refuses with a reason of its own (sequence used up, no office or
-            // system date): the user's to read, not a failure of the service.
-            const QString reason = branchException(e);
-            if (reason.isEmpty()) throw;
-            throw HttpError(
-                409,
-                QStringLiteral("Nomor transaksi tidak dapat dibuat; hubungi pengelola sistem. (%1)")
-                    .arg(reason));
-        }
-    });
+    const QString notran = c.numbers.issue(
+        c.user(), b.namadb,
+        [&] {
+            try {
+                // The branch's sequence is no part of any transaction: drawn through the
+                // shared read transaction, a number costs no transaction of its own (a read
+                // run again on a fresh attachment leaves a gap, as an unused number does).
+                const json number = c.onBranchRead([](Transaction& tr, const Branch& branch) {
+                    requireOpen(tr, branch);
+                    auto rows = tr.select("select onotran from pgen_notran");
+                    return json(text(rows.at(0)[0]));
+                });
+                return QString::fromStdString(number.get<std::string>());
+            } catch (const core::db::DbError& e) {
+                // The branch refuses with a reason of its own (sequence used up, no office or
+                // system date): the user's to read, not a failure of the service.
+                const QString reason = branchException(e);
+                if (reason.isEmpty()) throw;
+                throw HttpError(
+                    409, QStringLiteral(
+                             "Nomor transaksi tidak dapat dibuat; hubungi pengelola sistem. (%1)")
+                             .arg(reason));
+            }
+        },
+        [&](const QString& unused) {
+            // A number of the session's set aside serves again while it is of the branch's day
+            // and no header holds it.
+            return c
+                .onBranchRead([&](Transaction& tr, const Branch& branch) {
+                    requireOpen(tr, branch);
+                    return json(unused.startsWith(numberPrefix(tr)) && !header(tr, unused));
+                })
+                .get<bool>();
+        });
     return json{{"ONOTRAN", text(notran)}};
 }
 
@@ -217,81 +249,105 @@ QString requiredNotran(Context& c) {
     return notran;
 }
 
-// The header, stored as a draft: inserted with the branch's date as its entry day under
-// a number issued to the session, or updated keeping it. Starts the session's save and
-// reads what its lines are checked against.
+// A user's drafts at most: a new header beyond them is refused (409), so that saves left
+// half-way cannot pile up; drafts idle for the save-idle time are removed (draft_sweep.h).
+constexpr int kDraftsPerUser = 3;
+
+// The header of a save. A new one is stored as a draft under a number issued to the
+// session, with the branch's date as its entry day; an existing one (a draft, or a
+// pending transaction saved again) stays as it is until the completion stores the values
+// sent, so that a pending transaction stays pending and unchanged while it is saved.
+// Starts the session's save and reads what its lines are checked against.
 json postMast(Context& c) {
     const QString notran = requiredNotran(c);
-    const QString norefs = c.params.code("norefs", 15);
-    const QDate tglbyr = c.params.date("tglbyr");
-    const QString iddesa = c.params.code("iddesa", 6);
-    const QString idmajelis = c.params.code("idmajelis", 8);
-    const QString kdtelr = c.params.code("kdtelr", 8);
+    HeaderValues values;
+    values.norefs = c.params.code("norefs", 15);
+    values.tglbyr = c.params.date("tglbyr");
+    values.iddesa = c.params.code("iddesa", 6);
+    values.idmajelis = c.params.code("idmajelis", 8);
+    values.kdtelr = c.params.code("kdtelr", 8);
     const QString idinpt = c.params.code("idinpt", 10).toUpper();
     if (idinpt.isEmpty())
         throw badRequest(QStringLiteral(
             "Pengguna pencatat kosong; masuk lagi lalu ulangi. (kunci idinpt kosong)"));
     requireSessionUser(c, idinpt);
     bool newHeader = false;
+    bool issued = false; // a number issued to the session, which the header may take
     DbPool* branchPool = nullptr;
     QString namadb;
     std::shared_ptr<OpenSave> save;
     SaveGroup group;
-    json answer = storing(c, notran, [&](Transaction& tr, const Branch& branch) {
-        requireOpen(tr, branch);
-        const QDate today = branchDate(tr);
-        if (tglbyr.year() != today.year())
-            throw badRequest(QStringLiteral("Tanggal transaksi di luar tahun buku %1; isi tanggal "
-                                            "dalam tahun buku. (kunci tglbyr)")
-                                 .arg(today.year()));
-        if (tr.select("select 1 from majelis where idmajelis = :idmajelis and iddesa = :iddesa",
-                      {{"idmajelis", idmajelis}, {"iddesa", iddesa}})
-                .empty())
-            throw badRequest(
-                QStringLiteral(
-                    "Rembug %1 tidak ada di desa %2; pilih rembug lagi. (kunci idmajelis)")
-                    .arg(idmajelis, iddesa));
-        if (tr.select("select 1 from gl_teler where kdtelr = :kdtelr", {{"kdtelr", kdtelr}})
-                .empty())
-            throw badRequest(
-                QStringLiteral(
-                    "Kas petugas %1 tidak dikenal; pilih kas petugas lagi. (kunci kdtelr)")
-                    .arg(kdtelr));
-        const bool exists = changeableHeader(tr, notran, c.user().userid).has_value();
-        if (!exists && !c.numbers.available(c.user(), branch.namadb, notran))
-            throw badRequest(
-                QStringLiteral("Nomor transaksi %1 bukan milik sesi ini; batalkan lalu simpan "
-                               "lagi. (kunci notran: tidak diterbitkan untuk sesi ini)")
-                    .arg(notran));
-        save = c.saves.take(branch.database, notran, c.user());
-        const std::vector<std::pair<QString, core::db::Value>> values{
-            {"notran", notran}, {"norefs", norefs},       {"tglbyr", dateValue(tglbyr)},
-            {"iddesa", iddesa}, {"idmajelis", idmajelis}, {"kdtelr", kdtelr},
-            {"idinpt", idinpt}};
-        if (!exists) {
-            auto all = values;
-            all.push_back({"tgltra", dateValue(today)});
-            tr.execute("insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, "
-                       "kdtelr, idinpt, flotor)"
-                       " values (:notran, :norefs, :tgltra, :tglbyr, :iddesa, :idmajelis, :kdtelr, "
-                       ":idinpt, 'D')",
-                       all);
-        } else {
-            tr.execute("update tra_mast set norefs = :norefs, tglbyr = :tglbyr, iddesa = :iddesa,"
-                       " idmajelis = :idmajelis, kdtelr = :kdtelr, idinpt = :idinpt, flotor = 'D'"
-                       " where notran = :notran",
-                       values);
-        }
-        branchPool = &c.pool(branch);
-        namadb = branch.namadb;
-        group = SaveGroup::read(tr, branchPool->saveGroups(), idmajelis, notran, false);
-        group.storedRead = !exists;
-        newHeader = !exists;
-        return json{{"NOTRAN", text(notran)}};
-    });
+    json answer;
+    try {
+        answer = storing(c, notran, [&](Transaction& tr, const Branch& branch) {
+            namadb = branch.namadb;
+            const bool exists = changeableHeader(tr, notran, c.user().userid).has_value();
+            issued = !exists && c.numbers.available(c.user(), branch.namadb, notran);
+            requireOpen(tr, branch);
+            const QDate today = branchDate(tr);
+            if (values.tglbyr.year() != today.year())
+                throw badRequest(QStringLiteral("Tanggal transaksi di luar tahun buku %1; isi "
+                                                "tanggal dalam tahun buku. (kunci tglbyr)")
+                                     .arg(today.year()));
+            if (tr.select("select 1 from majelis where idmajelis = :idmajelis and iddesa = :iddesa",
+                          {{"idmajelis", values.idmajelis}, {"iddesa", values.iddesa}})
+                    .empty())
+                throw badRequest(
+                    QStringLiteral(
+                        "Rembug %1 tidak ada di desa %2; pilih rembug lagi. (kunci idmajelis)")
+                        .arg(values.idmajelis, values.iddesa));
+            if (tr.select("select 1 from gl_teler where kdtelr = :kdtelr",
+                          {{"kdtelr", values.kdtelr}})
+                    .empty())
+                throw badRequest(
+                    QStringLiteral(
+                        "Kas petugas %1 tidak dikenal; pilih kas petugas lagi. (kunci kdtelr)")
+                        .arg(values.kdtelr));
+            if (!exists && !issued)
+                throw badRequest(
+                    QStringLiteral("Nomor transaksi %1 bukan milik sesi ini; batalkan lalu simpan "
+                                   "lagi. (kunci notran: tidak diterbitkan untuk sesi ini)")
+                        .arg(notran));
+            if (!exists) {
+                const QStringList open = drafts(tr, idinpt);
+                if (open.size() >= kDraftsPerUser)
+                    throw HttpError(
+                        409, QStringLiteral("Masih ada %1 transaksi yang belum selesai disimpan: "
+                                            "%2. Buka dengan Ubah lalu Simpan, atau Hapus, "
+                                            "sebelum membuat transaksi baru (draf)")
+                                 .arg(open.size())
+                                 .arg(open.join(", ")));
+            }
+            save = c.saves.take(branch.database, notran, c.user());
+            if (!exists)
+                tr.execute(
+                    "insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, "
+                    "kdtelr, idinpt, flotor)"
+                    " values (:notran, :norefs, :tgltra, :tglbyr, :iddesa, :idmajelis, "
+                    ":kdtelr, :idinpt, 'D')",
+                    {{"notran", notran},
+                     {"norefs", values.norefs},
+                     {"tgltra", dateValue(today)},
+                     {"tglbyr", dateValue(values.tglbyr)},
+                     {"iddesa", values.iddesa},
+                     {"idmajelis", values.idmajelis},
+                     {"kdtelr", values.kdtelr},
+                     {"idinpt", idinpt}});
+            branchPool = &c.pool(branch);
+            group = SaveGroup::read(tr, branchPool->saveGroups(), values.idmajelis, notran, false);
+            group.storedRead = !exists;
+            newHeader = !exists;
+            return json{{"NOTRAN", text(notran)}};
+        });
+    } catch (const HttpError&) {
+        // A number whose header was refused stays the session's, and counts no more
+        // against its limit of unused numbers.
+        if (issued) c.numbers.markRefused(c.user(), namadb, notran);
+        throw;
+    }
     // Once the header is committed: a header run again (a lock conflict, a failed
     // commit) still finds its number unused. The header stands even when the mark
-    // cannot be written; the number then counts as unused for a day.
+    // cannot be written; the number then counts as unused for the save-idle time.
     if (newHeader) {
         try {
             c.numbers.markUsed(c.user(), namadb, notran);
@@ -300,6 +356,7 @@ json postMast(Context& c) {
     }
     std::lock_guard lock(save->mutex());
     save->setGroup(std::move(group));
+    save->setHeader(std::move(values));
     if (save->mayWriteAhead()) save->writeAhead(c.saves.writers().start(*branchPool, notran));
     return answer;
 }
@@ -335,6 +392,10 @@ json postDetl(Context& c) {
     MemberLine line;
     line.notran = requiredNotran(c);
     line.nourut = c.params.wholeNumber("nourut");
+    if (line.nourut < 1)
+        throw badRequest(QStringLiteral("Nomor baris %1 tidak berlaku: baris dihitung dari 1 "
+                                        "(nourut)")
+                             .arg(line.nourut));
     line.idanggota = c.params.code("idanggota", 10);
     line.crelwk = c.params.amount("crelwk");
     line.nompyd = c.params.code("nompyd", 12);
@@ -385,17 +446,27 @@ json postDetl(Context& c) {
 }
 
 // The completion's work in `tr` once the lines are written: checked again as a whole,
-// the draft becomes pending. False when a line's amounts changed since it was written.
+// the header stored and the transaction pending. False when a line's amounts changed
+// since it was written.
 bool completeLines(Context& c, Transaction& tr, const Branch& branch, OpenSave& save,
                    const QString& notran, int jumlah, bool written) {
     requireOpen(tr, branch);
-    const Header h = draftHeader(tr, notran);
-    const bool same = save.recheck(
-        SaveGroup::read(tr, c.pool(branch).saveGroups(), h.idmajelis, notran, !save.cleared()));
+    savedHeader(tr, notran);
+    const HeaderValues& values = save.header();
+    const bool same = save.recheck(SaveGroup::read(tr, c.pool(branch).saveGroups(),
+                                                   values.idmajelis, notran, !save.cleared()));
     if (written && !same) return false;
+    // A transaction without lines is no meeting: a group with members is saved with them.
+    if (jumlah == 0 && save.group().listedMembers() > 0)
+        throw badRequest(QStringLiteral("Transaksi tanpa baris anggota tidak disimpan: rembug %1 "
+                                        "punya %2 anggota. Muat anggotanya dengan tombol "
+                                        "Transaksi, lalu Simpan lagi (jumlah 0)")
+                             .arg(values.idmajelis)
+                             .arg(save.group().listedMembers()));
     if (!written) save.write(tr, notran);
-    if (!save.checkWhole(h.idmajelis, jumlah)) checkStoredLines(tr, notran, h, jumlah);
-    makePending(tr, notran);
+    if (!save.checkWhole(values.idmajelis, jumlah))
+        checkStoredLines(tr, notran, Header{"T", c.user().userid, values.idmajelis}, jumlah);
+    completeHeader(tr, notran, values);
     return true;
 }
 
@@ -425,7 +496,18 @@ bool completeWritten(Context& c, OpenSave& save, LineWriter::Held& held, const Q
 json postSelesai(Context& c) {
     const QString notran = requiredNotran(c);
     const int jumlah = c.params.wholeNumber("jumlah");
-    auto save = heldSave(c, notran);
+    std::shared_ptr<OpenSave> save;
+    try {
+        save = heldSave(c, notran);
+    } catch (const HttpError&) {
+        // A save given up with its draft (deleted, or removed once idle) says so.
+        if (!c.saves.held(c.branch().database, notran, c.user()) &&
+            c.onBranchRead([&](Transaction& tr, const Branch&) {
+                return json(header(tr, notran).has_value());
+            }) == json(false))
+            throw deletedWhileSaved(notran);
+        throw;
+    }
     std::lock_guard lock(save->mutex());
     if (!save->open()) throw notSavedBySession(notran);
     const json answer{{"NOTRAN", text(notran)}, {"JUMLAH", jumlah}, {"FLOTOR", "T"}};
@@ -450,6 +532,7 @@ json delMast(Context& c) {
     // lines the session's save wrote ahead would hold the deletion up
     if (auto save = c.saves.held(b.database, notran, c.user()))
         if (auto writer = save->stopWritingAhead()) writer->stopAndWait();
+    bool draft = false;
     json answer = c.onBranch([&](Transaction& tr, const Branch& branch) {
         if (branch.closedYear)
             throw HttpError(
@@ -457,12 +540,25 @@ json delMast(Context& c) {
                 QStringLiteral(
                     "Tahun buku sudah ditutup; transaksi tidak dapat disimpan atau diubah. (%1)")
                     .arg(branch.namadb));
-        changeableHeader(tr, notran, c.user().userid);
+        const auto h = changeableHeader(tr, notran, c.user().userid);
+        if (!h)
+            throw HttpError(404, QStringLiteral("Transaksi %1 tidak ada: muat ulang daftarnya "
+                                                "(notran)")
+                                     .arg(notran));
+        draft = h->draft();
         tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
         tr.execute("delete from tra_mast where notran = :notran", {{"notran", notran}});
         return json{{"NOTRAN", text(notran)}};
     });
     c.saves.release(b.database, notran, c.user());
+    // A draft's number was never a transaction's: set aside for the session that drew it,
+    // as when an idle draft is given up.
+    if (draft) {
+        try {
+            c.numbers.markGivenUp(b.namadb, notran);
+        } catch (const core::db::DbError&) {
+        }
+    }
     return answer;
 }
 

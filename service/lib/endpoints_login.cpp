@@ -89,6 +89,10 @@ json updSignos(Context& c) {
                 .arg(nokant));
     if (!c.signIn.verify(id, password, c.client))
         throw HttpError(403, QStringLiteral("User ID atau password salah; periksa lalu ulangi."));
+    if (!nokant.isEmpty() && !c.central.hasOfficeAccess(id, nokant))
+        throw HttpError(403, QStringLiteral("User %1 tidak punya akses ke kantor %2: pilih "
+                                            "kantor lain (nokant)")
+                                 .arg(id, nokant));
     c.central.setSignOn(id, signos, nokant);
     if (signos == QLatin1String("T")) c.sessions.endAll(id);
     return {{"USERID", text(id)}, {"SIGNOS", text(signos)}};

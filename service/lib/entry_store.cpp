@@ -7,6 +7,7 @@
 #include "json_text.h"
 #include "json_values.h"
 #include "open_save.h"
+#include "pending_use.h"
 
 namespace service {
 
@@ -130,6 +131,26 @@ struct MemberRow {
         absens = q.textCell(c + 21);
         ketera = q.textCell(c + 22);
     }
+    // What the member's other pending and draft transactions take is not there.
+    void subtract(const PendingUse& use) {
+        double* savings[kSavingsKinds] = {&sallwk, &salmgo, &sal4pr, &salskr, &salbrc};
+        for (int k = 0; k < kSavingsKinds; ++k)
+            *savings[k] = available(*savings[k], use.withdrawn[size_t(k)]);
+        if (running) {
+            const core::InstalmentTerms left =
+                availableTerms({int(salcnt), salpkk, salmgn, angpkk, angmgn, angmgo}, use);
+            salcnt = left.left;
+            salpkk = left.principalLeft;
+            salmgn = left.marginLeft;
+        }
+        // a financing another transaction disburses waits no more
+        if (use.disbursed) waiting = false;
+        muqasahTaken = use.muqasah;
+    }
+    // The muqasah limit: the margin still owed, less the muqasah pending elsewhere.
+    double totmgn() const { return std::max(0.0, salmgn - muqasahTaken); }
+    double muqasahTaken = 0;
+
     // The financing shown: the line's own, else the running one, else the waiting one.
     std::string_view nompyd() const {
         if (!QString::fromUtf8(lineNompyd).trimmed().isEmpty()) return lineNompyd;
@@ -182,7 +203,7 @@ void write(JsonText& out, const MemberRow& m) {
     out.trimmed("STSANGGOTA", m.stsanggota);
     out.text("STSPYD", m.running ? "1" : m.waiting ? "0" : "");
     out.number("TOTANG", m.totang);
-    out.number("TOTMGN", m.salmgn);
+    out.number("TOTMGN", m.totmgn());
     out.text("VINS", "");
     out.endObject();
 }
@@ -197,6 +218,13 @@ QDate branchDate(Transaction& tr) {
 bool dayClosed(Transaction& tr) {
     auto rows = tr.select("select first 1 stpros from pas_hprs");
     return !rows.empty() && rows.front()[0].toText().trimmed() == QLatin1String("1");
+}
+
+QString numberPrefix(Transaction& tr) {
+    auto rows = tr.select("select first 1 nokant from pas_kant");
+    const QDate day = branchDate(tr);
+    if (rows.empty() || !day.isValid()) return QStringLiteral("-"); // no number begins so
+    return rows.front()[0].toText().trimmed() + day.toString(QStringLiteral("yyMMdd"));
 }
 
 std::optional<Header> header(Transaction& tr, const QString& notran) {
@@ -222,18 +250,41 @@ std::optional<Header> changeableHeader(Transaction& tr, const QString& notran,
     return h;
 }
 
-Header draftHeader(Transaction& tr, const QString& notran) {
+Header savedHeader(Transaction& tr, const QString& notran) {
     // The header row is locked, so that a completion runs alone on its transaction:
-    // writing the lines, counting them and turning the header.
+    // writing the lines, counting them and storing the header.
     auto rows = tr.select("select flotor, idinpt, idmajelis from tra_mast where notran = :notran"
                           " with lock",
                           {{"notran", notran}});
-    std::optional<Header> h;
-    if (!rows.empty())
-        h = Header{rows.front()[0].toText().trimmed(), rows.front()[1].toText().trimmed(),
+    if (rows.empty()) throw deletedWhileSaved(notran);
+    const Header h{rows.front()[0].toText().trimmed(), rows.front()[1].toText().trimmed(),
                    rows.front()[2].toText().trimmed()};
-    if (!h || !h->draft()) throw notSavedBySession(notran);
-    return *h;
+    if (h.flotor == QLatin1String("Y"))
+        throw HttpError(409, QStringLiteral("Transaksi %1 sudah diotorisasi selagi disimpan: "
+                                            "perubahannya tidak disimpan (notran)")
+                                 .arg(notran));
+    return h;
+}
+
+HttpError deletedWhileSaved(const QString& notran) {
+    return HttpError(409, QStringLiteral("Transaksi %1 sudah dihapus sebelum selesai disimpan: "
+                                         "tekan Simpan lagi untuk menyimpannya dari awal "
+                                         "(notran)")
+                              .arg(notran));
+}
+
+bool hasLines(Transaction& tr, const QString& notran) {
+    return !tr.select("select first 1 1 from tra_detl where notran = :notran", {{"notran", notran}})
+                .empty();
+}
+
+QStringList drafts(Transaction& tr, const QString& idinpt) {
+    QStringList numbers;
+    for (const Row& r : tr.select("select notran from tra_mast where idinpt = :idinpt"
+                                  " and flotor = 'D' order by notran",
+                                  {{"idinpt", idinpt}}))
+        numbers << r[0].toText().trimmed();
+    return numbers;
 }
 
 void checkStoredLines(Transaction& tr, const QString& notran, const Header& header, int lines) {
@@ -268,37 +319,50 @@ void checkStoredLines(Transaction& tr, const QString& notran, const Header& head
                              .arg(r[3].toText().trimmed()));
 }
 
-void makePending(Transaction& tr, const QString& notran) {
-    tr.execute("update tra_mast set flotor = 'T' where notran = :notran and flotor = 'D'",
-               {{"notran", notran}});
+void completeHeader(Transaction& tr, const QString& notran, const HeaderValues& values) {
+    tr.execute("update tra_mast set norefs = :norefs, tglbyr = :tglbyr, iddesa = :iddesa,"
+               " idmajelis = :idmajelis, kdtelr = :kdtelr, flotor = 'T'"
+               " where notran = :notran and flotor in ('D', 'T')",
+               {{"notran", notran},
+                {"norefs", values.norefs},
+                {"tglbyr", dateValue(values.tglbyr)},
+                {"iddesa", values.iddesa},
+                {"idmajelis", values.idmajelis},
+                {"kdtelr", values.kdtelr}});
 }
 
 namespace {
-// Writes a row per member (per line with `lines`), gathering the statement rows of each.
-void writeRows(JsonText& out, Query& q, bool lines) {
+// Writes a row per member (per line with `lines`), gathering the statement rows of each,
+// less what `uses` takes of each member.
+void writeRows(JsonText& out, Query& q, bool lines, const PendingUses& uses) {
     MemberRow m;
-    bool pending = false;
+    bool gathering = false;
     long long count = 0;
+    const auto finish = [&] {
+        if (auto use = uses.find(QString::fromUtf8(m.idanggota).trimmed()); use != uses.end())
+            m.subtract(use->second);
+        write(out, m);
+    };
     for (q.open(); q.fetchCells();) {
         const long long nourut =
             lines ? static_cast<long long>(q.numberCell(kMemberColumnCount)) : count + 1;
         // the next member (line) or another financing of the one being gathered
-        const bool next = !pending || (lines ? nourut != m.nourut : q.textCell(0) != m.idanggota);
+        const bool next = !gathering || (lines ? nourut != m.nourut : q.textCell(0) != m.idanggota);
         if (next) {
-            if (pending) write(out, m);
+            if (gathering) finish();
             m.readMember(q, nourut);
             if (lines) m.readLine(q);
-            pending = true;
+            gathering = true;
             ++count;
         }
         m.readFinancing(q);
     }
-    if (pending) write(out, m);
+    if (gathering) finish();
 }
 } // namespace
 
 std::string memberRows(Transaction& tr, const QString& iddesa, const QString& idmajelis,
-                       const QString& notran) {
+                       const QString& notran, const QString& exceptNotran) {
     std::string text;
     JsonText out(text);
     out.beginArray();
@@ -311,13 +375,8 @@ std::string memberRows(Transaction& tr, const QString& iddesa, const QString& id
         q.setParam("idmajelis", idmajelis);
         q.setParam("iddesa", iddesa);
         text.reserve(700 * 100);
-        writeRows(out, q, false);
+        writeRows(out, q, false, pendingUseOfGroup(tr, idmajelis, exceptNotran));
     } else {
-        if (!header(tr, notran))
-            throw badRequest(
-                QStringLiteral(
-                    "Transaksi %1 tidak ditemukan; muat ulang daftar transaksi. (kunci notran)")
-                    .arg(notran));
         Query q(tr, QString::fromLatin1(kMemberColumns) +
                         ", d.nourut, d.idanggota, d.nompyd, d.debdrp, d.crelwk, d.creskr,"
                         " d.cre4pr, d.crekbj, d.creasu, d.crepkk, d.cremgn, d.cremgo, d.crebuk,"
@@ -326,7 +385,7 @@ std::string memberRows(Transaction& tr, const QString& iddesa, const QString& id
                         " from tra_detl d left join anggota a on a.idanggota = d.idanggota" +
                         kMemberJoins + " where d.notran = :notran order by d.nourut");
         q.setParam("notran", notran);
-        writeRows(out, q, true);
+        writeRows(out, q, true, pendingUseOfLines(tr, notran));
     }
     out.endArray();
     return text;

@@ -12,12 +12,18 @@ using core::db::Transaction;
 
 namespace {
 
-// Numbers unused for this long are counted no more (and forgotten by the memory).
+// The memory forgets the records of numbers issued this long ago.
 constexpr std::chrono::hours kDay{24};
+
+const char* markText(int mark) {
+    static const char* const texts[] = {"T", "Y", "X"};
+    return texts[mark];
+}
 
 } // namespace
 
-IssuedNumbers::IssuedNumbers(DbPool& central) : pool_(central) {
+IssuedNumbers::IssuedNumbers(DbPool& central, std::chrono::milliseconds unusedFor)
+    : pool_(central), unusedFor_(unusedFor) {
     writer_ = std::thread([this] {
         ::pthread_setname_np(::pthread_self(), "notran-record");
         writeRecords();
@@ -54,21 +60,51 @@ void IssuedNumbers::admitBurst(const QString& userid) {
 
 void IssuedNumbers::admitUnused(const SessionUser& session, const QString& namadb) {
     qint64 unused = 0;
+    const double days = std::chrono::duration<double, std::ratio<86400>>(unusedFor_).count();
     inReader(pool_, [&](Transaction& tr) {
         unused = tr.select("select count(*) from notran_terbit where userid = :userid"
                            " and namadb = :namadb and dipakai = 'T'"
-                           " and waktu > current_timestamp - 1",
-                           {{"userid", session.userid}, {"namadb", namadb}})
+                           " and waktu > current_timestamp - cast(:days as double precision)",
+                           {{"userid", session.userid}, {"namadb", namadb}, {"days", days}})
                      .front()[0]
                      .toInt();
     });
-    if (unused >= kUnused)
-        throw HttpError(
-            429,
-            QStringLiteral("Terlalu banyak nomor transaksi yang belum dipakai; simpan dulu "
-                           "transaksi yang terbuka. (%1 nomor untuk %2 hari ini belum dipakai)")
-                .arg(unused)
-                .arg(session.userid));
+    if (unused >= kUnused) {
+        const auto minutes = std::chrono::ceil<std::chrono::minutes>(unusedFor_).count();
+        throw HttpError(429, QStringLiteral("Sudah %1 nomor transaksi %2 yang belum dipakai dalam "
+                                            "%3 menit terakhir: selesaikan atau tutup transaksi "
+                                            "yang sedang diisi, lalu minta nomor lagi setelah %3 "
+                                            "menit (nomor belum dipakai)")
+                                 .arg(unused)
+                                 .arg(session.userid)
+                                 .arg(minutes));
+    }
+}
+
+QString IssuedNumbers::reissue(const SessionUser& session, const QString& namadb,
+                               const std::function<bool(const QString&)>& reusable) {
+    // (the user's previous number is on record by now: issue() waits for it)
+    QStringList candidates;
+    inReader(pool_, [&](Transaction& tr) {
+        for (const auto& row : tr.select("select notran from notran_terbit where idsesi = :key"
+                                         " and namadb = :namadb and dipakai = 'X'"
+                                         " order by notran desc",
+                                         {{"key", session.key}, {"namadb", namadb}}))
+            candidates << row[0].toText().trimmed();
+    });
+    for (const QString& notran : candidates) {
+        if (!reusable(notran)) continue;
+        // Issued again now, and counted as unused from now on.
+        inTransaction(pool_, [&](Transaction& tr) {
+            tr.execute("update notran_terbit set dipakai = 'T', waktu = current_timestamp"
+                       " where namadb = :namadb and notran = :notran and idsesi = :key",
+                       {{"namadb", namadb}, {"notran", notran}, {"key", session.key}});
+        });
+        std::lock_guard lock(mutex_);
+        unused_[{session.key, namadb, notran}] = {Clock::now(), Record::Written};
+        return notran;
+    }
+    return {};
 }
 
 void IssuedNumbers::finish(const QString& userid) {
@@ -80,7 +116,8 @@ void IssuedNumbers::finish(const QString& userid) {
 }
 
 QString IssuedNumbers::issue(const SessionUser& session, const QString& namadb,
-                             const std::function<QString()>& draw) {
+                             const std::function<QString()>& draw,
+                             const std::function<bool(const QString&)>& reusable) {
     admitBurst(session.userid);
     {
         std::unique_lock lock(mutex_);
@@ -89,6 +126,11 @@ QString IssuedNumbers::issue(const SessionUser& session, const QString& namadb,
     }
     QString notran;
     try {
+        notran = reissue(session, namadb, reusable);
+        if (!notran.isEmpty()) {
+            finish(session.userid);
+            return notran;
+        }
         admitUnused(session, namadb);
         notran = draw(); // once: no transaction here runs again on a lock conflict
     } catch (...) {
@@ -115,7 +157,7 @@ void IssuedNumbers::writeRecords() {
     std::unique_lock lock(mutex_);
     for (;;) {
         const auto ready = std::find_if(queue_.begin(), queue_.end(), [&](const Queued& q) {
-            return stopping_ || q.taken || q.due <= Clock::now();
+            return stopping_ || q.mark != Mark::Unused || q.due <= Clock::now();
         });
         if (ready == queue_.end()) {
             if (queue_.empty() && stopping_) return;
@@ -141,7 +183,7 @@ void IssuedNumbers::writeRecords() {
                             {"notran", notran},
                             {"key", key},
                             {"userid", q.userid},
-                            {"dipakai", q.taken ? "Y" : "T"}});
+                            {"dipakai", markText(int(q.mark))}});
             });
         } catch (...) {
             // The central database refused the record or is gone: the number counts
@@ -166,7 +208,7 @@ bool IssuedNumbers::available(const SessionUser& session, const QString& namadb,
     bool found = false;
     inReader(pool_, [&](Transaction& tr) {
         found = !tr.select("select 1 from notran_terbit where namadb = :namadb"
-                           " and notran = :notran and idsesi = :key and dipakai = 'T'",
+                           " and notran = :notran and idsesi = :key and dipakai in ('T', 'X')",
                            {{"namadb", namadb}, {"notran", notran}, {"key", session.key}})
                      .empty();
     });
@@ -175,6 +217,16 @@ bool IssuedNumbers::available(const SessionUser& session, const QString& namadb,
 
 void IssuedNumbers::markUsed(const SessionUser& session, const QString& namadb,
                              const QString& notran) {
+    mark(session, namadb, notran, Mark::Used);
+}
+
+void IssuedNumbers::markRefused(const SessionUser& session, const QString& namadb,
+                                const QString& notran) {
+    mark(session, namadb, notran, Mark::Refused);
+}
+
+void IssuedNumbers::mark(const SessionUser& session, const QString& namadb, const QString& notran,
+                         Mark mark) {
     const Issued number{session.key, namadb, notran};
     bool update = true;
     {
@@ -182,8 +234,8 @@ void IssuedNumbers::markUsed(const SessionUser& session, const QString& namadb,
         const auto held = std::find_if(queue_.begin(), queue_.end(),
                                        [&](const Queued& q) { return q.number == number; });
         if (held != queue_.end()) {
-            held->taken = true; // written with the record, at once
-            unused_.erase(number);
+            held->mark = mark; // written with the record, at once
+            if (mark == Mark::Used) unused_.erase(number);
             lock.unlock();
             queued_.notify_one();
             return;
@@ -198,12 +250,28 @@ void IssuedNumbers::markUsed(const SessionUser& session, const QString& namadb,
     }
     if (update)
         inTransaction(pool_, [&](Transaction& tr) {
-            tr.execute("update notran_terbit set dipakai = 'Y' where namadb = :namadb"
-                       " and notran = :notran and idsesi = :key",
-                       {{"namadb", namadb}, {"notran", notran}, {"key", session.key}});
+            // (a refusal never undoes a use)
+            tr.execute(QStringLiteral("update notran_terbit set dipakai = :dipakai"
+                                      " where namadb = :namadb and notran = :notran"
+                                      " and idsesi = :key%1")
+                           .arg(mark == Mark::Refused ? " and dipakai = 'T'" : ""),
+                       {{"dipakai", markText(int(mark))},
+                        {"namadb", namadb},
+                        {"notran", notran},
+                        {"key", session.key}});
         });
-    std::lock_guard lock(mutex_);
-    unused_.erase(number);
+    if (mark == Mark::Used) {
+        std::lock_guard lock(mutex_);
+        unused_.erase(number);
+    }
+}
+
+void IssuedNumbers::markGivenUp(const QString& namadb, const QString& notran) {
+    inTransaction(pool_, [&](Transaction& tr) {
+        tr.execute("update notran_terbit set dipakai = 'X' where namadb = :namadb"
+                   " and notran = :notran and dipakai = 'Y'",
+                   {{"namadb", namadb}, {"notran", notran}});
+    });
 }
 
 } // namespace service

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/formats.h"
 #include "http_error.h"
 #include "json_values.h"
 #include "line_store.h"
@@ -14,22 +15,29 @@ using core::db::Transaction;
 
 namespace {
 
-// The group's members with all their financings.
+// The group's members with their savings and all their financings.
 std::shared_ptr<const SaveGroup::Members> readMembers(Transaction& tr, const QString& idmajelis) {
     auto members = std::make_shared<SaveGroup::Members>();
     for (const Row& r :
          tr.select("select a.idanggota, x.nompyd, x.stspyd, x.plafon, x.angpkk, x.angmgn,"
-                   " x.angmgo, s.salpkk, s.salmgn, s.salcnt"
+                   " x.angmgo, s.salpkk, s.salmgn, s.salcnt, a.stsanggota,"
+                   " b.sawpkk + b.salpkk, b.sawmgo + b.salmgo, b.saw4pr + b.sal4pr,"
+                   " b.sawskr + b.salskr, b.sawbrc + b.salbrc"
                    " from anggota a"
+                   " left join anggota_saldo b on b.idanggota = a.idanggota"
                    " left join pyd_mast x on x.idanggota = a.idanggota"
                    " left join pyd_saldo s on s.nompyd = x.nompyd"
                    " where a.idmajelis = :idmajelis order by a.idanggota, x.nompyd",
                    {{"idmajelis", idmajelis}})) {
-        auto& financings = (*members)[r[0].toText().trimmed()];
+        SaveGroup::Member& member = (*members)[r[0].toText().trimmed()];
+        member.left = r[10].toText().trimmed() == QLatin1String("2");
+        // stored credit-negative
+        for (int k = 0; k < kSavingsKinds; ++k)
+            member.savings[size_t(k)] = available(-number(r[11 + k]), 0);
         if (r[1].isNull()) continue;
-        financings.push_back({r[1].toText().trimmed(), r[2].toText().trimmed(), number(r[3]),
-                              number(r[4]), number(r[5]), number(r[6]), number(r[7]), number(r[8]),
-                              int(whole(r[9]))});
+        member.financings.push_back({r[1].toText().trimmed(), r[2].toText().trimmed(), number(r[3]),
+                                     number(r[4]), number(r[5]), number(r[6]), number(r[7]),
+                                     number(r[8]), int(whole(r[9]))});
     }
     return members;
 }
@@ -42,10 +50,16 @@ SaveGroup SaveGroup::read(Transaction& tr, KeptMembers& kept, const QString& idm
     g.idmajelis = idmajelis;
     g.members =
         kept.get(tr, idmajelis.toStdString(), [&] { return readMembers(tr, idmajelis); }).value;
+    g.pending = pendingUseOfGroup(tr, idmajelis, notran);
     for (const Row& r : tr.select("select kode from pas_absen"))
         g.attendanceCodes.insert(r[0].toText().trimmed());
     if (stored) g.storedLines = readStoredLines(tr, notran);
     return g;
+}
+
+int SaveGroup::listedMembers() const {
+    return int(std::count_if(members->begin(), members->end(),
+                             [](const auto& m) { return !m.second.left; }));
 }
 
 std::map<int, QString> SaveGroup::readStoredLines(Transaction& tr, const QString& notran) {
@@ -152,7 +166,9 @@ void OpenSave::keep(const MemberLine& line,
     const SaveGroup::Financing* running = nullptr;
     const SaveGroup::Financing* waiting = nullptr;
     bool namedIsMembers = false;
-    for (const SaveGroup::Financing& f : member->second) {
+    const auto used = g.pending.find(line.idanggota);
+    const PendingUse use = used == g.pending.end() ? PendingUse() : used->second;
+    for (const SaveGroup::Financing& f : member->second.financings) {
         const bool named = f.nompyd == line.nompyd;
         namedIsMembers = namedIsMembers || named;
         if (f.stspyd == QLatin1String("1") && (!running || named)) running = &f;
@@ -168,6 +184,11 @@ void OpenSave::keep(const MemberLine& line,
             throw badRequest(QStringLiteral("Anggota %1 tidak punya pembiayaan yang menunggu "
                                             "droping; hapus centang droping. (kunci fldrop)")
                                  .arg(line.idanggota));
+        if (use.disbursed)
+            throw badRequest(
+                QStringLiteral("Pembiayaan %1 anggota %2 sudah dicairkan oleh transaksi lain yang "
+                               "belum diotorisasi: hapus centang Droping-nya (fldrop)")
+                    .arg(waiting->nompyd, line.idanggota));
         k.debdrp = waiting->plafon;
     }
     // Installments: n of them, at most what is left, as the entry grid counts them.
@@ -176,9 +197,28 @@ void OpenSave::keep(const MemberLine& line,
             throw badRequest(QStringLiteral("Anggota %1 tidak punya pembiayaan berjalan; kosongkan "
                                             "jumlah angsuran. (kunci conbyr)")
                                  .arg(line.idanggota));
-        k.paid =
-            core::instalmentOf(line.conbyr, {running->salcnt, running->salpkk, running->salmgn,
-                                             running->angpkk, running->angmgn, running->angmgo});
+        k.paid = core::instalmentOf(
+            line.conbyr, availableTerms({running->salcnt, running->salpkk, running->salmgn,
+                                         running->angpkk, running->angmgn, running->angmgo},
+                                        use));
+    }
+    // Withdrawals, each net of its kind's deposit on the line (as the authorisation posts
+    // them), within what is left of the balance.
+    const SavingsAmounts withdrawals{line.deblwk, line.debmgo, line.deb4pr, line.debskr,
+                                     line.debbrc};
+    const SavingsAmounts deposits{line.crelwk, k.paid.savings, line.cre4pr, line.creskr,
+                                  line.crebrc};
+    for (int i = 0; i < kSavingsKinds; ++i) {
+        const size_t at = size_t(i);
+        const double taken = withdrawals[at] - deposits[at];
+        const double there = available(member->second.savings[at], use.withdrawn[at]);
+        if (taken > 0.005 && taken > there + 0.005)
+            throw badRequest(QStringLiteral("Penarikan %1 anggota %2 (%3) melebihi saldo yang "
+                                            "tersedia %4: kurangi penarikannya (%5)")
+                                 .arg(QLatin1String(savingsName(Savings(i))), line.idanggota,
+                                      core::floatToText(taken),
+                                      core::floatToText(std::max(there, 0.0)),
+                                      QLatin1String(withdrawalKey(Savings(i)))));
     }
     if (k.nompyd.isEmpty())
         k.nompyd = running ? running->nompyd : waiting ? waiting->nompyd : QString();

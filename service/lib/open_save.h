@@ -14,12 +14,14 @@
 #include <set>
 #include <vector>
 
+#include <QDate>
 #include <QString>
 
 #include "change_watch.h"
 #include "core/db/database.h"
 #include "core/instalment.h"
 #include "http_error.h"
+#include "pending_use.h"
 
 namespace service {
 
@@ -59,13 +61,23 @@ struct SaveGroup {
         double plafon = 0, angpkk = 0, angmgn = 0, angmgo = 0, salpkk = 0, salmgn = 0;
         int salcnt = 0;
     };
-    // Every member of the group (left ones too) with all its financings by number.
-    using Members = std::map<QString, std::vector<Financing>>;
+    // A member of the group: all its financings by number, whether it has left the
+    // cooperative, its savings balances (turned positive).
+    struct Member {
+        std::vector<Financing> financings;
+        bool left = false;
+        SavingsAmounts savings{};
+    };
+    // Every member of the group, left ones too.
+    using Members = std::map<QString, Member>;
     // The members of groups kept while the branch's change log shows no change.
     using KeptMembers = ChangeCache<std::shared_ptr<const Members>>;
 
     QString idmajelis;
     std::shared_ptr<const Members> members = std::make_shared<Members>();
+    // What the members' other pending and draft transactions take (read for each save,
+    // never kept: it leaves out the transaction being saved).
+    PendingUses pending;
     std::set<QString> attendanceCodes;
     // The lines the transaction holds in the database: line number, member; when not
     // read yet, read once a line needs them (most saves clear them first).
@@ -76,6 +88,16 @@ struct SaveGroup {
     static SaveGroup read(core::db::Transaction& tr, KeptMembers& kept, const QString& idmajelis,
                           const QString& notran, bool stored);
     static std::map<int, QString> readStoredLines(core::db::Transaction& tr, const QString& notran);
+    // The members a load of the group lists: those who have not left.
+    int listedMembers() const;
+};
+
+// A header as its post_mast sent it. The stored header changes with the save's
+// completion only, so that a pending transaction saved again stays as it was until then.
+struct HeaderValues {
+    QString norefs;
+    QDate tglbyr;
+    QString iddesa, idmajelis, kdtelr;
 };
 
 class OpenSave {
@@ -85,9 +107,14 @@ class OpenSave {
     // Serialises the requests of one save (a repeated click sends one twice at once).
     std::mutex& mutex() { return mutex_; }
 
-    // The header was stored: the lines are checked against `group` from now on. Lines
-    // kept before stay (a header sent again within one save).
+    // The header was accepted: the lines are checked against `group` from now on, and the
+    // completion stores `header`. Lines kept before stay (a header sent again within one
+    // save).
     void setGroup(SaveGroup group);
+    void setHeader(HeaderValues header) { header_ = std::move(header); }
+    const HeaderValues& header() const { return header_; }
+    // The group the lines are checked against (valid once open()).
+    const SaveGroup& group() const { return *group_; }
     // Lines are taken: the header was stored and the save is not over.
     bool open() const { return group_.has_value() && !ended_; }
     // Whether the stored lines go at completion (the lines kept are then all there is).
@@ -107,8 +134,11 @@ class OpenSave {
     // tells the group of a member outside this one, none for an unknown member), a
     // member of another group, a member on another line, a line number holding another
     // member, a financing of another member, a disbursement or installments without
-    // such a financing. `storedLines` reads the transaction's stored lines when they
-    // were not read with the header (it may throw; nothing has changed then).
+    // such a financing, a disbursement another pending transaction takes, a withdrawal
+    // beyond the balance left once the member's other pending transactions are taken
+    // (pending_use.h). Installments are capped at what is left of the financing then.
+    // `storedLines` reads the transaction's stored lines when they were not read with
+    // the header (it may throw; nothing has changed then).
     void keep(const MemberLine& line,
               const std::function<std::optional<QString>(const QString&)>& groupOf,
               const std::function<std::map<int, QString>()>& storedLines = {});
@@ -133,6 +163,7 @@ class OpenSave {
     std::mutex mutex_;
     std::atomic<bool> ended_ = false;
     std::optional<SaveGroup> group_;
+    HeaderValues header_;
     bool cleared_ = false;
     std::map<int, Kept> kept_;
     std::map<int, QString> memberOn_; // line number -> member

@@ -44,12 +44,18 @@ size_t digits(std::string_view s) {
     return n;
 }
 
-// -?\d{1,15}([.,]\d{1,10})? between blanks
-bool amountOf(std::string_view text, double& value) {
+// -?\d{1,15}([.,]\d{1,10})? between blanks. `exact`: the digits, without the zeros that
+// lead the whole part or end the fraction, are at most kAmountDigits, so that the
+// amount column (a double) holds the value as sent.
+bool amountOf(std::string_view text, double& value, bool* exact = nullptr) {
     const std::string_view s = unblanked(text);
     size_t at = !s.empty() && s.front() == '-';
     const size_t whole = digits(s.substr(at));
     if (whole < 1 || whole > 15) return false;
+    std::string_view wholeDigits = s.substr(at, whole);
+    while (wholeDigits.size() > 1 && wholeDigits.front() == '0')
+        wholeDigits.remove_prefix(1);
+    size_t significant = wholeDigits == "0" ? 0 : wholeDigits.size();
     at += whole;
     std::string plain(s.substr(0, at));
     if (at < s.size()) {
@@ -58,7 +64,15 @@ bool amountOf(std::string_view text, double& value) {
         if (fraction < 1 || fraction > 10 || at + 1 + fraction != s.size()) return false;
         plain += '.';
         plain += s.substr(at + 1);
+        std::string_view fractionDigits = s.substr(at + 1, fraction);
+        while (!fractionDigits.empty() && fractionDigits.back() == '0')
+            fractionDigits.remove_suffix(1);
+        if (significant == 0) // 0.0012: the zeros after the point only place the 12
+            while (!fractionDigits.empty() && fractionDigits.front() == '0')
+                fractionDigits.remove_prefix(1);
+        significant += fractionDigits.size();
     }
+    if (exact) *exact = significant <= size_t(kAmountDigits);
     const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     return error == std::errc() && end == plain.data() + plain.size() && std::isfinite(value);
 }
@@ -186,10 +200,16 @@ QDate Params::date(const char* key) const {
 
 double Params::amount(const char* key) const {
     double value = 0;
-    if (!amountOf(raw(key), value) || value < 0)
+    bool exact = true;
+    if (!amountOf(raw(key), value, &exact) || value < 0)
         throw badRequest(QStringLiteral("Jumlah tidak boleh kurang dari nol; perbaiki lalu ulangi. "
                                         "(kunci %1: jumlah tidak di bawah nol)")
                              .arg(key));
+    if (!exact)
+        throw badRequest(QStringLiteral("Jumlah %1 punya lebih dari %2 angka: tulis jumlah yang "
+                                        "lebih pendek (%1)")
+                             .arg(key)
+                             .arg(kAmountDigits));
     return value;
 }
 

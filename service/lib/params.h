@@ -12,6 +12,9 @@ struct Request;
 
 namespace service {
 
+// The significant digits an amount may have: a double holds any decimal of 15 digits.
+inline constexpr int kAmountDigits = 15;
+
 class Params {
   public:
     explicit Params(const httplib::Request& request) : request_(request) {}
@@ -26,7 +29,8 @@ class Params {
     QString code(const char* key, int maxLength) const;
     // A date sent as mm/dd/yyyy ("/", "-" or "." between the parts).
     QDate date(const char* key) const;
-    // An amount with "." or "," as decimal separator, not negative.
+    // An amount with "." or "," as decimal separator, not negative, of at most
+    // kAmountDigits significant digits (what the amount columns hold exactly).
     double amount(const char* key) const;
     // A whole number in decimal digits, not negative.
     int wholeNumber(const char* key) const;

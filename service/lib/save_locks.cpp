@@ -26,6 +26,7 @@ std::shared_ptr<OpenSave> SaveLocks::take(const QString& database, const QString
     const Key key{database, notran};
     const auto now = Clock::now();
     std::lock_guard lock(mutex_);
+    watched_.insert(database);
     refuseOtherLocked(key, session);
     // Saves given up long ago go, so that the map stays small.
     for (auto it = holders_.begin(); it != holders_.end();)
@@ -73,6 +74,25 @@ std::shared_ptr<OpenSave> SaveLocks::held(const QString& database, const QString
     std::lock_guard lock(mutex_);
     auto it = holders_.find({database, notran});
     return it != holders_.end() && it->second.key == session.key ? it->second.save : nullptr;
+}
+
+void SaveLocks::watch(const QString& database) {
+    std::lock_guard lock(mutex_);
+    watched_.insert(database);
+}
+
+std::set<QString> SaveLocks::watched() {
+    std::lock_guard lock(mutex_);
+    return watched_;
+}
+
+bool SaveLocks::goesOn(const QString& database, const QString& notran) {
+    std::lock_guard lock(mutex_);
+    auto it = holders_.find({database, notran});
+    if (it == holders_.end()) return false;
+    if (Clock::now() - it->second.touched < idle_ && alive_(it->second.key)) return true;
+    drop(it);
+    return false;
 }
 
 } // namespace service

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include <QString>
@@ -22,8 +23,8 @@ namespace service {
 class SaveLocks {
   public:
     // `alive(key)`: whether the session with that key is still open.
-    SaveLocks(int idleMinutes, std::function<bool(const QString&)> alive)
-        : idle_(std::chrono::minutes(idleMinutes)), alive_(std::move(alive)) {}
+    SaveLocks(std::chrono::milliseconds idle, std::function<bool(const QString&)> alive)
+        : idle_(idle), alive_(std::move(alive)) {}
 
     // Takes (or keeps) the save of `notran` in `database` for the session: a save the
     // session holds already keeps what it has, otherwise it starts empty.
@@ -43,6 +44,16 @@ class SaveLocks {
     // The threads that write saves' lines ahead (declared last: stopped first).
     LineWriters& writers() { return writers_; }
 
+    // The branch databases whose drafts are looked after (draft_sweep.h): those that saw
+    // a save, or the list or rows of the entry module, since the start.
+    void watch(const QString& database);
+    std::set<QString> watched();
+    // Whether a save of the transaction goes on: held by an open session that sent a
+    // request of it within the save-idle time. A save that does not is given up (its
+    // lines written ahead are dropped), so that its draft may go.
+    bool goesOn(const QString& database, const QString& notran);
+    std::chrono::milliseconds idle() const { return idle_; }
+
   private:
     using Clock = std::chrono::steady_clock;
     struct Holder {
@@ -58,10 +69,11 @@ class SaveLocks {
     // Ends the holder's save and forgets it.
     Holders::iterator drop(Holders::iterator it);
 
-    std::chrono::minutes idle_;
+    std::chrono::milliseconds idle_;
     std::function<bool(const QString&)> alive_;
     std::mutex mutex_;
     Holders holders_;
+    std::set<QString> watched_;
     LineWriters writers_;
 };
 

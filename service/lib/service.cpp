@@ -55,10 +55,11 @@ Service::Service(Config config)
     : config_(std::move(config)), log_(config_.logFile), pools_(config_.databaseParams()),
       central_(pools_.get(config_.central)), branches_(config_.prefix, central_, pools_),
       sessions_(pools_.get(config_.central), config_.sessionIdleMinutes),
-      saves_(config_.saveIdleMinutes, [this](const QString& key) { return sessions_.alive(key); }),
-      numbers_(pools_.get(config_.central)),
+      saves_(config_.saveIdle(), [this](const QString& key) { return sessions_.alive(key); }),
+      numbers_(pools_.get(config_.central), config_.saveIdle()),
       signIn_(central_, {std::chrono::milliseconds(config_.signInDelayMs),
-                         std::chrono::milliseconds(config_.signInLockMs)}) {
+                         std::chrono::milliseconds(config_.signInLockMs)}),
+      drafts_(saves_, pools_, numbers_, log_, config_.prefix) {
     central_.upgrade();
     addLoginEndpoints(routes_);
     addEntryEndpoints(routes_);

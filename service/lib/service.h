@@ -14,6 +14,7 @@
 #include "central.h"
 #include "config.h"
 #include "db_pool.h"
+#include "draft_sweep.h"
 #include "issued_numbers.h"
 #include "log.h"
 #include "params.h"
@@ -122,6 +123,7 @@ class Service {
     SaveLocks saves_;
     IssuedNumbers numbers_;
     SignInGuard signIn_;
+    DraftSweep drafts_;
     Routes routes_;
     std::unique_ptr<HttpServer> server_;
     int port_ = 0;

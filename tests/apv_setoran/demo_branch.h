@@ -32,15 +32,12 @@ inline const QString& pristineBranch() {
     return path;
 }
 
-// A copy of the branch for one test.
-class BranchCopy {
+// Statements on a branch database, each in a transaction of its own.
+class BranchSql {
   public:
-    BranchCopy() {
-        path = dir.filePath("cibinong.fdb");
-        QFile::copy(pristineBranch(), path);
-        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        db = std::make_unique<core::db::Database>(path, sysdba());
-    }
+    BranchSql() = default;
+    explicit BranchSql(const QString& path) { open(path); }
+    void open(const QString& path) { db = std::make_unique<core::db::Database>(path, sysdba()); }
 
     // Runs `sql` in a transaction of its own and commits.
     void exec(const QString& sql,
@@ -60,6 +57,19 @@ class BranchCopy {
     int count(const QString& sql,
               const std::vector<std::pair<QString, core::db::Value>>& params = {}) {
         return int(select(sql, params)[0][0].toInt());
+    }
+
+    std::unique_ptr<core::db::Database> db;
+};
+
+// A copy of the branch for one test.
+class BranchCopy : public BranchSql {
+  public:
+    BranchCopy() {
+        path = dir.filePath("cibinong.fdb");
+        QFile::copy(pristineBranch(), path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        open(path);
     }
 
     // Enters `count` pending transactions of the inputter KASIR, numbered
@@ -122,7 +132,6 @@ class BranchCopy {
 
     QTemporaryDir dir;
     QString path;
-    std::unique_ptr<core::db::Database> db;
 };
 
 } // namespace apvtest

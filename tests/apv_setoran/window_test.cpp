@@ -246,7 +246,15 @@ void WindowTest::failureAtTheThirdRollsBackTheWholeBatch() {
                 {{"inotran", numbers[2]}, {"iidotor", "ADMIN"}});
 
     w->btnSave->click();
-    QCOMPARE(boxes.texts(), QStringList({"Lanjutkan Proses ?", "Data Gagal Proses ...!!!"}));
+    // The failure names the transaction that failed, and why.
+    QCOMPARE(boxes.texts().size(), 2);
+    QCOMPARE(boxes.texts()[0], "Lanjutkan Proses ?");
+    QVERIFY2(boxes.texts()[1].startsWith("Data Gagal Proses ...!!!\n\nTransaksi " + numbers[2] +
+                                         ": sedang atau sudah diproses pengguna lain ("),
+             qPrintable(boxes.texts()[1]));
+    QVERIFY(boxes.texts()[1].endsWith(
+        ")\nTidak ada transaksi yang diproses; pilih lagi User Inputer untuk memuat daftar "
+        "terbaru."));
     QCOMPARE(boxes.shown[1].caption, "Error");
     QCOMPARE(boxes.shown[1].icon, ui::Icon::Error);
     for (int i : {0, 1, 3, 4})
@@ -299,7 +307,10 @@ void WindowTest::secondAuthoriserFailsWhole() {
     userid = "ADMIN";
     second->cb_cekall->click();
     second->btnSave->click();
-    QCOMPARE(boxes.texts(), QStringList({"Lanjutkan Proses ?", "Data Gagal Proses ...!!!"}));
+    QCOMPARE(boxes.texts().size(), 2);
+    QVERIFY2(boxes.texts()[1].startsWith("Data Gagal Proses ...!!!\n\nTransaksi " + numbers[0] +
+                                         ": sedang atau sudah diproses pengguna lain ("),
+             qPrintable(boxes.texts()[1]));
     for (const QString& notran : numbers) {
         QCOMPARE(
             branch.count("select count(*) from anggota_htrn where notran = :n", {{"n", notran}}),

@@ -201,36 +201,27 @@ QByteArray digest(const QString& path) {
 // Constraints, indexes and their names, and the tables of a file, one line each.
 QStringList keysOf(const QString& path) {
     Database db(path, testdb::sysdba());
-    Transaction tr(db);
-    QStringList lines;
-    const char* const lists[] = {
-        "select rdb$constraint_name, rdb$constraint_type, rdb$relation_name, rdb$index_name "
-        "from rdb$relation_constraints where rdb$relation_name not starting 'RDB$' "
-        "and rdb$relation_name not starting 'MON$' and rdb$relation_name not starting 'SEC$'",
-        "select rdb$constraint_name, rdb$const_name_uq, rdb$update_rule, rdb$delete_rule "
-        "from rdb$ref_constraints",
-        "select rdb$index_name, rdb$relation_name, rdb$unique_flag, "
-        "coalesce(rdb$index_inactive, 0), rdb$index_type, rdb$foreign_key, rdb$segment_count "
-        "from rdb$indices where coalesce(rdb$system_flag, 0) = 0",
-        "select s.rdb$index_name, s.rdb$field_name, s.rdb$field_position from "
-        "rdb$index_segments s join rdb$indices i on i.rdb$index_name = s.rdb$index_name "
-        "where coalesce(i.rdb$system_flag, 0) = 0",
-        "select rdb$constraint_name, rdb$trigger_name from rdb$check_constraints",
-        "select rdb$trigger_name, rdb$relation_name, rdb$trigger_type, "
-        "coalesce(rdb$trigger_inactive, 0) from rdb$triggers "
-        "where coalesce(rdb$system_flag, 0) = 0",
-        "select rdb$relation_name, rdb$external_file from rdb$relations "
-        "where coalesce(rdb$system_flag, 0) = 0",
-    };
-    for (const char* sql : lists)
-        for (const Row& row : tr.select(sql)) {
-            QStringList fields;
-            for (const Value& v : row)
-                fields << v.toText().trimmed();
-            lines << fields.join('|');
-        }
-    lines.sort();
-    return lines;
+    return testdb::rowLines(
+        db,
+        {
+            "select rdb$constraint_name, rdb$constraint_type, rdb$relation_name, rdb$index_name "
+            "from rdb$relation_constraints where rdb$relation_name not starting 'RDB$' "
+            "and rdb$relation_name not starting 'MON$' and rdb$relation_name not starting 'SEC$'",
+            "select rdb$constraint_name, rdb$const_name_uq, rdb$update_rule, rdb$delete_rule "
+            "from rdb$ref_constraints",
+            "select rdb$index_name, rdb$relation_name, rdb$unique_flag, "
+            "coalesce(rdb$index_inactive, 0), rdb$index_type, rdb$foreign_key, rdb$segment_count "
+            "from rdb$indices where coalesce(rdb$system_flag, 0) = 0",
+            "select s.rdb$index_name, s.rdb$field_name, s.rdb$field_position from "
+            "rdb$index_segments s join rdb$indices i on i.rdb$index_name = s.rdb$index_name "
+            "where coalesce(i.rdb$system_flag, 0) = 0",
+            "select rdb$constraint_name, rdb$trigger_name from rdb$check_constraints",
+            "select rdb$trigger_name, rdb$relation_name, rdb$trigger_type, "
+            "coalesce(rdb$trigger_inactive, 0) from rdb$triggers "
+            "where coalesce(rdb$system_flag, 0) = 0",
+            "select rdb$relation_name, rdb$external_file from rdb$relations "
+            "where coalesce(rdb$system_flag, 0) = 0",
+        });
 }
 
 // The generator adds the keys of the growing tables once their rows are in and turns

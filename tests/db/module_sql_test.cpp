@@ -388,6 +388,10 @@ TEST(ModuleSql, DesktopUserRunsEveryTextAndNothingElse) {
         "delete from gl_hstrn",
         "execute procedure ppyd_cair '0101000001', '', '2026-03-20'",
         "select onotran from pgen_notran",
+        // its rights on what the modules do with pending ones meet posted history
+        "delete from tra_mast where notran = '010126031900001'",
+        "delete from tra_mast",
+        "execute procedure otrtra_mast ('010126032000001', 'NOBODY')",
     };
     for (const char* sql : refused) {
         SCOPED_TRACE(sql);

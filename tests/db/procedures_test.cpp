@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "branch_fixture.h"
@@ -22,11 +23,26 @@ struct ProceduresTest : ::testing::Test {
         return rows.empty() ? 0 : rows[0][0].toDouble();
     }
     QString text(Transaction& tr, const QString& sql) { return tr.select(sql)[0][0].toText(); }
-    void authorise(Transaction& tr, const QString& notran) {
+    void authorise(Transaction& tr, const QString& notran, const QString& by = "TOLVEK") {
         Query q(tr, apv_setoran::qry_otor.join("\n"));
         q.setParam("inotran", notran);
-        q.setParam("iidotor", "TOLVEK");
+        q.setParam("iidotor", by);
         q.execute();
+    }
+    // A pending transaction's header of the inputter CITRA for group `idmajelis`.
+    static void pendingHeader(Transaction& tr, const QString& notran, const char* idmajelis) {
+        tr.execute("insert into tra_mast (notran, tglbyr, idmajelis, kdtelr, idinpt) values "
+                   "(:n, '2026-03-20', :g, 'K0101001', 'CITRA')",
+                   {{"n", notran}, {"g", idmajelis}});
+    }
+    // Firebird's text of the error `run` raises; "no error" when it raises none.
+    static QString refusal(const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const DbError& e) {
+            return e.status();
+        }
+        return "no error";
     }
     // Sum of the ledger lines of a transaction on one account.
     double ledger(Transaction& tr, const QString& notran, const QString& account) {
@@ -318,6 +334,197 @@ TEST_F(ProceduresTest, BatchWhoseThirdFailsLeavesNothingPosted) {
         0);
     EXPECT_DOUBLE_EQ(
         number(check, "select salskr from anggota_saldo where idanggota = '0101000001'"), -20000);
+}
+
+// Two pending meetings that each withdraw a member's whole balance of one kind: the
+// first one leaves the balance at zero, the second one is refused with the transaction,
+// the member and the kind named, and the batch posts nothing.
+TEST_F(ProceduresTest, TwoMeetingsCannotTakeABalanceBelowZero) {
+    // member 0101000002: S.Pkk 50000, minggon 20000, voluntary 40000, Tab.BRC 3000
+    const struct {
+        const char* column;
+        double balance;
+        const char* kind;
+    } cases[] = {{"deblwk", 50000, "S.Pkk"},
+                 {"debmgo", 20000, "Minggon"},
+                 {"debskr", 40000, "Tab.Skr"},
+                 {"debbrc", 3000, "Tab.BRC"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        Transaction tr(*db);
+        for (const char* notran : {"010126032000101", "010126032000102"}) {
+            pendingHeader(tr, notran, "01010002");
+            tr.execute(QString("insert into tra_detl (notran, nourut, idanggota, %1) values "
+                               "(:n, 1, '0101000002', :v)")
+                           .arg(c.column),
+                       {{"n", notran}, {"v", c.balance}});
+        }
+        tr.commit();
+        authorise(tr, "010126032000101");
+        const QString why = refusal([&] { authorise(tr, "010126032000102"); });
+        EXPECT_TRUE(why.contains(QString("Transaksi 010126032000102, anggota 0101000002: "
+                                         "penarikan %1 %2 melebihi saldo 0. Ubah atau hapus "
+                                         "transaksi itu.")
+                                     .arg(c.kind)
+                                     .arg(c.balance)))
+            << why.toStdString();
+        tr.rollback();
+        Transaction check(*db);
+        EXPECT_EQ(number(check, "select count(*) from anggota_htrn where notran starting with "
+                                "'01012603200010'"),
+                  0);
+        EXPECT_EQ(number(check, "select count(*) from gl_hstrn where notran starting with "
+                                "'01012603200010'"),
+                  0);
+        EXPECT_EQ(number(check, "select count(*) from tra_mast where notran starting with "
+                                "'01012603200010' and flotor = 'T'"),
+                  2);
+        EXPECT_DOUBLE_EQ(number(check, "select salskr + salpkk + salmgo + salbrc from "
+                                       "anggota_saldo where idanggota = '0101000002'"),
+                         0);
+        check.execute("delete from tra_mast where notran starting with '01012603200010'");
+        check.commit();
+    }
+}
+
+// A withdrawal netted against a deposit of the same kind on its line is held to the
+// balance as the line leaves it; a deposit never is.
+TEST_F(ProceduresTest, AWithdrawalIsHeldToTheBalanceItsLineLeaves) {
+    const struct {
+        const char* columns;
+        double deposit, withdrawal;
+        bool refused;
+    } cases[] = {
+        {"creskr, debskr", 1000, 41000, false}, // 40000 + 1000 deposited on the line
+        {"creskr, debskr", 1000, 41000.5, true},
+        {"cre4pr, deb4pr", 0, 0.01, true}, // a balance of 0
+        {"cre4pr, deb4pr", 500, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.columns) + " " + std::to_string(c.withdrawal));
+        Transaction tr(*db);
+        pendingHeader(tr, "010126032000101", "01010002");
+        tr.execute(QString("insert into tra_detl (notran, nourut, idanggota, %1) values "
+                           "('010126032000101', 1, '0101000002', :d, :w)")
+                       .arg(c.columns),
+                   {{"d", c.deposit}, {"w", c.withdrawal}});
+        const QString why = refusal([&] { authorise(tr, "010126032000101"); });
+        EXPECT_EQ(why.contains("melebihi saldo"), c.refused) << why.toStdString();
+        tr.rollback();
+    }
+}
+
+// Two pending meetings each paying four of the six instalments left: the second one is
+// refused and nothing is posted; so is any line paying more instalments, principal or
+// margin than is left.
+TEST_F(ProceduresTest, AFinancingIsNeverPaidTwice) {
+    // 010100000102: 6 instalments left, principal 600000, margin 120000
+    {
+        Transaction tr(*db);
+        for (const char* notran : {"010126032000101", "010126032000102"}) {
+            pendingHeader(tr, notran, "01010001");
+            tr.execute("insert into tra_detl (notran, nourut, idanggota, nompyd, conbyr, crepkk,"
+                       " cremgn, cremgo) values (:n, 1, '0101000001', '010100000102', 4, 400000,"
+                       " 80000, 20000)",
+                       {{"n", notran}});
+        }
+        tr.commit();
+        authorise(tr, "010126032000101");
+        const QString why = refusal([&] { authorise(tr, "010126032000102"); });
+        EXPECT_TRUE(why.contains("Transaksi 010126032000102, anggota 0101000001: bayar angsuran "
+                                 "4 melebihi sisa 2 (pembiayaan 010100000102)"))
+            << why.toStdString();
+        tr.rollback();
+        Transaction check(*db);
+        EXPECT_EQ(number(check, "select salcnt from pyd_saldo where nompyd = '010100000102'"), 6);
+        EXPECT_EQ(number(check, "select count(*) from pyd_tabang where nompyd = '010100000102'"
+                                " and flbyr = 'Y'"),
+                  4);
+        EXPECT_EQ(number(check, "select count(*) from gl_hstrn where notran starting with "
+                                "'01012603200010'"),
+                  0);
+        check.execute("delete from tra_mast where notran starting with '01012603200010'");
+        check.commit();
+    }
+    const struct {
+        int conbyr;
+        double crepkk, cremgn;
+        const char* refused; // the kind named, none when it passes
+    } cases[] = {
+        {6, 600000, 120000, nullptr},
+        {7, 600000, 120000, "bayar angsuran 7 melebihi sisa 6"},
+        {1, 600000.5, 0, "bayar pokok 600000.5 melebihi sisa 600000"},
+        {1, 0, 120001, "bayar margin 120001 melebihi sisa 120000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.conbyr);
+        Transaction tr(*db);
+        pendingHeader(tr, "010126032000101", "01010001");
+        // paid off by the first line that passes: the financing runs no more
+        const bool paidOff = !c.refused && c.conbyr == 6;
+        tr.execute("insert into tra_detl (notran, nourut, idanggota, conbyr, crepkk, cremgn)"
+                   " values ('010126032000101', 1, '0101000001', :c, :p, :m)",
+                   {{"c", c.conbyr}, {"p", c.crepkk}, {"m", c.cremgn}});
+        const QString why = refusal([&] { authorise(tr, "010126032000101"); });
+        if (!c.refused) {
+            EXPECT_EQ(why, "no error");
+            if (paidOff) {
+                EXPECT_EQ(text(tr, "select stspyd from pyd_mast where nompyd = '010100000102'"),
+                          "2");
+            }
+        } else {
+            EXPECT_TRUE(why.contains(c.refused)) << why.toStdString();
+        }
+        tr.rollback();
+    }
+}
+
+// Only an active user of the branch authorises; the name given is what the books show.
+TEST_F(ProceduresTest, AnAuthoriserMustBeAnActiveUserOfTheBranch) {
+    {
+        Transaction tr(*db);
+        tr.execute("update sec_user set stuser = '0' where userid = 'CITRA'");
+        tr.commit();
+    }
+    for (const char* who : {"NOBODY", "CITRA", ""}) {
+        SCOPED_TRACE(who);
+        Transaction tr(*db);
+        const QString why = refusal([&] { authorise(tr, "010126032000001", who); });
+        EXPECT_TRUE(why.contains("bukan pengguna aktif kantor ini")) << why.toStdString();
+        tr.rollback();
+    }
+    Transaction check(*db);
+    EXPECT_EQ(text(check, "select flotor from tra_mast where notran = '010126032000001'"), "T");
+}
+
+// An authorised transaction stays as posted, whoever connects; pending ones may still be
+// changed and deleted.
+TEST_F(ProceduresTest, AnAuthorisedTransactionCannotBeChangedOrDeleted) {
+    const char* const refused[] = {
+        "delete from tra_mast where notran = '010126031900001'",
+        "delete from tra_mast",
+        "update tra_mast set norefs = 'X' where notran = '010126031900001'",
+        "update tra_mast set flotor = 'T' where notran = '010126031900001'",
+        "delete from tra_detl where notran = '010126031900001'",
+        "update tra_detl set creskr = 0 where notran = '010126031900001'",
+        "update tra_detl set notran = '010126031900001', nourut = 9"
+        " where notran = '010126032000001' and nourut = 1",
+    };
+    for (const char* sql : refused) {
+        SCOPED_TRACE(sql);
+        Transaction tr(*db);
+        const QString why = refusal([&] { tr.execute(sql); });
+        EXPECT_TRUE(why.contains("Transaksi 010126031900001 sudah diotorisasi"))
+            << why.toStdString();
+        tr.rollback();
+    }
+    Transaction tr(*db);
+    tr.execute("update tra_mast set norefs = 'X' where notran = '010126032000001'");
+    tr.execute("update tra_detl set ketera = 'X' where notran = '010126032000001'");
+    tr.execute("delete from tra_mast where flotor = 'T'");
+    tr.commit();
+    EXPECT_EQ(number(tr, "select count(*) from tra_detl where notran = '010126031900001'"), 1);
+    EXPECT_EQ(number(tr, "select count(*) from tra_mast"), 1);
 }
 
 TEST_F(ProceduresTest, AuthorisedMeanwhileByAnotherUserFails) {

@@ -80,6 +80,26 @@ TEST(ServerE2E, DesktopUserOverTheNetwork) {
                    {{"inotran", "010126032000001"}, {"iidotor", "TOLVEK"}});
         EXPECT_THROW(tr.select("select count(*) from pas_absen"), DbError);
         tr.rollback();
+        // posted history stays, and only a user of the branch authorises
+        for (const char* sql : {"delete from tra_mast where notran = '010126031900001'",
+                                "execute procedure otrtra_mast ('010126032000002', 'NOBODY')"}) {
+            SCOPED_TRACE(sql);
+            Transaction refused(desktop);
+            EXPECT_THROW(refused.execute(sql), DbError);
+            refused.rollback();
+        }
+        Transaction check(desktop);
+        EXPECT_EQ(check.select("select count(*) from tra_detl where notran = '010126031900001'")
+                      .at(0)
+                      .at(0)
+                      .toInt(),
+                  1);
+        EXPECT_EQ(check.select("select flotor from tra_mast where notran = '010126032000002'")
+                      .at(0)
+                      .at(0)
+                      .toText(),
+                  "T");
+        check.rollback();
     }
     Database wrong(name, {user, "password=salah"});
     EXPECT_THROW(wrong.connect(), DbError);

@@ -23,6 +23,7 @@
 #include "lib/config.h"
 #include "lib/demo_setup.h"
 #include "lib/service.h"
+#include "requests.h"
 #include "tests/common/sign_in.h"
 #include "tools/demodata/generator.h"
 #include "u_daftar_set_mast.h"
@@ -186,6 +187,48 @@ class EntryEndToEnd : public QObject {
                     "d.notran = m.notran where m.flotor = 'T' and m.notran = :notran",
                     {{"notran", notran}});
         QCOMPARE(saved[0][0].toDouble(), 20000.0);
+        QCOMPARE(saved[0][1].toInt(), members);
+    }
+
+    // A save cut off after its header leaves a draft: the list marks it, "Ubah" loads the
+    // group's members and "Simpan" finishes it under its number.
+    void aDraftIsFinishedFromTheList() {
+        inputUser = "DEMO";
+        const auto group = sql("select first 1 m.iddesa, m.idmajelis, m.kdtelr,"
+                               " (select count(*) from anggota a where a.idmajelis = m.idmajelis"
+                               " and a.stsanggota <> '2') from majelis m order by 4 desc");
+        const int members = group[0][3].toInt();
+        QVERIFY(members > 0);
+        const QString notran = ent::fetchJson(ent::path::notran).field("ONOTRAN").text();
+        ent::fetchJson(ent::path::postMast, {{"notran", notran},
+                                             {"norefs", "PUTUS"},
+                                             {"tglbyr", "12/10/2026"},
+                                             {"iddesa", group[0][0].toText().trimmed()},
+                                             {"idmajelis", group[0][1].toText().trimmed()},
+                                             {"kdtelr", group[0][2].toText().trimmed()},
+                                             {"idinpt", "DEMO"}});
+
+        Tfrm_daftar_set_mast list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(list.drafts().contains(notran));
+        QVERIFY(list.RxMem_setMast->locate("notran", notran));
+        int rows = -1;
+        QString mode;
+        onEntryWindow([&](Tfrm_inp_trans& entry) {
+            rows = entry.grid()->rowCount();
+            mode = entry.Mode;
+            entry.btnSave->click();
+        });
+        list.BrowbtnMChg->click();
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.value(0).text));
+        QCOMPARE(rows, members);
+        QCOMPARE(mode, QString("E"));
+        QVERIFY(!list.drafts().contains(notran));
+        const auto saved = sql("select m.flotor, count(d.nourut) from tra_mast m join tra_detl d"
+                               " on d.notran = m.notran where m.notran = :notran group by 1",
+                               {{"notran", notran}});
+        QCOMPARE(saved[0][0].toText(), QString("T"));
         QCOMPARE(saved[0][1].toInt(), members);
     }
 };

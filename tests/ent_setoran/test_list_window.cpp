@@ -84,6 +84,37 @@ class ListWindowTest : public EntryTest {
         QCOMPARE(list->pnl_totcreM->text(), kredit);
     }
 
+    // A draft (a new transaction whose save did not complete) is not shown as a saved one:
+    // its row is marked and says what to do; a pending one and a list without FLOTOR are
+    // plain.
+    void draftRowsAreMarked() {
+        server.reply("/inp_trans/set_mast.php",
+                     R"([{"NOTRAN":"1","NOREFS":"","TGLTRA":null,"TGLBYR":null,"IDDESA":"D",
+                         "IDMAJELIS":"M","NAMAMAJELIS":"","KDTELR":"","NMTELR":"",
+                         "FLOTOR":"T","DEBDRP":5,"DEBET":0,"KREDIT":0},
+                        {"NOTRAN":"2","NOREFS":"","TGLTRA":null,"TGLBYR":null,"IDDESA":"D",
+                         "IDMAJELIS":"M","NAMAMAJELIS":"","KDTELR":"","NMTELR":"",
+                         "FLOTOR":"D","DEBDRP":0,"DEBET":0,"KREDIT":0}])");
+        showList("ADI");
+        QCOMPARE(list->drafts(), QSet<QString>({"2"}));
+        const QAbstractItemModel* model = list->grid->model();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            QVERIFY(!model->index(0, column).data(Qt::ToolTipRole).isValid());
+            QCOMPARE(model->index(1, column).data(Qt::ToolTipRole).toString(),
+                     QString("Belum selesai disimpan: pilih Ubah lalu Simpan untuk "
+                             "menyelesaikannya, atau Hapus."));
+            QCOMPARE(model->index(1, column).data(Qt::AccessibleDescriptionRole),
+                     model->index(1, column).data(Qt::ToolTipRole));
+            QCOMPARE(model->index(1, column).data(Qt::ForegroundRole).value<QColor>(),
+                     QColor(160, 0, 0));
+            QVERIFY(model->index(1, column).data(Qt::FontRole).value<QFont>().italic());
+        }
+        server.reply("/inp_trans/set_mast.php", kList);
+        list->lk_iddesa->setKeyValue("D00001");
+        QVERIFY(list->drafts().isEmpty());
+        QVERIFY(!model->index(0, 0).data(Qt::ToolTipRole).isValid());
+    }
+
     void villageFilterAndNamadbReadAfresh() {
         showList("ADI");
         server.clearTargets();

@@ -412,7 +412,7 @@ TEST_F(BranchTest, WhatASnapshotCouldNotSeeIsNotKept) {
     auto salcnt = [&](Transaction& tr) {
         return service::SaveGroup::read(tr, pool.saveGroups(), "M0000001", "", false)
             .members->at("0000000001")
-            .at(0)
+            .financings.at(0)
             .salcnt;
     };
     core::db::Database desktop(dir.path() + "/" + kBranch, sysdba());

@@ -85,6 +85,7 @@ TEST_F(EntryTest, WholeEntryRoad) {
                                {"NAMAMAJELIS", "MAWAR"},
                                {"KDTELR", "T0000001"},
                                {"NMTELR", "KAS PETUGAS ANI"},
+                               {"FLOTOR", "T"},
                                {"DEBDRP", 2000000.0},
                                // 12.5 + (250000 + 50000 + 30000) + 25000 + 40000 + 10000 + 20000
                                {"DEBET", 425012.5},

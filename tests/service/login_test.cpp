@@ -126,6 +126,30 @@ TEST_F(LoginTest, SignOnFlagFollowsSignInAndSignOut) {
     EXPECT_EQ(signOn("demo", "X", ""), 400);
 }
 
+// Signing on at an office the user may not use is refused, and the office is not kept.
+TEST_F(LoginTest, SignOnOnlyAtAnOfficeOfTheUser) {
+    Reply refused = client->get(
+        "/login/upd_signos.php",
+        {{"userid", "TERBATAS"}, {"paswrd", "demo"}, {"signos", "Y"}, {"nokant", "0003"}});
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_NE(refused.body.value("error", "").find("(nokant)"), std::string::npos)
+        << refused.body.dump();
+    EXPECT_EQ(checkUser("TERBATAS", "demo", "0001")["signos"], "T");
+    {
+        core::db::Database db(config.central, sysdba());
+        core::db::Transaction tr(db);
+        EXPECT_TRUE(
+            tr.select("select nokant from pengguna where userid = 'TERBATAS'")[0][0].isNull());
+        tr.commit();
+    }
+    EXPECT_EQ(
+        client
+            ->get("/login/upd_signos.php",
+                  {{"userid", "TERBATAS"}, {"paswrd", "demo"}, {"signos", "Y"}, {"nokant", "0001"}})
+            .status,
+        200);
+}
+
 TEST_F(LoginTest, MenuOffersTheEightModules) {
     Reply menu = client->get("/login/lis_menu.php", {{"userid", "DEMO"}});
     ASSERT_EQ(menu.status, 200);

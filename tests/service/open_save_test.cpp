@@ -20,7 +20,7 @@ SaveGroup groupG1() {
     SaveGroup::Financing running{"A-01", "1", 1000000, 20000, 4000, 1000, 50000, 10000, 3};
     SaveGroup::Financing waiting{"B-01", "0", 2000000};
     g.members = std::make_shared<SaveGroup::Members>(
-        SaveGroup::Members{{"A", {paidOff, running}}, {"B", {waiting}}, {"C", {}}});
+        SaveGroup::Members{{"A", {{paidOff, running}}}, {"B", {{waiting}}}, {"C", {}}});
     g.attendanceCodes = {"H", "S"};
     return g;
 }
@@ -183,7 +183,7 @@ TEST(OpenSave, WholeSaveIsCheckedWhenItsOldLinesWereCleared) {
 }
 
 TEST(SaveLocks, ASessionFindsItsOwnSaveOnly) {
-    SaveLocks locks(10, [](const QString& key) { return key != "ENDED"; });
+    SaveLocks locks(std::chrono::minutes(10), [](const QString& key) { return key != "ENDED"; });
     const SessionUser demo{"S1", "DEMO"}, kasir{"S2", "KASIR"}, ended{"ENDED", "BUDI"};
     auto save = locks.take("db", "N1", demo);
     save->setGroup(groupG1());

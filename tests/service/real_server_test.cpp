@@ -111,9 +111,18 @@ TEST_F(RealServerTest, SignInRowsAndSave) {
                                                      {"idinpt", "DEMO"}})
                   .status,
               200);
+    // a group with members is not saved without them
     EXPECT_EQ(client
                   ->get("/inp_trans/post_selesai.php",
                         {{"namadb", kBranch}, {"notran", notran}, {"jumlah", "0"}})
+                  .status,
+              400);
+    Pairs line = linePairs(notran, {"1", "0000000001", ""});
+    line.insert(line.begin(), {"namadb", kBranch});
+    EXPECT_EQ(client->get("/inp_trans/post_detl.php", line).status, 200);
+    EXPECT_EQ(client
+                  ->get("/inp_trans/post_selesai.php",
+                        {{"namadb", kBranch}, {"notran", notran}, {"jumlah", "1"}})
                   .status,
               200);
     Reply listed = client->get("/inp_trans/set_mast.php",

@@ -133,21 +133,102 @@ TEST_F(SaveTest, CutOffSaveStaysADraftUntilSavedAgain) {
     }
 }
 
-// A change of a pending transaction is a draft again until its completing request.
-TEST_F(SaveTest, ChangedTransactionLeavesTheAuthorisationListWhileSaved) {
+// A pending transaction saved again stays pending, and as it was, until the completing
+// request of its new save: a save cut off or refused leaves it for the authorisation.
+TEST_F(SaveTest, ChangedTransactionStaysPendingAndUnchangedWhileSaved) {
     Saver s = demo();
     std::string notran;
-    ASSERT_EQ(s.save("DEMO", threeMembers("a"), notran), 200);
+    ASSERT_EQ(s.save("DEMO", threeMembers("a"), notran, "REF-A"), 200);
     EXPECT_EQ(pendingForAuthorisation(), 1u);
-    ASSERT_EQ(s.header(notran, "DEMO"), 200);
-    EXPECT_EQ(pendingForAuthorisation(), 0u);
+    const QString n = QString::fromStdString(notran);
+    auto stored = [&] {
+        QStringList held;
+        for (const auto& r :
+             sql("select norefs, flotor from tra_mast where notran = :n", {{"n", n}}))
+            held << r[0].toText().trimmed() + " " + r[1].toText();
+        for (const auto& r :
+             sql("select nourut, ketera from tra_detl where notran = :n order by nourut",
+                 {{"n", n}}))
+            held << r[0].toText() + " " + r[1].toText();
+        return held;
+    };
+    const QStringList before = stored();
+    EXPECT_EQ(before, QStringList({"REF-A T", "1 a", "2 a", "3 a"}));
+
+    ASSERT_EQ(s.header(notran, "DEMO", "REF-B"), 200);
     ASSERT_EQ(s.clearLines(notran), 200);
     ASSERT_EQ(s.line(notran, {"1", "0000000001", ""}), 200);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(pendingForAuthorisation(), 1u);
     EXPECT_EQ(s.complete(notran, 3), 400); // two lines are missing
-    EXPECT_EQ(pendingForAuthorisation(), 0u);
+    EXPECT_EQ(s.complete(notran, 0), 400); // a group with members is not saved without them
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(pendingForAuthorisation(), 1u);
     EXPECT_EQ(s.complete(notran, 1), 200);
+    EXPECT_EQ(stored(), QStringList({"REF-B T", "1 "}));
     EXPECT_EQ(pendingForAuthorisation(), 1u);
     EXPECT_EQ(s.complete(notran, 1), 409); // nothing left to complete
+}
+
+// A pending transaction whose new save is cut off (the service killed after the header
+// and some lines) is still pending and unchanged after a restart, listed for the
+// authorisation, and the authorisation posts what it held.
+TEST_F(SaveTest, ChangedTransactionCutOffStaysAsItWas) {
+    Saver s = demo();
+    std::string notran;
+    ASSERT_EQ(s.save("DEMO", threeMembers("first"), notran, "REF-A"), 200);
+    const std::string session = client->session;
+    svc->stop();
+    svc.reset();
+    {
+        Program program(dir.path());
+        ASSERT_GT(program.port(), 0);
+        Client c(program.port());
+        c.session = session;
+        Saver cut(c, kBranch);
+        ASSERT_EQ(cut.header(notran, "DEMO", "REF-B"), 200);
+        ASSERT_EQ(cut.clearLines(notran), 200);
+        auto lines = threeMembers("second");
+        ASSERT_EQ(cut.line(notran, lines[0]), 200);
+        ASSERT_EQ(cut.line(notran, lines[1]), 200);
+        program.kill();
+    }
+    const QString n = QString::fromStdString(notran);
+    EXPECT_EQ(pendingForAuthorisation(), 1u);
+    EXPECT_EQ(
+        sql("select norefs from tra_mast where notran = :n", {{"n", n}})[0][0].toText().trimmed(),
+        "REF-A");
+    auto remarks = sql("select ketera from tra_detl where notran = :n order by nourut", {{"n", n}});
+    ASSERT_EQ(remarks.size(), 3u);
+    for (const auto& r : remarks)
+        EXPECT_EQ(r[0].toText(), "first");
+    exec("insert into sec_user (userid, nmuser) values ('TOLVEK', 'TOLVEK MANAJER')");
+    exec("execute procedure otrtra_mast (:n, 'TOLVEK')", {{"n", n}});
+    EXPECT_EQ(sql("select flotor from tra_mast where notran = :n", {{"n", n}})[0][0].toText(), "Y");
+}
+
+// Authorised while it was saved again: the authorisation posts what was pending, and the
+// new save is refused with what happened said.
+TEST_F(SaveTest, AuthorisedWhileSavedAgainStaysAsPosted) {
+    Saver s = demo();
+    std::string notran;
+    ASSERT_EQ(s.save("DEMO", threeMembers("first"), notran, "REF-A"), 200);
+    ASSERT_EQ(s.header(notran, "DEMO", "REF-B"), 200);
+    ASSERT_EQ(s.clearLines(notran), 200);
+    for (const Line& l : threeMembers("second"))
+        ASSERT_EQ(s.line(notran, l), 200);
+    const QString n = QString::fromStdString(notran);
+    exec("insert into sec_user (userid, nmuser) values ('TOLVEK', 'TOLVEK MANAJER')");
+    exec("execute procedure otrtra_mast (:n, 'TOLVEK')", {{"n", n}});
+    Reply refused = s.call("/inp_trans/post_selesai.php", {{"notran", notran}, {"jumlah", "3"}});
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_NE(refused.body.value("error", "").find("sudah diotorisasi"), std::string::npos)
+        << refused.body.dump();
+    EXPECT_EQ(
+        sql("select norefs from tra_mast where notran = :n", {{"n", n}})[0][0].toText().trimmed(),
+        "REF-A");
+    for (const auto& r : sql("select ketera from tra_detl where notran = :n", {{"n", n}}))
+        EXPECT_EQ(r[0].toText(), "first");
 }
 
 // The lines of a save reach the database with its completing request only: until then,
@@ -177,7 +258,7 @@ TEST_F(SaveTest, LinesReachTheDatabaseWithTheCompletionOnly) {
     for (const Line& l : lines)
         ASSERT_EQ(s.line(notran, l), 200);
     EXPECT_EQ(stored(), old);
-    EXPECT_EQ(flotor(), "D");
+    EXPECT_EQ(flotor(), "T");
 
     Reply counted = s.call("/inp_trans/post_selesai.php", {{"notran", notran}, {"jumlah", "3"}});
     EXPECT_EQ(counted.status, 400);
@@ -188,7 +269,7 @@ TEST_F(SaveTest, LinesReachTheDatabaseWithTheCompletionOnly) {
     EXPECT_EQ(s.complete(notran, 2), 409);
     exec("update pas_hprs set stpros = '0'");
     EXPECT_EQ(stored(), old);
-    EXPECT_EQ(flotor(), "D");
+    EXPECT_EQ(flotor(), "T");
 
     ASSERT_EQ(s.complete(notran, 2), 200);
     EXPECT_EQ(stored(), std::vector<std::string>({"new", "new"}));
@@ -476,6 +557,8 @@ TEST_F(SaveTest, ChangesAfterTheHeaderAreCheckedByTheCompletion) {
             EXPECT_TRUE(stored.empty());
         }
         exec(c.undo);
+        // (a refused save leaves a draft; a user holds a few at most)
+        EXPECT_EQ(s.call("/inp_trans/del_mast.php", {{"notran", notran}}).status, 200);
     }
 }
 
@@ -597,7 +680,8 @@ TEST_F(SaveTest, OnlyNumbersIssuedToTheSessionStartATransaction) {
     EXPECT_TRUE(sql("select 1 from tra_mast").empty());
     // an issued number serves one transaction only
     ASSERT_EQ(s.header(mine, "DEMO"), 200);
-    ASSERT_EQ(s.complete(mine, 0), 200);
+    ASSERT_EQ(s.line(mine, {"1", "0000000001", ""}), 200);
+    ASSERT_EQ(s.complete(mine, 1), 200);
     ASSERT_EQ(s.call("/inp_trans/del_mast.php", {{"notran", mine}}).status, 200);
     EXPECT_EQ(s.header(mine, "DEMO"), 400);
 }
@@ -677,6 +761,11 @@ TEST_F(SaveTest, AHeaderPostedRightAfterItsNumberTakesIt) {
             EXPECT_EQ(recordOf(taken), "Y DEMO") << taken;
         }
         ASSERT_EQ(s.header(notran, "DEMO"), 200) << notran;
+        // (completed: a user holds a few drafts at most)
+        ASSERT_EQ(s.clearLines(notran), 200);
+        for (const Line& l : threeMembers("taken"))
+            ASSERT_EQ(s.line(notran, l), 200);
+        ASSERT_EQ(s.complete(notran, 3), 200);
         taken = notran;
     }
     svc.reset();

@@ -145,6 +145,40 @@ TEST(ServiceValues, RequestValuesAsTheEndpointsReadThem) {
     }
 }
 
+// An amount the amount columns cannot hold as sent (more than 15 significant digits) is
+// refused naming its key, rather than stored rounded.
+TEST(ServiceValues, AmountsAreHeldToWhatTheColumnsKeep) {
+    const struct {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"999999999999999.9999999999", false},
+        {"123456789012345", true},
+        {"12345678901234.5", true},
+        {"12345678901234.56", false},
+        {"100000000000000.5", false},
+        {"000000000000001.5", true}, // leading zeros are no digits of the amount
+        {"1.5000000000", true},      // nor are trailing ones
+        {"0.0000000001", true},
+        {"0.1234567891", true},
+        {"0", true},
+    };
+    for (const auto& c : cases) {
+        httplib::Request request;
+        request.params = {{"creskr", c.text}};
+        const Params params(request);
+        try {
+            params.amount("creskr");
+            EXPECT_TRUE(c.taken) << c.text;
+        } catch (const std::exception& e) {
+            EXPECT_FALSE(c.taken) << c.text;
+            EXPECT_STREQ(e.what(), "Jumlah creskr punya lebih dari 15 angka: tulis jumlah yang "
+                                   "lebih pendek (creskr)")
+                << c.text;
+        }
+    }
+}
+
 TEST(ServiceValues, CleanTextIsValidUtf8WithoutControlCharacters) {
     struct Case {
         std::string bytes;

@@ -1,7 +1,9 @@
 // wivsar-demodata: writes demo or bench branch databases.
 //   wivsar-demodata --size demo|bench|tiny --out DIR [--seed N] [--date yyyy-mm-dd]
-//   wivsar-demodata --grant-desktop --out DIR   (the desktops' database user only)
+//   wivsar-demodata --grant-desktop --out DIR   (the files brought up to date and the
+//                                                desktops' database user granted)
 //   wivsar-demodata --print-grants --out DIR    (its grants as SQL, for a server)
+//   wivsar-demodata --print-upgrade             (bringing a file up to date, as SQL)
 #include <cstdio>
 #include <exception>
 
@@ -12,6 +14,7 @@
 #include <QStringList>
 
 #include "core/db/database.h"
+#include "db/branch_schema.h"
 #include "db/desktop_user.h"
 #include "tools/demodata/generator.h"
 
@@ -21,7 +24,8 @@ int usage() {
         stderr,
         "usage: wivsar-demodata --size demo|bench|tiny --out DIR [--seed N] [--date yyyy-mm-dd]\n"
         "       wivsar-demodata --grant-desktop --out DIR\n"
-        "       wivsar-demodata --print-grants --out DIR\n");
+        "       wivsar-demodata --print-grants --out DIR\n"
+        "       wivsar-demodata --print-upgrade\n");
     return 2;
 }
 
@@ -40,7 +44,9 @@ QStringList branchDatabases(const QString& dir) {
 
 // The desktops reach the branch databases as their own user, never as SYSDBA: the user
 // is created (where the engine has a security database to hold it) and granted on each.
-// `grant`: false for files the generator wrote, which have the grants already.
+// `grant`: false for files the generator wrote, which have the grants already; files of
+// an earlier release are brought up to date first (procedures, guards of authorised
+// transactions), so that the grants cover what the procedures use now.
 void desktopUser(const QStringList& paths, const QStringList& params, bool grant) {
     bool created = false;
     for (const QString& path : paths) {
@@ -53,7 +59,10 @@ void desktopUser(const QStringList& paths, const QStringList& params, bool grant
                 // the embedded engine checks no password: the grants are what counts
             }
         }
-        if (grant) branchdb::grantDesktopUser(db, branchdb::kDesktopUser);
+        if (grant) {
+            branchdb::upgradeBranchDatabase(db);
+            branchdb::grantDesktopUser(db, branchdb::kDesktopUser);
+        }
     }
     std::printf("desktop database user %s (password %s) granted on %lld databases%s\n",
                 branchdb::kDesktopUser, branchdb::kDesktopPassword,
@@ -79,6 +88,12 @@ int main(int argc, char** argv) {
             if (arg == "--print-grants") {
                 printOnly = true;
                 continue;
+            }
+            if (arg == "--print-upgrade") {
+                for (const branchdb::Script& script : branchdb::upgradeScripts())
+                    std::printf("-- %s\n%s\ncommit;\n", qPrintable(script.name),
+                                script.text.toUtf8().constData());
+                return 0;
             }
             if (i + 1 >= args.size()) return usage();
             const QString value = args[++i];
