@@ -73,7 +73,12 @@ DbPool::Lease DbPool::acquire(bool fresh) {
             return Lease(*this, std::move(attachment), true);
         }
     }
+    if (budget_) budget_->makeRoom(1);
     auto attachment = std::make_unique<Attachment>();
+    if (budget_) {
+        attachment->open = &budget_->openCount();
+        ++*attachment->open;
+    }
     attachment->db = std::make_unique<core::db::Database>(name_, params_);
     attachment->db->setKeepStatements(true);
     attachment->statementsKept = std::chrono::steady_clock::now();
@@ -94,7 +99,26 @@ void DbPool::release(std::unique_ptr<Attachment> attachment) {
     std::unique_lock lock(mutex_);
     if (idle_.size() < maxIdle_) idle_.push_back(std::move(attachment));
     lock.unlock();
-    // one too many: closed here, outside the lock
+    attachment.reset(); // one too many: closed here, outside the lock
+    if (budget_) budget_->makeRoom(0);
+}
+
+bool DbPool::closeOldestIdle(std::chrono::steady_clock::time_point before) {
+    std::unique_ptr<Attachment> closing;
+    {
+        std::lock_guard lock(mutex_);
+        // the front is the one used longest ago
+        if (idle_.empty() || idle_.front()->idleSince > before) return false;
+        closing = std::move(idle_.front());
+        idle_.erase(idle_.begin());
+    }
+    return true; // closed here, outside the lock
+}
+
+std::optional<std::chrono::steady_clock::time_point> DbPool::oldestIdle() {
+    std::lock_guard lock(mutex_);
+    if (idle_.empty()) return std::nullopt;
+    return idle_.front()->idleSince;
 }
 
 void DbPool::closeIdle(std::chrono::steady_clock::time_point now) {
@@ -197,23 +221,44 @@ void inReader(DbPool& pool, const std::function<void(Transaction&)>& work) {
     pool.dropIdle();
 }
 
-DbPools::DbPools(QStringList params) : params_(std::move(params)) {}
+DbPools::DbPools(QStringList params, size_t maxAttachments)
+    : params_(std::move(params)), max_(maxAttachments) {}
+
+std::vector<DbPool*> DbPools::all() {
+    std::vector<DbPool*> pools;
+    std::lock_guard lock(mutex_);
+    for (auto& [name, pool] : pools_)
+        pools.push_back(pool.get());
+    return pools;
+}
 
 void DbPools::sweep() {
-    std::vector<DbPool*> pools;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [name, pool] : pools_)
-            pools.push_back(pool.get());
-    }
-    for (DbPool* pool : pools)
+    for (DbPool* pool : all())
         pool->closeIdle(std::chrono::steady_clock::now());
+}
+
+void DbPools::makeRoom(size_t room) {
+    while (open_ + room > max_) {
+        // the idle attachment used longest ago, of any database
+        DbPool* oldest = nullptr;
+        std::chrono::steady_clock::time_point since;
+        for (DbPool* pool : all())
+            if (auto idle = pool->oldestIdle(); idle && (!oldest || *idle < since)) {
+                oldest = pool;
+                since = *idle;
+            }
+        if (!oldest) return; // every attachment in use
+        oldest->closeOldestIdle(since);
+    }
 }
 
 DbPool& DbPools::get(const QString& name) {
     std::lock_guard lock(mutex_);
     auto& pool = pools_[name];
-    if (!pool) pool = std::make_unique<DbPool>(name, params_);
+    if (!pool) {
+        pool = std::make_unique<DbPool>(name, params_);
+        pool->countIn(this);
+    }
     return *pool;
 }
 

@@ -5,12 +5,14 @@
 // database error, in which case it is closed (a broken connection never returns).
 // Pooled attachments keep their prepared statements (one per SQL text) and a
 // read-only read-committed transaction that the reads of later requests share.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -25,6 +27,8 @@
 #include "timed_cache.h"
 
 namespace service {
+
+class DbPools;
 
 class DbPool {
   public:
@@ -54,6 +58,13 @@ class DbPool {
         std::chrono::steady_clock::time_point readerStarted;
         std::chrono::steady_clock::time_point statementsKept;
         std::chrono::steady_clock::time_point idleSince;
+        std::atomic<size_t>* open = nullptr; // the count of the pools' open attachments
+        Attachment() = default;
+        Attachment(const Attachment&) = delete;
+        Attachment& operator=(const Attachment&) = delete;
+        ~Attachment() {
+            if (open) --*open;
+        }
     };
 
     class Lease {
@@ -100,6 +111,13 @@ class DbPool {
     };
     // Closes the idle attachments (after one of them turned out dead).
     void dropIdle();
+    // Closes the idle attachment used longest ago when it went idle at `before` or
+    // earlier; false when there is none.
+    bool closeOldestIdle(std::chrono::steady_clock::time_point before);
+    // When the oldest idle attachment went idle; none when none is idle.
+    std::optional<std::chrono::steady_clock::time_point> oldestIdle();
+    // Counts the attachments of this pool with those of `pools`, within their cap.
+    void countIn(DbPools* pools) { budget_ = pools; }
     // Closes the attachments idle for kIdleClose at `now`, but the kKeepIdle used last.
     void closeIdle(std::chrono::steady_clock::time_point now);
     size_t idleCount();
@@ -123,6 +141,7 @@ class DbPool {
 
     QString name_;
     QStringList params_;
+    DbPools* budget_ = nullptr;
     size_t maxIdle_;
     std::chrono::milliseconds statementAge_;
     std::mutex mutex_;
@@ -157,16 +176,37 @@ void inReader(DbPool& pool, const std::function<void(core::db::Transaction&)>& w
 
 // One pool per database name, created on first use; a thread of its own closes the
 // attachments left idle (DbPool::closeIdle) every second.
+//
+// One cap over the attachments of all the pools: however many branch databases an
+// instance serves, it keeps at most that many open. A pool about to open one more when
+// the cap is reached first closes the idle attachment used longest ago, of whichever
+// database (so the databases used least recently go first: with the embedded engine a
+// database without attachments gives back its memory); an attachment coming back idle
+// beyond the cap does the same. Attachments in use are never taken away: when every
+// attachment is in use the count goes past the cap (bounded by the threads that use
+// them) and comes back down as they return.
 class DbPools {
   public:
-    explicit DbPools(QStringList params);
+    static constexpr size_t kMaxAttachments = 32;
+    explicit DbPools(QStringList params, size_t maxAttachments = kMaxAttachments);
     DbPool& get(const QString& name);
+    // Attachments open in all, in use or idle.
+    size_t attachments() const { return open_; }
+    size_t cap() const { return max_; }
+
+    // For the pools: closes idle attachments, least recently used first, while the open
+    // ones and `room` more would pass the cap.
+    void makeRoom(size_t room);
+    std::atomic<size_t>& openCount() { return open_; }
 
   private:
     // Closes what each pool left idle too long.
     void sweep();
+    std::vector<DbPool*> all();
 
     QStringList params_;
+    const size_t max_;
+    std::atomic<size_t> open_{0};
     std::mutex mutex_;
     std::map<QString, std::unique_ptr<DbPool>> pools_;
     Periodic sweeper_{std::chrono::seconds(1), [this] { sweep(); }};

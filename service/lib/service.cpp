@@ -52,7 +52,8 @@ std::string toBody(const nlohmann::json& value) {
 }
 
 Service::Service(Config config)
-    : config_(std::move(config)), log_(config_.logFile), pools_(config_.databaseParams()),
+    : config_(std::move(config)), log_(config_.logFile),
+      pools_(config_.databaseParams(), size_t(config_.maxAttachments)),
       central_(pools_.get(config_.central)), branches_(config_.prefix, central_, pools_),
       sessions_(pools_.get(config_.central), config_.sessionIdleMinutes),
       saves_(config_.saveIdle(), [this](const QString& key) { return sessions_.alive(key); }),
@@ -178,6 +179,7 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
     } catch (const HttpError& e) {
         failure = QString::fromStdString(e.what());
         answerError(response, e.status(), failure);
+        if (e.resendSave()) response.set_header(core::kResendHeader, "save");
     } catch (const core::db::DbError& e) {
         failure = e.message();
         if (isLockConflict(e)) {

@@ -284,9 +284,10 @@ TEST_F(IdleDraftTest, IdleDraftsAreGivenUp) {
 // what to do.
 TEST_F(DraftTest, NumbersLeftOverNeverLockAClerkOut) {
     const QString other(64, 'e'); // an ended session of the same user
+    // (issued a minute ago: within the save-idle time, before the last few seconds)
     for (int i = 0; i < service::IssuedNumbers::kUnused - 1; ++i)
         central("insert into notran_terbit (namadb, notran, idsesi, userid, waktu, dipakai)"
-                " values (:namadb, :notran, :key, 'DEMO', current_timestamp, 'T')",
+                " values (:namadb, :notran, :key, 'DEMO', current_timestamp - 0.0007, 'T')",
                 {{"namadb", kBranch}, {"notran", QString("X%1").arg(i)}, {"key", other}});
     Saver s = demo();
     const std::string first = s.number(); // the limit's last one
