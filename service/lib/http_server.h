@@ -1,10 +1,10 @@
 #pragma once
 // The HTTP/1.1 front of the service: a few event loops (epoll) watch the connections,
 // handed to them in turn by the one that accepts, and read each request whole, within
-// its limits and framed strictly (request_parser.h), before it is run. A request the service can
-// answer from memory is answered on the loop itself; every other one goes to a worker, so that a
-// database never holds a loop. An idle or slow client therefore costs a socket and a small buffer,
-// never a worker, and what exceeds a limit is refused with its status.
+// its limits and framed strictly (request_parser.h), before it is run. A request the service can answer from memory is
+// answered on the loop itself; every other one goes to a worker, so that a database
+// never holds a loop. An idle or slow client therefore costs a socket and a small
+// buffer, never a worker, and what exceeds a limit is refused with its status.
 #include <chrono>
 #include <cstddef>
 #include <functional>
