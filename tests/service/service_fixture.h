@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/db/database.h"
+#include "core/web_client.h"
 #include "lib/central.h"
 #include "lib/config.h"
 #include "lib/service.h"
@@ -28,6 +29,7 @@ inline const char* kEmail = "staf@koperasi.test";
 struct Reply {
     int status = 0;
     nlohmann::json body;
+    bool resendSave = false; // the answer asks for the whole save to be sent again
 };
 
 class Client {
@@ -96,6 +98,7 @@ class Client {
         r.body = nlohmann::json::parse(res->body, nullptr, false);
         if (res->has_header("X-Wivsar-Session"))
             session = res->get_header_value("X-Wivsar-Session");
+        r.resendSave = res->get_header_value(core::kResendHeader) == "save";
         return r;
     }
     httplib::Client http_;
