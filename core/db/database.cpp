@@ -318,6 +318,14 @@ std::string Database::Impl::dpb(bool forCreate) const {
             buffer += char(isc_dpb_force_write);
             buffer += char(1);
             buffer += char(value.trimmed() == "0" ? 0 : 1);
+        } else if (key == "sweep") {
+            // "sweep=1": the attachment sweeps the file before it is handed out, so no
+            // later reader pays for removing old record versions (owner or SYSDBA only)
+            if (value.trimmed() == "1") {
+                buffer += char(isc_dpb_sweep);
+                buffer += char(1);
+                buffer += char(isc_dpb_records);
+            }
         } else if (key == "config")
             add(isc_dpb_config, value);
         else
