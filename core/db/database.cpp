@@ -1013,6 +1013,20 @@ double Query::numberCell(int column) const {
     }
 }
 
+DateTimeValue Query::dateCell(int column) const {
+    const XSQLVAR& v = d_->cell(column);
+    if ((v.sqltype & 1) && *v.sqlind < 0) return 0;
+    switch (v.sqltype & ~1) {
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+        return const_cast<Query::Impl&>(*d_).readColumn(column).toDateTime();
+    default:
+        throw DbError(QString("Column %1 is no date").arg(d_->st->columns.value(column)),
+                      firstLine(d_->sql()));
+    }
+}
+
 bool Query::isOpen() const {
     return d_->open;
 }

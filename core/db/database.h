@@ -244,6 +244,9 @@ class Query {
     // A numeric column (integer, scaled or float) as double; 0 for null. Throws DbError
     // for another type.
     double numberCell(int column) const;
+    // A date, time or date-time column as days since 30 December 1899; 0 for null.
+    // Throws DbError for another type.
+    DateTimeValue dateCell(int column) const;
     bool isOpen() const;
     void close();
     const Row& row() const; // the current row
