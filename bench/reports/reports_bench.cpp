@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <functional>
 
 #include <QApplication>
 #include <QDir>
@@ -86,11 +87,6 @@ double isql(const QString& database, const QStringList& statements) {
     return seconds(t);
 }
 
-// A parameter written as isql reads it (the bench's own keys and dates only).
-QString literal(const QString& text) {
-    return "'" + text + "'";
-}
-
 report::BuiltReportPtr build(report::Layout layout, const ui::MemTable& list,
                              std::shared_ptr<report::DataSource> heading = {},
                              const QString& headingName = "cds_nmlemb") {
@@ -104,10 +100,81 @@ report::BuiltReportPtr build(report::Layout layout, const ui::MemTable& list,
     return rep.build();
 }
 
+// The median of three timings taken in turn.
+double medianOf3(const std::function<double()>& timed) {
+    std::vector<double> times{timed(), timed(), timed()};
+    std::sort(times.begin(), times.end());
+    return times[1];
+}
+
+// The ledger report of the busiest account over a range, to its first page, beside its
+// floor, the range's lines alone (every row fetched), each the median of three: what the
+// report adds is mostly the opening balance.
+void ledgerFigure(Database& db, const QString& account, const QDate& from, const QDate& to,
+                  const char* what) {
+    int lines = 0, pages = 0;
+    const double total = medianOf3([&] {
+        Transaction tr(db, TransactionOptions::readOnlyReadCommitted());
+        QElapsedTimer t;
+        t.start();
+        rpt_mutasigl::LedgerData data(tr);
+        auto heading = std::make_shared<report::RowsSource>(
+            QStringList{"NOKANT", "NMKANT", "NMLEMB"}, std::vector<Row>{data.heading()});
+        ui::MemTable memData(rpt_mutasigl::memDataFields());
+        data.run(memData, account, core::toDateValue(from), core::toDateValue(to));
+        ui::MemTable accounts({{"NOACCT", ui::FieldType::Text}, {"NMACCT", ui::FieldType::Text}});
+        ui::fillFromRows(accounts, {{Value(account), Value("")}});
+        report::Report rep;
+        rep.layout = rpt_mutasigl::ledgerLayout();
+        rep.setMasterData(std::make_shared<report::MemTableSource>(&memData));
+        rep.setDataSet("cds_nmlemb", heading);
+        rep.setDataSet("cds_noacct", std::make_shared<report::MemTableSource>(&accounts));
+        const auto built = rep.build();
+        lines = memData.rowCount();
+        pages = built->pageCount();
+        return seconds(t);
+    });
+    const double floor = medianOf3([&] {
+        Transaction tr(db, TransactionOptions::readOnlyReadCommitted());
+        QElapsedTimer t;
+        t.start();
+        const Value tgl1 = Value::dateTime(core::toDateValue(from));
+        Query lines(tr, ledger::qry_neraca.join("\n"));
+        lines.setParam("noacct", account);
+        lines.setParam("tgl1", tgl1);
+        lines.setParam("tgl2", Value::dateTime(core::toDateValue(to)));
+        for (lines.open(); lines.fetchCells();) {
+        }
+        return seconds(t);
+    });
+    figure(what, total, -1,
+           QString("account %1, %2 lines, %3 pages; its lines alone %4 s: %5 times")
+               .arg(account)
+               .arg(lines)
+               .arg(pages)
+               .arg(floor, 0, 'f', 3)
+               .arg(total / floor, 0, 'f', 2));
+}
+
+void ledgerFigures(Database& db) {
+    Transaction tr(db, TransactionOptions::readOnlyReadCommitted());
+    const QString account =
+        tr.select(
+              "select first 1 noacct from gl_hstrn group by noacct order by count(*) desc")[0][0]
+            .toText();
+    const QDate today = core::dateOf(tr.select("select tglsek from pas_hprs")[0][0].toDateTime());
+    tr.commit();
+    ledgerFigure(db, account, QDate(today.year(), 1, 1), QDate(today.year(), 12, 31),
+                 "ledger of the busiest account, the year");
+    // The opening balance then adds the rows of eleven months.
+    ledgerFigure(db, account, QDate(today.year(), today.month(), 1), today,
+                 "ledger of the busiest account, its last month");
+}
+
 // The aging report's floor: its three texts run on the database, every row fetched and
-// nothing else done, as the service's transaction runs them.
-double agingFloor(const QString& path) {
-    Database db(path, {"user_name=SYSDBA", "password=masterkey"});
+// nothing else done, as the service's transaction runs them (on a kept attachment, as the
+// service's are).
+double agingFloor(Database& db) {
     Transaction tr(db);
     QElapsedTimer t;
     t.start();
@@ -187,10 +254,11 @@ void agingFigures(const QString& dir, const QString& path, const QString& fileNa
     ini.writeString("serverjson", "namadb", "Cabang/" + fileName);
     if (!signInToService("DEMO", "demo", nokant))
         throw core::Error(QStringLiteral("the demo user cannot sign in"));
+    Database db(path, {"user_name=SYSDBA", "password=masterkey"});
     std::vector<double> floors;
     std::vector<AgingRun> runs;
     for (int i = 0; i < 3; ++i) {
-        floors.push_back(agingFloor(path));
+        floors.push_back(agingFloor(db));
         runs.push_back(agingRun());
     }
     std::sort(floors.begin(), floors.end());
@@ -276,48 +344,7 @@ int main(int argc, char** argv) {
             figure("  the same list by its original text", -1,
                    isql(path, {oracle::qry_outstanding.join("\n")}), "");
         }
-        if (wanted("ledger")) {
-            Transaction tr(db, readOnly);
-            const QString account =
-                tr.select("select first 1 noacct from gl_hstrn group by noacct order by count(*) "
-                          "desc")[0][0]
-                    .toText();
-            const int year =
-                core::dateOf(tr.select("select tglsek from pas_hprs")[0][0].toDateTime()).year();
-            const QDate from(year, 1, 1), to(year, 12, 31);
-            QElapsedTimer t;
-            t.start();
-            rpt_mutasigl::LedgerData data(tr);
-            auto heading = std::make_shared<report::RowsSource>(
-                QStringList{"NOKANT", "NMKANT", "NMLEMB"}, std::vector<Row>{data.heading()});
-            ui::MemTable memData(rpt_mutasigl::memDataFields());
-            data.run(memData, account, core::toDateValue(from), core::toDateValue(to));
-            ui::MemTable accounts(
-                {{"NOACCT", ui::FieldType::Text}, {"NMACCT", ui::FieldType::Text}});
-            ui::fillFromRows(accounts, {{Value(account), Value("")}});
-            report::Report rep;
-            rep.layout = rpt_mutasigl::ledgerLayout();
-            rep.setMasterData(std::make_shared<report::MemTableSource>(&memData));
-            rep.setDataSet("cds_nmlemb", heading);
-            rep.setDataSet("cds_noacct", std::make_shared<report::MemTableSource>(&accounts));
-            const double read = seconds(t);
-            const auto built = rep.build();
-            const double total = seconds(t);
-            QString neraca = ledger::qry_neraca.join("\n");
-            neraca.replace(":noacct", literal(account))
-                .replace(":tgl1", literal(from.toString(Qt::ISODate)))
-                .replace(":tgl2", literal(to.toString(Qt::ISODate)));
-            QString salawl = ledger::qrl_salawl.join("\n");
-            salawl.replace(":inoacct", literal(account))
-                .replace(":itgl", literal(from.toString(Qt::ISODate)));
-            figure("ledger history of the busiest account, a year", total,
-                   isql(path, {neraca, salawl}),
-                   QString("account %1, %2 lines read in %3 s, %4 pages")
-                       .arg(account)
-                       .arg(memData.rowCount())
-                       .arg(read, 0, 'f', 3)
-                       .arg(built->pageCount()));
-        }
+        if (wanted("ledger")) ledgerFigures(db);
         if (wanted("recap")) {
             // The heading with the divisors is read when the window opens; a run reads the
             // list and builds the report.

@@ -160,7 +160,10 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances) {
     for (const Row& line : tr.select(ledger::qry_neraca.join("\n"),
                                      {{"noacct", busiest}, {"tgl1", yearStart}, {"tgl2", today}}))
         balance += line[3].toDouble();
-    EXPECT_NEAR(balance, salawl[0][0].toDouble(), 1e-4);
+    const auto after =
+        tr.select(ledger::qrl_salawl.join("\n"),
+                  {{"inoacct", busiest}, {"itgl", Value::dateTime(testdb::days(2027, 1, 1))}});
+    EXPECT_NEAR(balance, after[0][0].toDouble() - after[0][1].toDouble(), 1e-4);
 
     // the purpose recap counts every running account of a current member once
     double counted = 0;
