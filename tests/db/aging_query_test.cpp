@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "branch_fixture.h"
+#include "generated_data.h"
 #include "service/lib/aging_query.h"
-#include "tools/demodata/generator.h"
 
 using namespace core::db;
 namespace aging = service::aging;
@@ -187,13 +187,9 @@ TEST(AgingQuery, EdgeCases) {
 
 TEST(AgingQuery, GeneratedData) {
     QTemporaryDir dir;
-    demodata::Options options;
-    options.size = demodata::Size::Tiny;
-    options.seed = 3;
-    options.outDir = dir.path();
-    const auto offices = demodata::generate(options);
-    ASSERT_EQ(offices.size(), 1u);
-    for (const QString& path : {offices[0].runningPath, offices[0].closedPath}) {
+    const QStringList files = testdb::tinyOfficeFiles(dir, 3);
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());
         Database db(path, testdb::sysdba());
         Transaction tr(db);

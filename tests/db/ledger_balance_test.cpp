@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "generated_data.h"
 #include "temp_database.h"
-#include "tools/demodata/generator.h"
 
 using namespace core::db;
 
@@ -42,14 +42,10 @@ const char* const kOddAmounts =
 
 TEST(LedgerBalance, SameOpeningBalanceAsTheEarlierDefinition) {
     QTemporaryDir dir;
-    demodata::Options options;
-    options.size = demodata::Size::Tiny;
-    options.seed = 7;
-    options.outDir = dir.path();
-    const auto offices = demodata::generate(options);
-    ASSERT_EQ(offices.size(), 1u);
+    const QStringList files = testdb::tinyOfficeFiles(dir, 7);
+    ASSERT_EQ(files.size(), 2);
 
-    for (const QString& path : {offices[0].runningPath, offices[0].closedPath}) {
+    for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());
         Database db(path, testdb::sysdba());
         {

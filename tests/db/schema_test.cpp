@@ -6,8 +6,7 @@
 
 using namespace core::db;
 
-TEST(SchemaScripts, SplitLikeIsql)
-{
+TEST(SchemaScripts, SplitLikeIsql) {
     const QStringList parts = branchdb::splitStatements(
         "-- heading\ncreate table a (x char(1) default ';');\n"
         "set term ^ ;\ncreate procedure p as begin\n  -- it's fine\n  exit;\nend^\nset term ; ^\n"
@@ -19,13 +18,13 @@ TEST(SchemaScripts, SplitLikeIsql)
     EXPECT_EQ(parts[2], "insert into a values (\"x;y\")");
 }
 
-TEST(SchemaScripts, CreateEveryTableAndProcedure)
-{
+TEST(SchemaScripts, CreateEveryTableAndProcedure) {
     QTemporaryDir dir;
     core::db::useEmbeddedEngine();
     auto db = branchdb::createBranchDatabase(dir.path() + "/branch.fdb", testdb::sysdba());
     Transaction tr(*db);
-    const auto procedures = tr.select("select trim(rdb$procedure_name) from rdb$procedures order by 1");
+    const auto procedures =
+        tr.select("select trim(rdb$procedure_name) from rdb$procedures order by 1");
     QStringList names;
     for (const Row& row : procedures)
         names << row[0].toText();
