@@ -496,8 +496,8 @@ class ShellTest : public QObject {
                 windowCentre = latar->frameGeometry().center();
                 frameless = login->windowFlags() & Qt::FramelessWindowHint;
                 formPictures = !login->Image1->pixmap().isNull();
-                toolBarPicturesBefore = !latar->RxSpeedButton1->icon().isNull() ||
-                                        !latar->Image1->pixmap().isNull();
+                toolBarPicturesBefore =
+                    !latar->RxSpeedButton1->icon().isNull() || !latar->Image1->pixmap().isNull();
                 login->lk_nokant->setKeyValue("0001");
                 login->ed_login->setText("ADI");
                 login->ed_passwrd->setText("p");
