@@ -96,7 +96,10 @@ std::optional<DateTimeValue> dateTimeValue(int year, int month, int day, int hou
                                            int minute = 0, int second = 0, int ms = 0) {
     const QDate date(year, month, day);
     if (!date.isValid() || !validTime(hour, minute, second)) return std::nullopt;
-    return toDateValue(QDateTime(date, QTime(hour, minute, second, ms)));
+    const double days = toDateValue(date);
+    const double time = ((hour * 60 + minute) * 60 + second) * 1000.0 + ms;
+    // as toDateValue(QDateTime) counts it, without the time zone a QDateTime looks up
+    return days < 0 ? days - time / kMsPerDay : days + time / kMsPerDay;
 }
 
 // "yyyy-mm-dd", optionally followed by "T" or a blank and "hh:mm[:ss[.fff]]".
@@ -131,7 +134,24 @@ const QRegularExpression& shortDatePattern() {
     return pattern;
 }
 
+// "dd/mm/yyyy" in ASCII digits, as the web service writes every date: read without the
+// pattern, since answers and grids read tens of thousands of them.
+std::optional<DateTimeValue> serviceDate(const QString& text) {
+    if (text.size() != 10 || text[2] != QLatin1Char('/') || text[5] != QLatin1Char('/'))
+        return std::nullopt;
+    int parts[3] = {};
+    const int starts[3] = {0, 3, 6}, lengths[3] = {2, 2, 4};
+    for (int p = 0; p < 3; ++p)
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') return std::nullopt;
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    return dateTimeValue(parts[2], parts[1], parts[0]);
+}
+
 std::optional<DateTimeValue> shortDate(const QString& text) {
+    if (auto value = serviceDate(text)) return value;
     const QRegularExpressionMatch m = shortDatePattern().match(text);
     if (!m.hasMatch()) return std::nullopt;
     return dateTimeValue(m.captured(4).toInt(), m.captured(3).toInt(), m.captured(1).toInt(),
@@ -162,20 +182,35 @@ DateTimeValue toDateValue(const QDateTime& dateTime) {
     return days < 0 ? days - time : days + time;
 }
 
+namespace {
+// The day and the milliseconds into it; false outside the years 1 to 9999.
+bool splitDays(DateTimeValue value, QDate& day, int& ms) {
+    if (!std::isfinite(value) || value < kFirstDay || value >= kEndDay) return false;
+    double days = std::trunc(value);
+    qint64 millis = std::llround(std::fabs(value - days) * kMsPerDay);
+    if (millis >= static_cast<qint64>(kMsPerDay)) { // rounded up to the next midnight
+        millis = 0;
+        days += value < 0 ? -1 : 1;
+    }
+    day = kEpoch.addDays(static_cast<qint64>(days));
+    ms = static_cast<int>(millis);
+    return true;
+}
+} // namespace
+
+// Without a QDateTime, whose local time costs a time-zone lookup: reports and answers
+// turn tens of thousands of dates.
 QDate dateOf(DateTimeValue value) {
-    return dateTimeOf(value).date();
+    QDate day;
+    int ms = 0;
+    return splitDays(value, day, ms) ? day : QDate();
 }
 
 QDateTime dateTimeOf(DateTimeValue value) {
-    if (!std::isfinite(value) || value < kFirstDay || value >= kEndDay) return {};
-    double days = std::trunc(value);
-    qint64 ms = std::llround(std::fabs(value - days) * kMsPerDay);
-    if (ms >= static_cast<qint64>(kMsPerDay)) { // rounded up to the next midnight
-        ms = 0;
-        days += value < 0 ? -1 : 1;
-    }
-    return QDateTime(kEpoch.addDays(static_cast<qint64>(days)),
-                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    QDate day;
+    int ms = 0;
+    if (!splitDays(value, day, ms)) return {};
+    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(ms));
 }
 
 QString formatFloat(const QString& pattern, double value) {
@@ -313,6 +348,7 @@ std::optional<DateTimeValue> shortTextToDate(const QString& text) {
 
 DateTimeValue textToDate(const QString& text) {
     const QString trimmed = text.trimmed();
+    if (auto value = serviceDate(trimmed)) return *value;
     if (auto value = isoDate(trimmed)) return *value;
     if (auto value = shortDate(trimmed)) return *value;
     if (auto value = dayCount(trimmed)) return *value;

@@ -327,11 +327,15 @@ Answer fetchJson(const QString& path, const QueryPairs& pairs, bool withNamadb) 
     return Answer::parse(fetchText(path, pairs, withNamadb), pathOnly(path));
 }
 
-Answer postJson(const QString& path, const QueryPairs& fields, bool withNamadb) {
+std::string postText(const QString& path, const QueryPairs& fields, bool withNamadb) {
     const ServiceSettings s = serviceSettings();
     QueryPairs all = sessionPairs(s, withNamadb);
     all.insert(all.end(), fields.begin(), fields.end());
-    return Answer::parse(httpPostForm(s.hosts + path, all), pathOnly(path));
+    return httpPostForm(s.hosts + path, all);
+}
+
+Answer postJson(const QString& path, const QueryPairs& fields, bool withNamadb) {
+    return Answer::parse(postText(path, fields, withNamadb), pathOnly(path));
 }
 
 } // namespace core

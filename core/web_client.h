@@ -76,5 +76,7 @@ Answer fetchJson(const QString& path, const QueryPairs& pairs, bool withNamadb);
 // body holds token, email, (namadb when `withNamadb`), then `fields`, as formBody writes
 // them.
 Answer postJson(const QString& path, const QueryPairs& fields, bool withNamadb);
+// The same post's answer as text, for an answer read straight from it (readAnswerList).
+std::string postText(const QString& path, const QueryPairs& fields, bool withNamadb);
 
 } // namespace core

@@ -13,13 +13,15 @@
 #include "lib/service.h"
 
 int main(int argc, char** argv) {
-    // SIGINT and SIGTERM are taken by sigwait below; blocked before any thread starts
-    // (the database engine starts its own), so that none of them ends the process.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // SIGINT and SIGTERM (stop) and SIGHUP (open the log file again, as logrotate asks)
+    // are taken by sigwait below; blocked before any thread starts (the database engine
+    // starts its own), so that none of them ends the process.
+    sigset_t handled;
+    sigemptyset(&handled);
+    sigaddset(&handled, SIGINT);
+    sigaddset(&handled, SIGTERM);
+    sigaddset(&handled, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &handled, nullptr);
 
     QCoreApplication app(argc, argv);
     try {
@@ -50,8 +52,8 @@ int main(int argc, char** argv) {
         std::printf("wivsar-service: listening on http://%s:%d\n",
                     config.address.toUtf8().constData(), svc.port());
         std::fflush(stdout);
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
+        for (int signal = 0; sigwait(&handled, &signal) == 0 && signal == SIGHUP;)
+            svc.reopenLog();
         svc.stop();
         return 0;
     } catch (const std::exception& e) {

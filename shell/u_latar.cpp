@@ -25,6 +25,7 @@
 #include "core/ui/guard.h"
 #include "core/web_client.h"
 #include "module_launcher.h"
+#include "pictures.h"
 #include "shell_clock.h"
 #include "u_login.h"
 
@@ -93,7 +94,7 @@ void fillWith(QWidget* widget, const QColor& colour) {
 }
 
 QPixmap picture(const QString& name) {
-    return QPixmap(core::programPath("Image/" + name));
+    return shell::programPicture("Image/" + name);
 }
 
 // Upper case of the letters a to z only; every other character stays as it is.
@@ -153,7 +154,6 @@ void Tfrm_latar::buildToolBar() {
     Image1 = new QLabel(Panel);
     Image1->setObjectName("Image1");
     Image1->setFixedSize(300, 59);
-    Image1->setPixmap(picture("banner.jpg"));
 
     const struct {
         QToolButton** button;
@@ -174,7 +174,7 @@ void Tfrm_latar::buildToolBar() {
         // The caption is drawn in the picture; it shows as text only when the picture is missing.
         button->setText(caption);
         button->setAccessibleName(caption);
-        button->setIcon(QIcon(picture(file)));
+        button->setProperty("picture", file); // loadPictures()
         button->setIconSize(QSize(70, 58));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setCursor(Qt::PointingHandCursor);
@@ -215,7 +215,6 @@ void Tfrm_latar::buildMenuPanel() {
     Image2 = new QLabel(Panel2);
     Image2->setObjectName("Image2");
     Image2->setGeometry(6, 4, 215, 22);
-    Image2->setPixmap(picture("cari.png"));
     edCariMenu = new QLineEdit(Panel2);
     edCariMenu->setObjectName("edCariMenu");
     edCariMenu->setAccessibleName(QStringLiteral("Cari Menu"));
@@ -321,7 +320,8 @@ void Tfrm_latar::setStatusText(int panel, const QString& text) {
 void Tfrm_latar::FormCreate() {
     ui::guarded(this, [&] {
         const QString path = core::programPath(QStringLiteral("\\Image\\latar.bmp"));
-        if (!bgPicture.load(path))
+        bgPicture = shell::programPicture(QStringLiteral("\\Image\\latar.bmp"));
+        if (bgPicture.isNull())
             throw core::Error(QStringLiteral("Cannot load the background picture %1").arg(path));
     });
     // Set also when the picture failed, so that the program still signs in and works
@@ -381,11 +381,22 @@ void Tfrm_latar::showLogin() {
         Tfrm_login form(this);
         form.exec();
     }
+    loadPictures();
     Panel->show();
     layoutControls();
 }
 
+void Tfrm_latar::loadPictures() {
+    if (picturesLoaded_) return;
+    picturesLoaded_ = true;
+    Image1->setPixmap(picture("banner.jpg"));
+    Image2->setPixmap(picture("cari.png"));
+    for (QToolButton* button : Panel->findChildren<QToolButton*>())
+        button->setIcon(QIcon(picture(button->property("picture").toString())));
+}
+
 void Tfrm_latar::showSignedInParts() {
+    loadPictures();
     for (QWidget* part : {Splitter, pnlMenu, static_cast<QWidget*>(Panel)})
         part->show();
     for (QLabel* label : officeLabels_)
@@ -405,9 +416,7 @@ bool Tfrm_latar::eventFilter(QObject* watched, QEvent* event) {
 void Tfrm_latar::paintEvent(QPaintEvent*) {
     if (bgPicture.width() <= 0 || bgPicture.height() <= 0) return;
     QPainter painter(this);
-    for (int y = 0; y < height(); y += bgPicture.height())
-        for (int x = 0; x < width(); x += bgPicture.width())
-            painter.drawImage(x, y, bgPicture);
+    painter.drawTiledPixmap(rect(), bgPicture);
 }
 
 void Tfrm_latar::resizeEvent(QResizeEvent* event) {

@@ -2,7 +2,7 @@
 // The shell's main window: session values, tool bar with the menu groups, menu list
 // and search, office header, clock, background, sign-in at first activation and
 // sign-out at the end of the program.
-#include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -72,7 +72,7 @@ class Tfrm_latar : public QWidget {
     QStatusBar* StatusBar = nullptr;
     QTimer* Timer1 = nullptr;
 
-    QImage bgPicture;
+    QPixmap bgPicture;
     // Database values handed to the modules, read at every module run.
     QString dbname;
     QString dbuser;
@@ -123,11 +123,15 @@ class Tfrm_latar : public QWidget {
     void buildStatusBar();
     void layoutControls();
     void showSystemDate();
+    // The pictures of the tool bar and the menu panel, which stay hidden until the
+    // sign-in form closes: read then, not at the start.
+    void loadPictures();
 
     QList<QLabel*> statusPanels_;
     QList<QLabel*> officeLabels_;
     int menuWidth_ = 227;
     bool showingLogin_ = false;
+    bool picturesLoaded_ = false;
 };
 
 // The program's main window while it exists.

@@ -21,6 +21,7 @@
 #include "core/ui/mem_table.h"
 #include "core/ui/upper_case.h"
 #include "core/web_client.h"
+#include "pictures.h"
 #include "shell_clock.h"
 #include "u_latar.h"
 
@@ -69,7 +70,7 @@ QToolButton* pictureButton(QWidget* parent, const char* name, const QString& hin
     button->setToolTip(hint);
     button->setAccessibleName(hint);
     button->setText(hint); // shown only when the picture is missing
-    button->setIcon(QIcon(core::programPath("Image/" + file)));
+    button->setIcon(QIcon(shell::programPicture("Image/" + file)));
     button->setIconSize(geometry.size() - QSize(4, 4));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setFocusPolicy(Qt::NoFocus);
@@ -96,7 +97,7 @@ void Tfrm_login::buildControls() {
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setGeometry(0, 0, 650, 408);
-    Image1->setPixmap(QPixmap(core::programPath(QStringLiteral("Image/login.jpg"))));
+    Image1->setPixmap(shell::programPicture(QStringLiteral("Image/login.jpg")));
 
     RxMemKantor = new ui::MemTable({{QStringLiteral("nokant"), ui::FieldType::Text, 4},
                                     {QStringLiteral("nmkant"), ui::FieldType::Text, 50},

@@ -187,29 +187,21 @@ int main(int argc, char** argv) {
             figure("ledger history of the busiest account, a year", seconds(t),
                    QString("account %1, %2 rows").arg(account).arg(rows.size()));
 
-            // The opening balance alone: one pass, against the two separate sums it
-            // replaced (the same values).
-            const std::vector<std::pair<QString, Value>> params{{"inoacct", account},
-                                                                {"itgl", day(year, 1, 1)}};
-            const QString twoSums =
-                "select coalesce((select salawl from gl_chart where noacct = :inoacct), 0) "
-                "+ coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct), 0), "
-                "coalesce((select sum(jumtra) from gl_hstrn where noacct = :inoacct and tgltra >= "
-                ":itgl), 0) "
-                "from rdb$database";
-            double secs[2];
-            for (int i = 0; i < 2; ++i) {
+            // The opening balance alone: at the start of the year it adds no rows, at the
+            // start of the last month the rows of the months before.
+            const QDate today =
+                core::dateOf(tr.select("select tglsek from pas_hprs")[0][0].toDateTime());
+            for (const QDate& first : {QDate(year, 1, 1), QDate(year, today.month(), 1)}) {
+                const std::vector<std::pair<QString, Value>> params{
+                    {"inoacct", account}, {"itgl", day(first.year(), first.month(), first.day())}};
                 QElapsedTimer each;
                 each.start();
                 for (int n = 0; n < 20; ++n)
-                    tr.select(i == 0 ? rpt_mutasigl::sql::qrl_salawl.join("\n") : twoSums, params);
-                secs[i] = seconds(each) / 20;
+                    tr.select(rpt_mutasigl::sql::qrl_salawl.join("\n"), params);
+                figure("ledger opening balance", seconds(each) / 20,
+                       QString("busiest account, before %1, mean of 20")
+                           .arg(first.toString("dd/MM/yyyy")));
             }
-            figure("ledger opening balance, one pass", secs[0],
-                   QString("busiest account, mean of 20"));
-            figure("ledger opening balance, two separate sums", secs[1],
-                   QString("the previous definition; %1 times the one pass")
-                       .arg(secs[1] / secs[0], 0, 'f', 2));
         }
         {
             Transaction tr(db);

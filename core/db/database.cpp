@@ -348,6 +348,14 @@ std::string Database::Impl::dpb(bool forCreate) const {
             buffer += char(isc_dpb_force_write);
             buffer += char(1);
             buffer += char(value.trimmed() == "0" ? 0 : 1);
+        } else if (key == "sweep") {
+            // "sweep=1": the attachment sweeps the file before it is handed out, so no
+            // later reader pays for removing old record versions (owner or SYSDBA only)
+            if (value.trimmed() == "1") {
+                buffer += char(isc_dpb_sweep);
+                buffer += char(1);
+                buffer += char(isc_dpb_records);
+            }
         } else if (key == "config")
             add(isc_dpb_config, value);
         else
@@ -1051,6 +1059,20 @@ double Query::numberCell(int column) const {
         return const_cast<Query::Impl&>(*d_).readColumn(column).toDouble();
     default:
         throw DbError(QString("Column %1 is no number").arg(d_->st->columns.value(column)),
+                      firstLine(d_->sql()));
+    }
+}
+
+DateTimeValue Query::dateCell(int column) const {
+    const XSQLVAR& v = d_->cell(column);
+    if ((v.sqltype & 1) && *v.sqlind < 0) return 0;
+    switch (v.sqltype & ~1) {
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+        return const_cast<Query::Impl&>(*d_).readColumn(column).toDateTime();
+    default:
+        throw DbError(QString("Column %1 is no date").arg(d_->st->columns.value(column)),
                       firstLine(d_->sql()));
     }
 }

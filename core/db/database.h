@@ -115,6 +115,8 @@ class Database {
     // "lc_ctype=UTF8" (UTF8 is used when no lc_ctype line is given), "sql_role_name=",
     // "force_write=0" (no synchronous writes: for generated and test databases),
     // "force_write=1" (turns them on again; both change the file's setting for good),
+    // "sweep=1" (the attach sweeps the file first: old record versions removed, so that
+    // no later reader pays for it; the owner or SYSDBA only),
     // "config=<setting> = <value>" (an engine setting for this attachment's database,
     // e.g. "config=ExternalFileAccess = Restrict /some/dir"; embedded engine only).
     explicit Database(const QString& name, const QStringList& params = {});
@@ -262,6 +264,9 @@ class Query {
     // A numeric column (integer, scaled or float) as double; 0 for null. Throws DbError
     // for another type.
     double numberCell(int column) const;
+    // A date, time or date-time column as days since 30 December 1899; 0 for null.
+    // Throws DbError for another type.
+    DateTimeValue dateCell(int column) const;
     bool isOpen() const;
     void close();
     const Row& row() const; // the current row

@@ -23,4 +23,17 @@ using AnswerRowVisitor = std::function<void(const core::Answer& element)>;
 void fillFromAnswer(MemTable& table, const core::Answer& rows, const QStringList& members = {},
                     const AnswerRowVisitor& each = {});
 
+// The rows fillFromAnswer would append, read whole for MemTable::assign (one reset instead
+// of a signal per value, for long lists); throws before any table is touched.
+std::vector<std::vector<QVariant>> readAnswerRows(const QList<FieldDef>& fields,
+                                                  const core::Answer& rows,
+                                                  const QStringList& members = {});
+
+// The same rows of the list member `list` of an answer's root object, read straight from
+// the answer's text (core::readAnswerList) for lists too long to be held as a tree first;
+// `root` gets the root object's other members.
+std::vector<std::vector<QVariant>>
+readAnswerListRows(const QList<FieldDef>& fields, const std::string& text, const QString& source,
+                   const QString& list, const QStringList& members, core::AnswerMembers& root);
+
 } // namespace ui

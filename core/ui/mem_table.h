@@ -61,6 +61,8 @@ class MemTable : public QObject {
 
     // Any row; reading outside the table gives a null value.
     QVariant valueAt(int row, int column) const;
+    // Every row, values in field order (a copy of them keeps what the table holds now).
+    const std::vector<std::vector<QVariant>>& rows() const { return rows_; }
     void setValueAt(int row, int column, const QVariant& value);
     QString textAt(int row, int column) const;
 

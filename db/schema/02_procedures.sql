@@ -6,20 +6,23 @@ create or alter exception e_wivsar 'Transaksi gagal';
 
 set term ^ ;
 
--- Balance of a ledger account: osalsek the current balance (opening of the year plus
--- every movement), ojumtra the movements dated on or after itgl, so that
--- osalsek - ojumtra is the balance before itgl. Always one row.
--- One pass over the account's rows through gl_hstrn_account; both sums add the same
--- rows in the same order as separate sums would, so the values are the same to the bit.
+-- Balance of a ledger account before itgl, as its callers read it: osalsek - ojumtra.
+-- osalsek is that balance, the opening of the book year (salawl) plus the movements
+-- dated before itgl, read through gl_hstrn_account (the rows before the day only, not
+-- the account's whole history); ojumtra is 0. Without a date, every movement counts.
+-- Always one row.
 create or alter procedure pgl_salawl (inoacct varchar(30), itgl date)
 returns (osalsek double precision, ojumtra double precision)
 as
 declare variable moved double precision;
 begin
-  select coalesce(sum(jumtra), 0), coalesce(sum(iif(tgltra >= :itgl, jumtra, 0)), 0)
-  from gl_hstrn where noacct = :inoacct
-  into :moved, :ojumtra;
-  osalsek = coalesce((select salawl from gl_chart where noacct = :inoacct), 0) + moved;
+  if (itgl is null) then
+    select sum(jumtra) from gl_hstrn where noacct = :inoacct into :moved;
+  else
+    select sum(jumtra) from gl_hstrn where noacct = :inoacct and tgltra < :itgl into :moved;
+  osalsek = coalesce((select salawl from gl_chart where noacct = :inoacct), 0)
+          + coalesce(moved, 0);
+  ojumtra = 0;
   suspend;
 end^
 

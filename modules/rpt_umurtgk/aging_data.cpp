@@ -19,26 +19,20 @@ QList<ui::FieldDef> rxMemDataFields() {
             {"contgk", FieldType::Integer}};
 }
 
-void loadAgingData(const core::Answer& root, AgingHeading& heading, ui::MemTable& rows) {
+void loadAgingData(const std::string& answer, AgingHeading& heading, ui::MemTable& rows) {
+    core::AnswerMembers root;
+    auto values = ui::readAnswerListRows(rows.fields(), answer, requests::agingreport,
+                                         requests::data, requests::dataKeys, root);
     AgingHeading read;
-    const QString tglsek = root.field(requests::tglsek).text();
+    const QString tglsek = root.text(requests::tglsek);
     const std::optional<core::DateTimeValue> day = core::shortTextToDate(tglsek);
     if (!day) throw core::ConvertError(QStringLiteral("'%1' is not a valid date").arg(tglsek));
     read.tglsek = *day;
-    read.nmlemb = root.field(requests::nmlemb).text();
-    read.nmkant = root.field(requests::nmkant).text();
-    ui::MemTable scratch(rows.fields());
-    ui::fillFromAnswer(scratch, root.field(requests::data), requests::dataKeys);
+    read.nmlemb = root.text(requests::nmlemb);
+    read.nmkant = root.text(requests::nmkant);
 
     heading = read;
-    rows.close();
-    rows.open();
-    for (int r = 0; r < scratch.rowCount(); ++r) {
-        rows.append();
-        for (int c = 0; c < scratch.fields().size(); ++c)
-            rows.setValueAt(r, c, scratch.valueAt(r, c));
-    }
-    if (rows.rowCount() > 0) rows.setCurrentRow(0);
+    rows.assign(std::move(values));
 }
 
 } // namespace rpt_umurtgk

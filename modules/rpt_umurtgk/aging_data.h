@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <string>
+
 #include "core/answer.h"
 #include "core/formats.h"
 #include "core/ui/mem_table.h"
@@ -18,9 +20,10 @@ struct AgingHeading {
     QString nmlemb, nmkant;
 };
 
-// Reads the whole answer first: a tglsek that is no date, a missing member or a value its
+// Reads the whole answer (its text, read straight: a large branch answers tens of
+// thousands of accounts) first: a tglsek that is no date, a missing member or a value its
 // field cannot take throws, and `rows` and `heading` keep what they held. An empty date or
 // number of an element is an empty cell. The rows keep the answer's order.
-void loadAgingData(const core::Answer& root, AgingHeading& heading, ui::MemTable& rows);
+void loadAgingData(const std::string& answer, AgingHeading& heading, ui::MemTable& rows);
 
 } // namespace rpt_umurtgk

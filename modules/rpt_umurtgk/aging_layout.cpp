@@ -77,11 +77,13 @@ Layout agingLayout() {
     h.push_back(heading(946, 61, 31, 15, "%"));
     h.push_back(heading(977, 61, 74, 15, "Nominal"));
 
+    // Evaluated for every row while the pages are laid out: names without a conversion.
     const Expression arrears = [](const RowView& r) {
-        return Value(r.number("contgk") * r.number("totang"));
+        return Value(r.number(QStringLiteral("contgk")) * r.number(QStringLiteral("totang")));
     };
     const Expression allowance = [](const RowView& r) {
-        return Value(r.number("salpkk") * (r.number("percpp") / 100));
+        return Value(r.number(QStringLiteral("salpkk")) *
+                     (r.number(QStringLiteral("percpp")) / 100));
     };
 
     Band& data = l.addBand(BandKind::MasterData, 16);

@@ -17,8 +17,8 @@ Tfrm_rpt_umurtgk::Tfrm_rpt_umurtgk(QWidget* parent)
     frReport.setMasterData(std::make_shared<report::MemTableSource>(RxMemData));
 }
 
-core::Answer Tfrm_rpt_umurtgk::fetchJson(const QString& path) {
-    return core::postJson(path, {}, true);
+std::string Tfrm_rpt_umurtgk::fetchJson(const QString& path) {
+    return core::postText(path, {}, true);
 }
 
 // Everything is read before anything is replaced: a failed request or an unreadable answer

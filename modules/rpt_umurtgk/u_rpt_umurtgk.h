@@ -18,8 +18,9 @@ class Tfrm_rpt_umurtgk : public Tfrm_report {
     ui::MemTable* RxMemData;
 
     void sbPreviewClick() { runReport(); }
-    // The request: a form post of the session's access values; the answer's root.
-    core::Answer fetchJson(const QString& path);
+    // The request: a form post of the session's access values; the answer's text, which
+    // loadAgingData reads straight rather than as a tree.
+    std::string fetchJson(const QString& path);
 
   protected:
     void readData() override;

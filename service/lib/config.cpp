@@ -89,6 +89,10 @@ const Setting kSettings[] = {
          c.reportThreads = toNumber(n, v, 1, 64);
      }},
     {"service", "log", "--log", [](Config& c, const QString&, const QString& v) { c.logFile = v; }},
+    {"service", "logmaxmb", "--log-max-mb",
+     [](Config& c, const QString& n, const QString& v) {
+         c.logMaxMb = toNumber(n, v, 1, 1000000);
+     }},
     {"service", "sessionidle", "--session-idle",
      [](Config& c, const QString& n, const QString& v) {
          c.sessionIdleMinutes = toNumber(n, v, 1, 7 * 24 * 60);
@@ -251,7 +255,10 @@ QString helpText() {
         "  --request-timeout S  a whole request must arrive within S seconds (default 10;\n"
         "                       408 beyond)\n"
         "  --report-threads N   workers of the long reports (aging; default 2)\n"
-        "  --log FILE           request log (default standard error)\n"
+        "  --log FILE           request log (default standard error); SIGHUP opens it again\n"
+        "                       (after logrotate renamed it)\n"
+        "  --log-max-mb N       beyond N megabytes the log becomes FILE.1 and starts anew\n"
+        "                       (for hosts without logrotate)\n"
         "  --create-central     create the central database when it is missing, with the\n"
         "                       offices and closed years found under DIR and the demo users\n"
         "  --session-idle MIN   a session unused this many minutes ends (default 240)\n"
@@ -269,8 +276,8 @@ QString helpText() {
         "\n"
         "Configuration file:\n"
         "  [service]   address, port, threads, queue, maxbody, maxconnections, peraddress,\n"
-        "              requesttimeout, reportthreads, log, sessionidle, saveidle, signindelay,\n"
-        "              signinlock, proxies (comma-separated)\n"
+        "              requesttimeout, reportthreads, log, logmaxmb, sessionidle, saveidle,\n"
+        "              signindelay, signinlock, proxies (comma-separated)\n"
         "  [database]  data, prefix, central, username, password, attachments\n"
         "  [access]    token1, email1, token2, email2, ... (accepted pairs)\n");
 }

@@ -26,6 +26,7 @@ struct Config {
     int requestSeconds = 10;   // a whole request must arrive within this (408 beyond)
     int reportThreads = 2;     // workers of the long reports
     QString logFile;           // empty: standard error
+    int logMaxMb = 0;          // above 0: the log file renamed to FILE.1 beyond this size
 
     QString dataFolder; // holds Cabang/, Cabanglalu/ and Pusat/ (embedded engine)
     QString prefix;     // prefix + namadb is a branch database; default dataFolder + "/"

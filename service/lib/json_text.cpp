@@ -32,6 +32,12 @@ void JsonText::close(char bracket) {
     first_ = false;
 }
 
+void JsonText::beginArray(std::string_view name) {
+    key(name);
+    out_ += '[';
+    first_ = true;
+}
+
 void JsonText::key(std::string_view name) {
     if (!first_) out_ += ',';
     first_ = false;

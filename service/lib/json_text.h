@@ -16,6 +16,8 @@ class JsonText {
     void endArray() { close(']'); }
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
+    // An array as a member of an object.
+    void beginArray(std::string_view key);
 
     // Members of an object.
     void text(std::string_view key, std::string_view value);

@@ -1,23 +1,48 @@
 #include "log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/error.h"
 
 namespace service {
 
-Log::Log(const QString& path) {
+Log::Log(const QString& path, qint64 maxBytes) : path_(path.toLocal8Bit()), maxBytes_(maxBytes) {
     if (path.isEmpty()) {
         file_ = stderr;
         return;
     }
-    file_ = std::fopen(path.toLocal8Bit().constData(), "a");
-    if (!file_) throw core::Error(QStringLiteral("cannot open the log file %1").arg(path));
+    if (!open()) throw core::Error(QStringLiteral("cannot open the log file %1").arg(path));
+}
+
+bool Log::open() {
+    FILE* file = std::fopen(path_.constData(), "a");
+    if (!file) return false;
+    struct stat status {};
+    size_ = ::fstat(::fileno(file), &status) == 0 ? qint64(status.st_size) : 0;
+    if (own_) std::fclose(file_);
+    file_ = file;
     own_ = true;
+    return true;
+}
+
+bool Log::reopen() {
+    if (!own_) return true;
+    bool opened;
+    {
+        const std::lock_guard lock(writing_);
+        opened = open();
+    }
+    if (!opened)
+        std::fprintf(stderr, "wivsar-service: cannot open the log file %s again (%s)\n",
+                     path_.constData(), std::strerror(errno));
+    return opened;
 }
 
 Log::~Log() {
@@ -79,15 +104,41 @@ constexpr size_t kMostPending = 16 * 1024 * 1024;
 } // namespace
 
 // One write per line (or per batch of posted lines), one thread at a time: a pipe takes
-// a large batch in parts, and another thread's line must not land between them.
+// a large batch in parts, and another thread's line must not land between them. A capped
+// file takes the whole lines that still fit and goes on in a new one.
 void Log::writeOut(const char* bytes, size_t size) {
     const std::lock_guard lock(writing_);
+    while (size > 0) {
+        size_t part = size;
+        if (own_ && maxBytes_ > 0 && size_ + qint64(size) > maxBytes_) {
+            const size_t room = size_t(std::clamp<qint64>(maxBytes_ - size_, 0, qint64(size)));
+            const auto* fits = static_cast<const char*>(::memrchr(bytes, '\n', room));
+            if (fits) {
+                part = size_t(fits - bytes) + 1;
+            } else if (size_ > 0 &&
+                       std::rename(path_.constData(), (path_ + ".1").constData()) == 0 && open()) {
+                continue; // the full file is PATH.1 now
+            } else if (size_ == 0) {
+                // a line longer than the cap: whole, in a file of its own
+                const auto* end = static_cast<const char*>(std::memchr(bytes, '\n', size));
+                part = end ? size_t(end - bytes) + 1 : size;
+            }
+            // else the file could not be renamed or opened anew: the lines go on to it
+        }
+        writeAll(bytes, part);
+        bytes += part;
+        size -= part;
+    }
+}
+
+void Log::writeAll(const char* bytes, size_t size) {
     const int fd = ::fileno(file_);
     for (size_t done = 0; done < size;) {
         const ssize_t n = ::write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return; // the log cannot stop the service
         done += size_t(n);
+        size_ += n;
     }
 }
 

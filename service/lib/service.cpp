@@ -52,7 +52,7 @@ std::string toBody(const nlohmann::json& value) {
 }
 
 Service::Service(Config config)
-    : config_(std::move(config)), log_(config_.logFile),
+    : config_(std::move(config)), log_(config_.logFile, qint64(config_.logMaxMb) * 1024 * 1024),
       pools_(config_.databaseParams(), size_t(config_.maxAttachments)),
       central_(pools_.get(config_.central)), branches_(config_.prefix, central_, pools_),
       sessions_(pools_.get(config_.central), config_.sessionIdleMinutes),
@@ -105,6 +105,10 @@ void Service::start() {
 
 void Service::stop() {
     if (server_) server_->stop();
+}
+
+void Service::reopenLog() {
+    if (log_.reopen()) log_.write(QStringLiteral("log opened again"));
 }
 
 void Service::handle(const httplib::Request& request, httplib::Response& response) {

@@ -104,6 +104,8 @@ class Service {
     void start();
     int port() const { return port_; }
     void stop();
+    // Opens the request log file again by its name (SIGHUP, after logrotate renamed it).
+    void reopenLog();
 
     // One request as the HTTP layer hands it over; public for the server callbacks.
     void handle(const httplib::Request& request, httplib::Response& response);

@@ -64,6 +64,36 @@ TEST_F(DemoDataTest, HandedOverWithForcedWrites) {
     EXPECT_TRUE(testdb::forcedWrites(offices[0].closedPath));
 }
 
+// Both files are handed over swept: the first reader of every table removes no old record
+// version (no purge or expunge) and dirties no more pages than a second reader does.
+TEST_F(DemoDataTest, HandedOverSwept) {
+    struct Work {
+        std::int64_t purged = 0, pagesMarked = 0;
+    };
+    const auto readEverything = [](const QString& path) {
+        Database db(path, testdb::sysdba());
+        Transaction tr(db, TransactionOptions::readOnlyReadCommitted());
+        for (const Row& table :
+             tr.select("select trim(rdb$relation_name) from rdb$relations where "
+                       "coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"))
+            tr.select("select count(*) from " + table[0].toText());
+        tr.commit();
+        const auto stats =
+            tr.select("select r.mon$record_purges + r.mon$record_expunges, i.mon$page_marks "
+                      "from mon$attachments a "
+                      "join mon$record_stats r on r.mon$stat_id = a.mon$stat_id "
+                      "join mon$io_stats i on i.mon$stat_id = a.mon$stat_id "
+                      "where a.mon$attachment_id = current_connection");
+        return Work{stats[0][0].toInt(), stats[0][1].toInt()};
+    };
+    for (const QString& path : {offices[0].runningPath, offices[0].closedPath}) {
+        SCOPED_TRACE(path.toStdString());
+        const Work first = readEverything(path), second = readEverything(path);
+        EXPECT_EQ(first.purged, 0);
+        EXPECT_EQ(first.pagesMarked, second.pagesMarked);
+    }
+}
+
 // Both files are handed over with the desktops' grants: their user reads the tables and
 // runs the authorisation, and is refused the rest.
 TEST_F(DemoDataTest, HandedOverWithTheDesktopsGrants) {
@@ -130,7 +160,10 @@ TEST_F(DemoDataTest, ReportsAgreeWithBalances) {
     for (const Row& line : tr.select(ledger::qry_neraca.join("\n"),
                                      {{"noacct", busiest}, {"tgl1", yearStart}, {"tgl2", today}}))
         balance += line[3].toDouble();
-    EXPECT_NEAR(balance, salawl[0][0].toDouble(), 1e-4);
+    const auto after =
+        tr.select(ledger::qrl_salawl.join("\n"),
+                  {{"inoacct", busiest}, {"itgl", Value::dateTime(testdb::days(2027, 1, 1))}});
+    EXPECT_NEAR(balance, after[0][0].toDouble() - after[0][1].toDouble(), 1e-4);
 
     // the purpose recap counts every running account of a current member once
     double counted = 0;

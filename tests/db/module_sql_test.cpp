@@ -188,7 +188,8 @@ std::vector<Case> cases() {
          ledger::qrl_salawl,
          {{"inoacct", "1102001"}, {"itgl", d(2026, 3, 1)}},
          1,
-         {{0, "OSALSEK", 38000.0}, {0, "OJUMTRA", 31000.0}}},
+         // the balance before the day; the report reads OSALSEK - OJUMTRA
+         {{0, "OSALSEK", 7000.0}, {0, "OJUMTRA", 0.0}}},
         {"outstanding heading",
          outstanding::qrl_nmlemb,
          {},

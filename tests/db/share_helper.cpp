@@ -7,10 +7,8 @@
 
 #include "core/db/database.h"
 
-int main(int argc, char** argv)
-{
-    if (argc != 2)
-        return 2;
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
     try {
         core::db::useEmbeddedEngine();
         core::db::Database db(QString::fromLocal8Bit(argv[1]), {"user_name=SYSDBA", "password=x"});

@@ -3,6 +3,7 @@
 
 #include "core/regional.h"
 #include "core/report/report.h"
+#include "core/ui/mem_table.h"
 #include "test_classes.h"
 
 using namespace report;
@@ -210,6 +211,71 @@ class PaginatorTest : public QObject {
         rep.layout = l;
         const BuiltReportPtr b = rep.build(QDateTime(QDate(2026, 1, 31), QTime(7, 5, 9)));
         QCOMPARE(b->pages[0].texts[0].text, QString("31/01/2026 07:05:09"));
+    }
+
+    // Pages are made when first read: in any order, and from the data and variables as
+    // they were at the build, although the table, the layout and the answers have changed
+    // since (a run that fails after refilling its table keeps showing the previous report).
+    void pagesMadeLaterShowTheDataOfTheBuild() {
+        const QString data = "A1 A2 A3 A4 A5 A6 B7 B8 B9 B10 B11 C12";
+        ui::MemTable table({{"g", ui::FieldType::Text}, {"x", ui::FieldType::Float}});
+        const auto fill = [&](const QString& rows) {
+            table.close();
+            table.open();
+            for (const QString& r : rows.split(' ', Qt::SkipEmptyParts)) {
+                table.append();
+                table.setValue("g", r.left(1));
+                table.setValue("x", r.mid(1).toDouble());
+            }
+        };
+        Layout layout = pagingLayout();
+        layout.band(BandKind::Title)->cells.front().content = {variable("judul")};
+        QString title = "KOPERASI";
+        const auto build = [&] {
+            Report rep;
+            rep.layout = layout;
+            rep.setMasterData(std::make_shared<MemTableSource>(&table));
+            rep.setVariables([&](const QString&, QVariant& value) { value = title; });
+            return rep.build(QDateTime(QDate(2026, 1, 31), QTime(7, 5, 9)));
+        };
+        fill(data);
+        const BuiltReportPtr inOrder = build();
+        const QStringList expected = pagesOf(*inOrder);
+        QCOMPARE(expected.size(), 3);
+        QVERIFY(expected.front().startsWith("KOPERASI PH MH GH:A D1:1"));
+
+        const BuiltReportPtr later = build(); // no page made yet but the first
+        fill("Z99");
+        title = "LAIN";
+        layout = Layout();
+        QStringList backwards;
+        for (int p = later->pageCount() - 1; p >= 0; --p) {
+            QStringList texts;
+            for (const TextItem& t : later->pages[size_t(p)].texts)
+                texts << t.text;
+            backwards.prepend(texts.join(' '));
+        }
+        QCOMPARE(backwards, expected);
+        QVERIFY(*later == *inOrder);
+        // A copy keeps the pages made and makes the rest alike.
+        const BuiltReport copy = *later;
+        QCOMPARE(pagesOf(copy), expected);
+    }
+
+    // A band that cannot be made fails the build, also one that stands on a later page only.
+    void aBandOfALaterPageThatCannotBeMadeStopsTheBuild() {
+        Layout l = pagingLayout();
+        l.band(BandKind::MasterFooter)->cells.front().content = {
+            expression([](const RowView& r) { return Value(r.number("nope")); })};
+        Report rep;
+        rep.layout = l;
+        rep.setMasterData(rows("A1 A1 A1 A1 A1 A1"));
+        try {
+            rep.build();
+            QFAIL("built");
+        } catch (const ReportError& e) {
+            QVERIFY(e.message().contains("nope"));
+        }
     }
 };
 

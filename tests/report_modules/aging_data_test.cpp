@@ -30,9 +30,7 @@ struct AgingDataTest : ::testing::Test {
     AgingHeading heading;
     ui::MemTable rows{rxMemDataFields()};
 
-    void load(const char* text) {
-        loadAgingData(core::Answer::parse(text, "/aging"), heading, rows);
-    }
+    void load(const char* text) { loadAgingData(text, heading, rows); }
 };
 
 TEST_F(AgingDataTest, TypesWidthsAndEmptyValues) {
@@ -54,6 +52,23 @@ TEST_F(AgingDataTest, TypesWidthsAndEmptyValues) {
     EXPECT_FALSE(rows.value("toban").isValid());
     EXPECT_FALSE(rows.value("totang").isValid());
     EXPECT_EQ(rows.text("ketera"), "Lancar");
+}
+
+// The list comes before the heading, elements carry members nobody reads (lists and
+// objects too), and an answer written in a one-byte code page is read as Latin-1.
+TEST_F(AgingDataTest, MembersInAnyOrderAndOthersPassedOver) {
+    load("{\"data\": [{\"X\": {\"a\": [1, {\"b\": 2}]}, \"KODE\": \"2\", \"KETERA\": "
+         "\"Kurang\", \"PERCPP\": 10, \"NOMPYD\": \"1\", \"NAMA\": \"S\xe9TI\", "
+         "\"NAMAMAJELIS\": \"M\", \"TGDROP\": \"01/02/2026\", \"TGJTMP\": \"\", "
+         "\"TGBYAT\": null, \"SALPKK\": 1.5, \"JWAKTU\": 1, \"CNTBYR\": 2, \"TOBAN\": 3, "
+         "\"TOTANG\": 4, \"SWAKTU\": \"MGG\", \"HARTGK\": 5, \"CONTGK\": 6, \"Y\": []}], "
+         "\"other\": {\"data\": 1}, \"tglsek\": \"03/02/2026\", \"nmlemb\": \"A\", "
+         "\"nmkant\": \"B\"}");
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.text("nama"), QString::fromLatin1("S\xe9TI"));
+    EXPECT_EQ(rows.value("contgk").toInt(), 6);
+    EXPECT_DOUBLE_EQ(rows.number("salpkk"), 1.5);
+    EXPECT_EQ(core::dateOf(heading.tglsek), QDate(2026, 2, 3));
 }
 
 TEST_F(AgingDataTest, AnEmptyListEmptiesTheRows) {
@@ -83,6 +98,19 @@ TEST_F(AgingDataTest, AnUnreadableAnswerKeepsThePreviousData) {
          R"({"tglsek": "11/12/2026", "nmlemb": "A", "nmkant": "B", "data": [{"KODE": "1",
           "KETERA": "L", "PERCPP": "satu", "NOMPYD": "1", "NAMA": "N", "NAMAMAJELIS": "M",
           "TGDROP": "", "TGJTMP": "", "TGBYAT": "", "SALPKK": 1, "JWAKTU": 1, "CNTBYR": 1,
+          "TOBAN": 1, "TOTANG": 1, "SWAKTU": "MGG", "HARTGK": 1, "CONTGK": 1}]})"},
+        {"a list as the answer", R"([{"tglsek": "11/12/2026"}])"},
+        {"no JSON", R"({"tglsek": "11/12/2026", "data": [)"},
+        {"an empty answer", ""},
+        {"an element that is no object",
+         R"({"tglsek": "11/12/2026", "nmlemb": "A", "nmkant": "B", "data": [1]})"},
+        {"two lists", R"({"tglsek": "11/12/2026", "nmlemb": "A", "nmkant": "B", "data": [],
+          "data": []})"},
+        {"no office name", R"({"tglsek": "11/12/2026", "nmlemb": "A", "data": []})"},
+        {"a list where a date should be",
+         R"({"tglsek": "11/12/2026", "nmlemb": "A", "nmkant": "B", "data": [{"KODE": "1",
+          "KETERA": "L", "PERCPP": 1, "NOMPYD": "1", "NAMA": "N", "NAMAMAJELIS": "M",
+          "TGDROP": [1], "TGJTMP": "", "TGBYAT": "", "SALPKK": 1, "JWAKTU": 1, "CNTBYR": 1,
           "TOBAN": 1, "TOTANG": 1, "SWAKTU": "MGG", "HARTGK": 1, "CONTGK": 1}]})"},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -130,6 +131,76 @@ TEST(ServiceLog, LinesThroughAPipeArriveWhole) {
         "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} line (a{100}|b{100}|c{100}|d{100})$"));
     for (qsizetype i = 0; i + 1 < lines.size(); ++i)
         ASSERT_TRUE(shape.match(QString::fromUtf8(lines[i])).hasMatch()) << lines[i].constData();
+}
+
+// logrotate renames the file and sends SIGHUP: the lines written and posted after the
+// log is opened again go to a new file by the old name, none to the renamed one.
+TEST(ServiceLog, OpenedAgainAfterARename) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/service.log";
+    {
+        service::Log log(path);
+        log.write("before the rename");
+        ASSERT_TRUE(QFile::rename(path, path + ".1"));
+        log.write("after the rename, before opening again"); // still the renamed file
+        ASSERT_TRUE(log.reopen());
+        log.write("written after opening again");
+        log.post("posted after opening again");
+        // A file that cannot be opened again: the lines stay where they went.
+        ASSERT_TRUE(QFile::rename(path, path + ".2"));
+        ASSERT_TRUE(QDir(dir.path()).mkdir("service.log"));
+        EXPECT_FALSE(log.reopen());
+        log.write("kept in the file open");
+    }
+    const QByteArray renamed = contents(path + ".1"), current = contents(path + ".2");
+    EXPECT_TRUE(renamed.contains("before the rename"));
+    EXPECT_TRUE(renamed.contains("after the rename, before opening again"));
+    EXPECT_FALSE(renamed.contains("after opening again"));
+    EXPECT_TRUE(current.contains("written after opening again"));
+    EXPECT_TRUE(current.contains("posted after opening again"));
+    EXPECT_TRUE(current.contains("kept in the file open"));
+    EXPECT_FALSE(current.contains("before the rename"));
+}
+
+// Without logrotate: a cap on the file's size keeps the log at most two files of about
+// the cap, the newest lines in the file by its name; no line is torn between them.
+TEST(ServiceLog, ACappedFileStartsAnew) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/service.log";
+    constexpr qint64 kCap = 4000;
+    {
+        service::Log log(path, kCap);
+        // lines written one by one, then posted ones (written in batches larger than the
+        // room left), each kind in its order
+        for (int i = 0; i < 300; ++i) {
+            const QString line =
+                QString("line %1 %2").arg(i, 3, 10, QChar('0')).arg(QString(40, 'x'));
+            if (i < 150)
+                log.write(line);
+            else
+                log.post(line);
+        }
+    }
+    const QByteArray older = contents(path + ".1"), newest = contents(path);
+    EXPECT_LE(older.size(), kCap);
+    EXPECT_LE(newest.size(), kCap);
+    EXPECT_GT(older.size(), kCap / 2);
+    EXPECT_TRUE(newest.contains("line 299 "));
+    EXPECT_FALSE(QFile::exists(path + ".2"));
+    // Whole lines only, running on from the older file to the newest.
+    std::vector<int> numbers;
+    for (const QByteArray* text : {&older, &newest})
+        for (const QByteArray& line : text->split('\n')) {
+            if (line.isEmpty()) continue;
+            const auto m =
+                QRegularExpression("^\\S+ line (\\d{3}) x{40}$").match(QString::fromUtf8(line));
+            ASSERT_TRUE(m.hasMatch()) << line.constData();
+            numbers.push_back(m.captured(1).toInt());
+        }
+    ASSERT_FALSE(numbers.empty());
+    for (size_t i = 1; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], numbers[i - 1] + 1);
+    EXPECT_EQ(numbers.back(), 299);
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // database from what it finds there (offices read from the branch databases, closed
 // years from the folders, users known to the branches), answers, and stops cleanly on
 // SIGTERM.
+#include <csignal>
+
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "branch_fixture.h"
 
@@ -12,8 +15,10 @@ using nlohmann::json;
 
 namespace {
 
-TEST(ServiceProgram, CreatesCentralDatabaseServesAndStops) {
-    QTemporaryDir dir;
+// A data folder with the known branch (running year and closed year 2023) and a user of
+// the branch's own, and the program started over it with its log in the folder; returns
+// the port it listens on (0 when it did not start).
+int startProgram(QProcess& service, const QTemporaryDir& dir) {
     core::db::useEmbeddedEngine();
     QDir().mkpath(dir.path() + "/Cabang");
     QDir().mkpath(dir.path() + "/Cabanglalu/2023");
@@ -25,20 +30,33 @@ TEST(ServiceProgram, CreatesCentralDatabaseServesAndStops) {
             "insert into sec_user (userid, nmuser, stuser) values ('ANI', 'ANI PETUGAS', '1')");
         tr.commit();
     }
-    ASSERT_TRUE(QFile::copy(dir.path() + "/" + kBranch, dir.path() + "/" + kClosedBranch));
-
-    QProcess service;
+    if (!QFile::copy(dir.path() + "/" + kBranch, dir.path() + "/" + kClosedBranch)) return 0;
     service.setProcessChannelMode(QProcess::SeparateChannels);
     service.start(QStringLiteral(WIVSAR_BIN_DIR "/wivsar-service"),
                   {"--data", dir.path(), "--port", "0", "--access",
                    QString("%1,%2").arg(kToken, kEmail), "--db-password", "masterkey",
                    "--create-central", "--log", dir.path() + "/service.log"});
-    ASSERT_TRUE(service.waitForStarted(10000));
-    ASSERT_TRUE(service.waitForReadyRead(60000)) << service.readAllStandardError().toStdString();
+    if (!service.waitForStarted(10000) || !service.waitForReadyRead(60000)) {
+        ADD_FAILURE() << service.readAllStandardError().toStdString();
+        return 0;
+    }
     const QString firstLine = QString::fromUtf8(service.readLine());
     const auto match = QRegularExpression("http://127\\.0\\.0\\.1:(\\d+)").match(firstLine);
-    ASSERT_TRUE(match.hasMatch()) << firstLine.toStdString();
-    Client client(match.captured(1).toInt());
+    EXPECT_TRUE(match.hasMatch()) << firstLine.toStdString();
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ServiceProgram, CreatesCentralDatabaseServesAndStops) {
+    QTemporaryDir dir;
+    QProcess service;
+    const int port = startProgram(service, dir);
+    ASSERT_NE(port, 0);
+    Client client(port);
 
     EXPECT_EQ(
         client.get("/login/lis_kantor.php").body,
@@ -107,6 +125,30 @@ TEST_F(BranchTest, AnotherEngineOnTheSameDataIsRefused) {
     const QString ours = qEnvironmentVariable("FIREBIRD");
     EXPECT_EQ(run("wivsar-dbdump", {branch}, ours).first, 0);
     EXPECT_EQ(branchGet("/login/set_tanggal.php").status, 200);
+}
+
+// logrotate renames the log and sends SIGHUP: the program goes on in a new file by the
+// old name.
+TEST(ServiceProgram, OpensItsLogAgainOnSighup) {
+    QTemporaryDir dir;
+    QProcess service;
+    const int port = startProgram(service, dir);
+    ASSERT_NE(port, 0);
+    Client client(port);
+    const QString log = dir.path() + "/service.log";
+    EXPECT_EQ(client.get("/login/lis_tahun.php").status, 200);
+    ASSERT_TRUE(QFile::rename(log, log + ".1"));
+    ASSERT_EQ(::kill(pid_t(service.processId()), SIGHUP), 0);
+    for (int i = 0; i < 500 && !contents(log).contains("log opened again"); ++i)
+        QThread::msleep(10);
+    EXPECT_TRUE(contents(log).contains("log opened again"));
+    EXPECT_EQ(client.get("/login/lis_kantor.php").status, 200);
+    service.terminate();
+    ASSERT_TRUE(service.waitForFinished(20000));
+    EXPECT_EQ(service.exitCode(), 0);
+    EXPECT_TRUE(contents(log + ".1").contains("/login/lis_tahun.php"));
+    EXPECT_FALSE(contents(log + ".1").contains("/login/lis_kantor.php"));
+    EXPECT_TRUE(contents(log).contains("/login/lis_kantor.php"));
 }
 
 TEST(ServiceProgram, RefusesBadOptions) {

@@ -475,7 +475,16 @@ class ShellTest : public QObject {
     }
 
     // A successful sign-in through the start-up: the form closes, the tool bar returns.
+    // The pictures of the sign-in form are read at once; those of the hidden tool bar and
+    // menu panel once the form has closed.
     void startUpSignsIn() {
+        for (const char* name : {"login.jpg", "go.png", "cancel.png", "banner.jpg", "cari.png",
+                                 "group1.png", "keluar.png"}) {
+            QImage picture(24, 16, QImage::Format_RGB32);
+            picture.fill(Qt::darkBlue);
+            QVERIFY(picture.save(core::programPath(QStringLiteral("Image/") + name)));
+        }
+        bool formPictures = false, toolBarPicturesBefore = true;
         latar = std::make_unique<Tfrm_latar>();
         latar->setGeometry(100, 50, 1000, 700);
         latar->show();
@@ -487,6 +496,9 @@ class ShellTest : public QObject {
                 formCentre = login->frameGeometry().center();
                 windowCentre = latar->frameGeometry().center();
                 frameless = login->windowFlags() & Qt::FramelessWindowHint;
+                formPictures = !login->Image1->pixmap().isNull();
+                toolBarPicturesBefore =
+                    !latar->RxSpeedButton1->icon().isNull() || !latar->Image1->pixmap().isNull();
                 login->lk_nokant->setKeyValue("0001");
                 login->ed_login->setText("ADI");
                 login->ed_passwrd->setText("p");
@@ -504,6 +516,13 @@ class ShellTest : public QObject {
         QVERIFY(!latar->pnlMenu->isHidden());
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(latar->findChildren<Tfrm_login*>().isEmpty());
+        QVERIFY(formPictures);
+        QVERIFY(!toolBarPicturesBefore);
+        QVERIFY(!latar->RxSpeedButton1->icon().isNull());
+        QVERIFY(latar->RxSpeedButton2->icon().isNull()); // its picture is missing
+        QVERIFY(!latar->RxSpeedButton6->icon().isNull());
+        QVERIFY(!latar->Image1->pixmap().isNull());
+        QVERIFY(!latar->Image2->pixmap().isNull());
     }
 
     void menu_data() {

@@ -826,10 +826,13 @@ OfficeResult OfficeGenerator::run() {
     schema_.complete(db);
     db.disconnect();
     closedKeys.get();
-    // Filled without forced writes for speed; handed over with them on, so that a power
-    // loss cannot damage the files.
-    for (const QString& path : {running, closed})
+    // Swept, so that the first report does not pay for removing the record versions the
+    // filling left behind; filled and swept without forced writes for speed, and handed
+    // over with them on, so that a power loss cannot damage the files.
+    for (const QString& path : {running, closed}) {
+        Database(path, QStringList(options_.params) << "sweep=1").connect();
         Database(path, QStringList(options_.params) << "force_write=1").connect();
+    }
     result.members = int(members_.size());
     result.transactions = transactions_;
     result.pending = pending_;

@@ -11,6 +11,22 @@ int DataSource::columnIndex(const QString& name) const {
     return -1;
 }
 
+std::shared_ptr<const DataSource> DataSource::frozen() const {
+    QStringList columns;
+    const int n = columnCount();
+    for (int c = 0; c < n; ++c)
+        columns << columnName(c);
+    std::vector<std::vector<Value>> rows(static_cast<size_t>(rowCount()));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        rows[r].reserve(size_t(n));
+        for (int c = 0; c < n; ++c)
+            rows[r].push_back(value(int(r), c));
+    }
+    auto copy = std::make_shared<ValuesSource>(std::move(columns), std::move(rows));
+    copy->setCurrentRow(currentRow());
+    return copy;
+}
+
 MemTableSource::MemTableSource(const ui::MemTable* table) : table_(table) {}
 
 int MemTableSource::rowCount() const {
@@ -23,10 +39,11 @@ QString MemTableSource::columnName(int column) const {
     return table_->fields().value(column).name;
 }
 
-Value MemTableSource::value(int row, int column) const {
-    const QVariant v = table_->valueAt(row, column);
+namespace {
+
+Value valueOf(const QVariant& v, ui::FieldType type) {
     if (!v.isValid() || v.isNull()) return {};
-    switch (table_->fields()[column].type) {
+    switch (type) {
     case ui::FieldType::Text:
         return v.toString();
     case ui::FieldType::DateTime:
@@ -38,8 +55,43 @@ Value MemTableSource::value(int row, int column) const {
     return {};
 }
 
+// The rows of an in-memory table as they were when it was frozen.
+class FrozenTable : public DataSource {
+  public:
+    explicit FrozenTable(const ui::MemTable& table)
+        : fields_(table.fields()),
+          rows_(table.isActive() ? table.rows() : std::vector<std::vector<QVariant>>()),
+          current_(std::max(0, table.currentRow())) {}
+    int rowCount() const override { return int(rows_.size()); }
+    int columnCount() const override { return int(fields_.size()); }
+    QString columnName(int column) const override { return fields_.value(column).name; }
+    Value value(int row, int column) const override {
+        if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return {};
+        return valueOf(rows_[size_t(row)][size_t(column)], fields_[column].type);
+    }
+    int currentRow() const override { return current_; }
+    std::shared_ptr<const DataSource> frozen() const override {
+        return std::make_shared<FrozenTable>(*this);
+    }
+
+  private:
+    QList<ui::FieldDef> fields_;
+    std::vector<std::vector<QVariant>> rows_;
+    int current_;
+};
+
+} // namespace
+
+Value MemTableSource::value(int row, int column) const {
+    return valueOf(table_->valueAt(row, column), table_->fields()[column].type);
+}
+
 int MemTableSource::currentRow() const {
     return std::max(0, table_->currentRow());
+}
+
+std::shared_ptr<const DataSource> MemTableSource::frozen() const {
+    return std::make_shared<FrozenTable>(*table_);
 }
 
 Value fromDb(const core::db::Value& v) {

@@ -28,6 +28,11 @@ class DataSource {
 
     // -1 when unknown; names compared without regard to case.
     int columnIndex(const QString& name) const;
+
+    // The rows and current row as they are now, in a source of their own: a report laid
+    // out lazily reads them while it makes its pages, when a live source (an in-memory
+    // table) may have been refilled meanwhile.
+    virtual std::shared_ptr<const DataSource> frozen() const;
 };
 
 // A live view of an in-memory table: rebuilding the report after the table was
@@ -40,6 +45,8 @@ class MemTableSource : public DataSource {
     QString columnName(int column) const override;
     Value value(int row, int column) const override;
     int currentRow() const override;
+    // A copy of the table's rows (shared texts): no value is turned before it is read.
+    std::shared_ptr<const DataSource> frozen() const override;
 
   private:
     const ui::MemTable* table_;
@@ -77,10 +84,13 @@ class ValuesSource : public DataSource {
     int columnCount() const override { return int(columns_.size()); }
     QString columnName(int column) const override { return columns_.value(column); }
     Value value(int row, int column) const override;
+    int currentRow() const override { return current_; }
+    void setCurrentRow(int row) { current_ = row; }
 
   private:
     QStringList columns_;
     std::vector<std::vector<Value>> rows_;
+    int current_ = 0;
 };
 
 Value fromDb(const core::db::Value& value);

@@ -1,6 +1,7 @@
 #include "core/report/layout/paginator.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "core/formats.h"
 #include "core/report/layout/fonts.h"
@@ -34,6 +35,7 @@ struct CompiledBand {
     std::vector<CompiledCell> cells;
     bool usesPage = false;
     bool stretches = false;
+    bool showsTotals = false;
 };
 
 struct TotalSlot {
@@ -51,10 +53,25 @@ bool sameValue(const Value& a, const Value& b) {
 
 } // namespace
 
-struct Paginator::Impl : RowView {
+// Where a band goes on a page and what it reads there: enough to make the band again,
+// the same way, whenever its page is made.
+struct Placement {
+    BandKind kind;
+    int row;
+    int rowNumber;
+    int totals; // index of the totals it shows, -1 when it shows none
+    double top;
+};
+
+struct Paginator::Impl : RowView, PageMaker {
     Inputs in;
+    // Own copies: the built report makes its pages after the Report and its data moved on.
+    Layout layout;
+    std::shared_ptr<const DataSource> master;
+    QHash<QString, std::shared_ptr<const DataSource>> dataSets; // upper-case names
     ValueFormatter formatter;
-    BuiltReport out;
+    std::vector<Font> fonts;
+    std::vector<QString> formats{QString()};
 
     CompiledBand bands[8];
     bool has[8] = {};
@@ -70,7 +87,23 @@ struct Paginator::Impl : RowView {
     double bodyTop = 0; // where the first band below the page header starts
     double footerTop = 0;
 
-    explicit Impl(Inputs i) : in(std::move(i)), formatter(in.layout->decimalSeparator) {}
+    std::vector<std::vector<Placement>> plans; // per page
+    std::vector<std::vector<double>> shownTotals;
+    mutable std::mutex making; // pages are made with the state above
+
+    explicit Impl(Inputs i)
+        : in(std::move(i)), layout(*in.layout), formatter(layout.decimalSeparator) {
+        in.layout = &layout;
+        if (in.master) {
+            master = in.master->frozen();
+            in.master = master.get();
+        }
+        for (auto it = in.dataSets.begin(); it != in.dataSets.end(); ++it) {
+            auto copy = it.value() ? it.value()->frozen() : nullptr;
+            it.value() = copy.get();
+            dataSets.insert(it.key(), std::move(copy));
+        }
+    }
 
     const CompiledBand* band(BandKind k) const { return has[int(k)] ? &bands[int(k)] : nullptr; }
 
@@ -93,16 +126,16 @@ struct Paginator::Impl : RowView {
 
     // ---- compiling the layout ----
     quint16 fontIndex(const Font& f) {
-        for (size_t i = 0; i < out.fonts.size(); ++i)
-            if (out.fonts[i] == f) return quint16(i);
-        out.fonts.push_back(f);
-        return quint16(out.fonts.size() - 1);
+        for (size_t i = 0; i < fonts.size(); ++i)
+            if (fonts[i] == f) return quint16(i);
+        fonts.push_back(f);
+        return quint16(fonts.size() - 1);
     }
     quint16 formatIndex(const QString& f) {
-        for (size_t i = 0; i < out.formats.size(); ++i)
-            if (out.formats[i] == f) return quint16(i);
-        out.formats.push_back(f);
-        return quint16(out.formats.size() - 1);
+        for (size_t i = 0; i < formats.size(); ++i)
+            if (formats[i] == f) return quint16(i);
+        formats.push_back(f);
+        return quint16(formats.size() - 1);
     }
 
     const DataSource* dataSet(const QString& name) const {
@@ -162,6 +195,7 @@ struct Paginator::Impl : RowView {
                         }
                         cp.slot = int(totals.size());
                         totals.push_back(s);
+                        cb.showsTotals = true;
                         break;
                     }
                     case Part::Kind::PageNumber:
@@ -277,7 +311,7 @@ struct Paginator::Impl : RowView {
             t.frameWidth = float(c.frameWidth);
             t.wordWrap = c.wordWrap;
             t.format = cc.format;
-            const QString& pattern = out.formats[cc.format];
+            const QString& pattern = formats[cc.format];
             if (cc.parts.size() == 1) {
                 const CompiledPart& p = cc.parts.front();
                 const Value v = evaluate(p);
@@ -315,8 +349,7 @@ struct Paginator::Impl : RowView {
         return inst;
     }
 
-    void put(const CompiledBand& b, Instance&& inst, double top) {
-        BuiltPage& page = out.pages.back();
+    void put(BuiltPage& page, const CompiledBand& b, Instance&& inst, double top) const {
         for (TextItem& t : inst.texts) {
             t.y += float(top);
             page.texts.push_back(std::move(t));
@@ -326,8 +359,24 @@ struct Paginator::Impl : RowView {
                                           float(l.y2 + top), float(l.width)});
     }
 
+    // ---- laying out: which band goes where, without making its texts ----
+
+    // The band's height here: its own, or, when a cell grows with its text, the made one.
+    double heightOf(const CompiledBand& b) {
+        return b.stretches ? instantiate(b).height : b.band->height;
+    }
+
+    void record(const CompiledBand& b, double top) {
+        int shown = -1;
+        if (b.showsTotals) {
+            shown = int(shownTotals.size());
+            shownTotals.push_back(sums);
+        }
+        plans.back().push_back(Placement{b.band->kind, row, rowNumber, shown, top});
+    }
+
     void newPage() {
-        out.pages.emplace_back();
+        plans.emplace_back();
         ++pageNumber;
         y = 0;
         if (pageNumber == 1) placeFixed(BandKind::Title);
@@ -336,42 +385,41 @@ struct Paginator::Impl : RowView {
     }
 
     void finishPage() {
-        if (const CompiledBand* pf = band(BandKind::PageFooter)) {
-            Instance inst = instantiate(*pf);
-            put(*pf, std::move(inst), out.page.height() - pf->band->height);
-        }
+        if (const CompiledBand* pf = band(BandKind::PageFooter))
+            record(*pf, layout.page.height() - pf->band->height);
     }
 
     // Title and page header: placed where they stand, never moved.
     void placeFixed(BandKind k) {
         const CompiledBand* b = band(k);
         if (!b) return;
-        Instance inst = instantiate(*b);
-        const double h = inst.height;
-        put(*b, std::move(inst), y);
+        const double h = heightOf(*b);
+        record(*b, y);
         y += h;
     }
 
     void place(BandKind k) {
         const CompiledBand* b = band(k);
         if (!b) return;
-        Instance inst = instantiate(*b);
-        if (y + inst.height > footerTop + 1e-6 && y > bodyTop + 1e-6) {
+        double h = heightOf(*b);
+        if (y + h > footerTop + 1e-6 && y > bodyTop + 1e-6) {
             finishPage();
             newPage();
-            if (b->usesPage || b->stretches) inst = instantiate(*b);
+            if (b->stretches) h = heightOf(*b); // made again with the new page number
         }
-        const double h = inst.height;
-        put(*b, std::move(inst), y);
+        record(*b, y);
         y += h;
     }
 
-    BuiltReport run() {
-        out.page = in.layout->page;
-        out.builtAt = in.moment;
+    void plan() {
         compile();
+        // The variables are asked for once, now, as the bands would ask for them.
+        for (const CompiledBand& b : bands)
+            for (const CompiledCell& c : b.cells)
+                for (const CompiledPart& p : c.parts)
+                    if (p.kind == Part::Kind::Variable) variable(p.text);
         const CompiledBand* pf = band(BandKind::PageFooter);
-        footerTop = out.page.height() - (pf ? pf->band->height : 0);
+        footerTop = layout.page.height() - (pf ? pf->band->height : 0);
 
         const int rows = in.master ? in.master->rowCount() : 0;
         const bool grouped = band(BandKind::GroupHeader) != nullptr;
@@ -405,14 +453,52 @@ struct Paginator::Impl : RowView {
             place(BandKind::MasterFooter);
         }
         finishPage();
-        return std::move(out);
+    }
+
+    // ---- making a page: its bands as the plan placed them ----
+    Instance make(const Placement& p, int onPage) {
+        pageNumber = onPage;
+        row = p.row;
+        rowNumber = p.rowNumber;
+        if (p.totals >= 0) sums = shownTotals[size_t(p.totals)];
+        return instantiate(bands[int(p.kind)]);
+    }
+
+    BuiltPage page(size_t index) const override {
+        const std::lock_guard lock(making);
+        auto* self = const_cast<Impl*>(this);
+        BuiltPage made;
+        for (const Placement& p : plans[index])
+            put(made, bands[int(p.kind)], self->make(p, int(index) + 1), p.top);
+        return made;
+    }
+
+    // Each kind of band made once where it first stands, so that one that cannot be made
+    // (an expression reading a field the data lack) fails the build, not a later paint.
+    void check() {
+        bool made[8] = {};
+        for (size_t i = 0; i < plans.size(); ++i)
+            for (const Placement& p : plans[i])
+                if (!made[int(p.kind)]) {
+                    make(p, int(i) + 1);
+                    made[int(p.kind)] = true;
+                }
     }
 };
 
-Paginator::Paginator(Inputs in) : d(std::make_unique<Impl>(std::move(in))) {}
+Paginator::Paginator(Inputs in) : d(std::make_shared<Impl>(std::move(in))) {}
 Paginator::~Paginator() = default;
+
 BuiltReport Paginator::run() {
-    return d->run();
+    d->plan();
+    d->check();
+    BuiltReport out;
+    out.page = d->layout.page;
+    out.builtAt = d->in.moment;
+    out.fonts = d->fonts;
+    out.formats = d->formats;
+    out.pages = PageList(d->plans.size(), d);
+    return out;
 }
 
 } // namespace report

@@ -15,6 +15,8 @@
 
 namespace report {
 
+// The pages are laid out at once (which band goes where, the totals each shows) and made
+// lazily, each the first time it is read (PageList), from copies of the layout and data.
 class Paginator {
   public:
     struct Inputs {
@@ -30,7 +32,7 @@ class Paginator {
 
   private:
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::shared_ptr<Impl> d; // kept by the built report, which makes its pages with it
 };
 
 } // namespace report
