@@ -16,6 +16,14 @@ class ScriptedServer {
                            [this](const httplib::Request& request, httplib::Response& response) {
                                std::lock_guard lock(mutex_);
                                targets_ << QString::fromStdString(request.target);
+                               if (auto once = once_.find(request.path); once != once_.end()) {
+                                   response.status = once->second.status;
+                                   for (const auto& [name, value] : once->second.headers)
+                                       response.set_header(name, value);
+                                   response.set_content(once->second.body, "application/json");
+                                   once_.erase(once);
+                                   return;
+                               }
                                const auto found = replies_.find(request.path);
                                if (found == replies_.end()) {
                                    response.status = 404;
@@ -30,11 +38,19 @@ class ScriptedServer {
 
     void reply(const std::string& path, const std::string& body, int status = 200) {
         std::lock_guard lock(mutex_);
-        replies_[path] = {status, body};
+        replies_[path] = {status, body, {}};
+    }
+    // The next request of `path` only is answered so (with `headers`), then the scripted
+    // reply again.
+    void replyOnce(const std::string& path, const std::string& body, int status,
+                   std::map<std::string, std::string> headers = {}) {
+        std::lock_guard lock(mutex_);
+        once_[path] = {status, body, std::move(headers)};
     }
     void reset() {
         std::lock_guard lock(mutex_);
         replies_.clear();
+        once_.clear();
         targets_.clear();
     }
     QStringList targets() {
@@ -50,9 +66,11 @@ class ScriptedServer {
     struct Reply {
         int status = 200;
         std::string body;
+        std::map<std::string, std::string> headers;
     };
     std::mutex mutex_;
     std::map<std::string, Reply> replies_;
+    std::map<std::string, Reply> once_;
     QStringList targets_;
     LoopbackHttp http_; // last: stops before the state its handler uses goes away
 };
