@@ -243,7 +243,7 @@ QString helpText() {
         "  --db-password PW     database password (or the environment variable\n"
         "                       WIVSAR_DB_PASSWORD; never logged)\n"
         "  --attachments N      database attachments kept open over all databases\n"
-        "                       (default 32; the least recently used close first)\n"
+        "                       (default 64; the least recently used close first)\n"
         "  --access TOKEN,EMAIL an accepted token and e-mail pair; repeat for more\n"
         "  --threads N          worker threads serving requests (default 16)\n"
         "  --queue N            complete requests waiting for a worker (default 256;\n"

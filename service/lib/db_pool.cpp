@@ -79,6 +79,8 @@ DbPool::Lease DbPool::acquire(bool fresh) {
         attachment->open = &budget_->openCount();
         ++*attachment->open;
     }
+    attachment->poolOpen = &open_;
+    ++open_;
     attachment->db = std::make_unique<core::db::Database>(name_, params_);
     attachment->db->setKeepStatements(true);
     attachment->statementsKept = std::chrono::steady_clock::now();
@@ -103,16 +105,14 @@ void DbPool::release(std::unique_ptr<Attachment> attachment) {
     if (budget_) budget_->makeRoom(0);
 }
 
-bool DbPool::closeOldestIdle(std::chrono::steady_clock::time_point before) {
-    std::unique_ptr<Attachment> closing;
-    {
-        std::lock_guard lock(mutex_);
-        // the front is the one used longest ago
-        if (idle_.empty() || idle_.front()->idleSince > before) return false;
-        closing = std::move(idle_.front());
-        idle_.erase(idle_.begin());
-    }
-    return true; // closed here, outside the lock
+std::unique_ptr<DbPool::Attachment>
+DbPool::takeOldestIdle(std::chrono::steady_clock::time_point before) {
+    std::lock_guard lock(mutex_);
+    // the front is the one used longest ago
+    if (idle_.empty() || idle_.front()->idleSince > before) return nullptr;
+    auto taken = std::move(idle_.front());
+    idle_.erase(idle_.begin());
+    return taken;
 }
 
 std::optional<std::chrono::steady_clock::time_point> DbPool::oldestIdle() {
@@ -237,18 +237,60 @@ void DbPools::sweep() {
         pool->closeIdle(std::chrono::steady_clock::now());
 }
 
+DbPools::~DbPools() {
+    {
+        std::lock_guard lock(closingMutex_);
+        stopping_ = true;
+    }
+    closingAdded_.notify_one();
+    closer_.join();
+}
+
+void DbPools::close() {
+    std::unique_lock lock(closingMutex_);
+    for (;;) {
+        closingAdded_.wait(lock, [&] { return stopping_ || !closing_.empty(); });
+        std::vector<std::unique_ptr<DbPool::Attachment>> now;
+        now.swap(closing_);
+        lock.unlock();
+        for (auto& attachment : now) {
+            attachment.reset();
+            --closingCount_;
+        }
+        lock.lock();
+        if (stopping_ && closing_.empty()) return;
+    }
+}
+
 void DbPools::makeRoom(size_t room) {
-    while (open_ + room > max_) {
-        // the idle attachment used longest ago, of any database
+    // (those being closed do not count)
+    const auto kept = [&] {
+        const size_t closing = closingCount_, open = open_;
+        return open > closing ? open - closing : 0;
+    };
+    while (kept() + room > max_) {
+        // the idle attachment used longest ago of a database keeping another one open,
+        // else of any database
         DbPool* oldest = nullptr;
+        bool oldestShared = false;
         std::chrono::steady_clock::time_point since;
-        for (DbPool* pool : all())
-            if (auto idle = pool->oldestIdle(); idle && (!oldest || *idle < since)) {
+        for (DbPool* pool : all()) {
+            const auto idle = pool->oldestIdle();
+            if (!idle) continue;
+            const bool shared = pool->attachments() > 1;
+            if (!oldest || (shared && !oldestShared) || (shared == oldestShared && *idle < since)) {
                 oldest = pool;
+                oldestShared = shared;
                 since = *idle;
             }
+        }
         if (!oldest) return; // every attachment in use
-        oldest->closeOldestIdle(since);
+        if (auto taken = oldest->takeOldestIdle(since)) {
+            ++closingCount_;
+            std::lock_guard lock(closingMutex_);
+            closing_.push_back(std::move(taken));
+            closingAdded_.notify_one();
+        }
     }
 }
 

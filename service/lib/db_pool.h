@@ -58,12 +58,14 @@ class DbPool {
         std::chrono::steady_clock::time_point readerStarted;
         std::chrono::steady_clock::time_point statementsKept;
         std::chrono::steady_clock::time_point idleSince;
-        std::atomic<size_t>* open = nullptr; // the count of the pools' open attachments
+        std::atomic<size_t>* open = nullptr;     // the count of the pools' open attachments
+        std::atomic<size_t>* poolOpen = nullptr; // and of its own pool's
         Attachment() = default;
         Attachment(const Attachment&) = delete;
         Attachment& operator=(const Attachment&) = delete;
         ~Attachment() {
             if (open) --*open;
+            if (poolOpen) --*poolOpen;
         }
     };
 
@@ -111,11 +113,13 @@ class DbPool {
     };
     // Closes the idle attachments (after one of them turned out dead).
     void dropIdle();
-    // Closes the idle attachment used longest ago when it went idle at `before` or
-    // earlier; false when there is none.
-    bool closeOldestIdle(std::chrono::steady_clock::time_point before);
+    // The idle attachment used longest ago, taken out of the pool when it went idle at
+    // `before` or earlier; none otherwise.
+    std::unique_ptr<Attachment> takeOldestIdle(std::chrono::steady_clock::time_point before);
     // When the oldest idle attachment went idle; none when none is idle.
     std::optional<std::chrono::steady_clock::time_point> oldestIdle();
+    // Attachments open, in use or idle.
+    size_t attachments() const { return open_; }
     // Counts the attachments of this pool with those of `pools`, within their cap.
     void countIn(DbPools* pools) { budget_ = pools; }
     // Closes the attachments idle for kIdleClose at `now`, but the kKeepIdle used last.
@@ -147,6 +151,7 @@ class DbPool {
     std::mutex mutex_;
     std::mutex writeTurn_;
     std::vector<std::unique_ptr<Attachment>> idle_;
+    std::atomic<size_t> open_{0};
     std::map<std::string, std::unique_ptr<TimedCache<List>>> lists_;
     ChangeWatch changes_;
     MemberRows memberRows_{changes_};
@@ -179,15 +184,20 @@ void inReader(DbPool& pool, const std::function<void(core::db::Transaction&)>& w
 //
 // One cap over the attachments of all the pools: however many branch databases an
 // instance serves, it keeps at most that many open. A pool about to open one more when
-// the cap is reached first closes the idle attachment used longest ago, of whichever
-// database (so the databases used least recently go first: with the embedded engine a
-// database without attachments gives back its memory); an attachment coming back idle
-// beyond the cap does the same. Attachments in use are never taken away: when every
-// attachment is in use the count goes past the cap (bounded by the threads that use
-// them) and comes back down as they return.
+// the cap is reached first closes an idle attachment: of the databases with more than
+// one open, the one used longest ago; else the only one of the database used longest ago
+// (so the databases used least recently go first, and a database stays open while the
+// cap allows: opening one anew costs far more than another attachment of it; with the
+// embedded engine a database without attachments gives back its memory). An attachment
+// coming back idle beyond the cap does the same. Attachments in use are never taken
+// away: when every attachment is in use the count goes past the cap (bounded by the
+// threads that use them) and comes back down as they return. What is closed so is closed
+// by a thread of its own: the last attachment of a database waits for the database to
+// shut down (up to a second behind a server), which no request should wait for.
 class DbPools {
   public:
-    static constexpr size_t kMaxAttachments = 32;
+    static constexpr size_t kMaxAttachments = 64;
+    ~DbPools();
     explicit DbPools(QStringList params, size_t maxAttachments = kMaxAttachments);
     DbPool& get(const QString& name);
     // Attachments open in all, in use or idle.
@@ -203,12 +213,21 @@ class DbPools {
     // Closes what each pool left idle too long.
     void sweep();
     std::vector<DbPool*> all();
+    // The closing thread: closes what makeRoom() took out, until stopped.
+    void close();
 
     QStringList params_;
     const size_t max_;
     std::atomic<size_t> open_{0};
     std::mutex mutex_;
     std::map<QString, std::unique_ptr<DbPool>> pools_;
+    // Taken out to be closed, not closed yet (still counted in open_).
+    std::mutex closingMutex_;
+    std::condition_variable closingAdded_;
+    std::vector<std::unique_ptr<DbPool::Attachment>> closing_;
+    std::atomic<size_t> closingCount_{0};
+    bool stopping_ = false;
+    std::thread closer_{[this] { close(); }}; // before the pools go: they own the counts
     Periodic sweeper_{std::chrono::seconds(1), [this] { sweep(); }};
 };
 
