@@ -375,20 +375,19 @@ TEST_F(WebClientTest, BatchKeepsAFewInFlightAndHandsAnswersOverInOrder) {
 }
 
 // The first refusal in the requests' order ends the batch, even when a later one was
-// refused first: no answer from it on is handed over, and no request is sent once a
-// refusal is known.
+// refused first: its message is the one thrown, and no answer from it on is handed over.
 TEST_F(WebClientTest, BatchEndsAtTheFirstRefusalInOrder) {
     pointAt(server_.base());
     Gate gate;
     server_.handle(
         "/inp_trans/post_detl.php", [&](const httplib::Request& req, httplib::Response& res) {
             const std::string i = req.get_param_value("i");
-            if (i == "2") gate.wait("5 refused");
-            res.status = i == "2" || i == "5" ? 400 : 200;
+            if (i == "2") gate.wait("3 refused");
+            res.status = i == "2" || i == "3" ? 400 : 200;
             res.set_content(res.status == 200 ? R"({"ok":1})"
                                               : R"({"error":"Baris )" + i + R"( salah"})",
                             "application/json");
-            if (i == "5") gate.open("5 refused");
+            if (i == "3") gate.open("3 refused");
         });
     std::vector<size_t> answered;
     const QString message = messageOf<WebError>([&] {
@@ -399,13 +398,38 @@ TEST_F(WebClientTest, BatchEndsAtTheFirstRefusalInOrder) {
         message,
         QStringLiteral("Baris 2 salah (%1/inp_trans/post_detl.php: HTTP 400)").arg(server_.base()));
     EXPECT_EQ(answered, (std::vector<size_t>{0, 1}));
+}
+
+// Once a refusal is known no further request is sent: the requests after the refused
+// one are answered only once its refusal went out, so without the stop all 40 would go.
+TEST_F(WebClientTest, BatchSendsNothingOnceARefusalIsKnown) {
+    pointAt(server_.base());
+    Gate gate;
+    server_.handle("/inp_trans/post_detl.php",
+                   [&](const httplib::Request& req, httplib::Response& res) {
+                       const int i = std::stoi(req.get_param_value("i"));
+                       // those after the refused one are answered once its refusal went out
+                       if (i > 2) gate.wait("2 refused");
+                       res.status = i == 2 ? 400 : 200;
+                       res.set_content(i == 2 ? R"({"error":"Baris 2 salah"})" : R"({"ok":1})",
+                                       "application/json");
+                   });
+    // once the refusal was written to its socket
+    server_.server().set_logger([&](const httplib::Request& req, const httplib::Response&) {
+        if (req.get_param_value("i") == "2") gate.open("2 refused");
+    });
+    std::vector<size_t> answered;
+    EXPECT_THROW(fetchJsonInOrder("/inp_trans/post_detl.php", numbered(40), true,
+                                  [&](size_t i, const Answer&) { answered.push_back(i); }),
+                 WebError);
+    EXPECT_EQ(answered, (std::vector<size_t>{0, 1}));
     std::set<int> sent;
     for (const Seen& s : server_.seen())
         sent.insert(std::stoi(s.params.find("i")->second));
-    for (int i = 0; i <= 5; ++i)
+    for (int i = 0; i <= 3; ++i)
         EXPECT_TRUE(sent.count(i)) << i;
-    // Beyond the refused one, only what was in flight when the refusal came.
-    EXPECT_LT(*sent.rbegin(), 5 + kInFlight);
+    // those in flight when it came, and one or two libcurl handed over just before it
+    EXPECT_LT(*sent.rbegin(), 2 + 2 * kInFlight);
 }
 
 TEST_F(WebClientTest, EditingHostsChangesTheServerOfTheNextRequest) {
