@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <QStringList>
 #include <curl/curl.h>
@@ -98,24 +99,64 @@ CURL* takeHandle() {
 // Back to the thread's spare, with its options cleared (they point into the finished
 // transfer); the connections it holds stay open. A second handle (a transfer inside
 // another) is closed.
-struct ReturnHandle {
-    void operator()(CURL* handle) const {
-        auto& spare = spareHandle();
-        if (spare) {
+void returnHandle(CURL* handle) {
+    auto& spare = spareHandle();
+    if (spare) {
+        curl_easy_cleanup(handle);
+        return;
+    }
+    curl_easy_reset(handle);
+    spare.reset(handle);
+}
+
+// The transfers a thread keeps going at once (httpGetInOrder): a multi handle, which
+// keeps their connections open between batches, and the easy handles of finished ones.
+struct Batch {
+    CURLM* multi = nullptr;
+    std::vector<CURL*> spare;
+    ~Batch() {
+        for (CURL* handle : spare)
             curl_easy_cleanup(handle);
-            return;
-        }
-        curl_easy_reset(handle);
-        spare.reset(handle);
+        if (multi) curl_multi_cleanup(multi);
     }
 };
+std::unique_ptr<Batch>& threadBatch() {
+    thread_local std::unique_ptr<Batch> batch;
+    return batch;
+}
 
-// One transfer: borrows the thread's easy handle, owns its header list and buffers.
+CURL* takeBatchHandle() {
+    auto& spare = threadBatch()->spare;
+    if (spare.empty()) return curl_easy_init();
+    CURL* handle = spare.back();
+    spare.pop_back();
+    return handle;
+}
+
+// Out of the multi handle (when it is in it) and kept for the next transfer.
+void returnBatchHandle(CURL* handle) {
+    Batch& batch = *threadBatch();
+    curl_multi_remove_handle(batch.multi, handle);
+    curl_easy_reset(handle);
+    batch.spare.push_back(handle);
+}
+
+// Where a transfer's easy handle goes back to.
+using GiveBack = void (*)(CURL*);
+struct GiveBackHandle {
+    GiveBack giveBack = &returnHandle;
+    void operator()(CURL* handle) const { giveBack(handle); }
+};
+
+// One transfer: borrows an easy handle (the thread's, unless another is given), owns its
+// header list and buffers.
 class Request {
   public:
-    explicit Request(const QString& url) : shown_(shownUrl(url)), url_(url.toUtf8()) {
+    // `handle`: one of `giveBack`'s own (the thread's when none is given).
+    explicit Request(const QString& url, CURL* handle = nullptr, GiveBack giveBack = &returnHandle)
+        : shown_(shownUrl(url)), url_(url.toUtf8()), handle_(nullptr, GiveBackHandle{giveBack}) {
         initialiseOnce();
-        handle_.reset(takeHandle());
+        handle_.reset(handle ? handle : takeHandle());
         if (!handle_)
             throw WebError(QStringLiteral("Koneksi ke layanan web tidak dapat dimulai. Tutup lalu "
                                           "jalankan lagi program ini. (%1)")
@@ -159,9 +200,15 @@ class Request {
         set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(form_.size()));
     }
 
+    CURL* handle() const { return handle_.get(); }
+
     std::string perform() {
         errors_[0] = '\0';
-        const CURLcode result = curl_easy_perform(handle_.get());
+        return finish(curl_easy_perform(handle_.get()));
+    }
+
+    // The body of a transfer that ended with `result`; throws as perform() does.
+    std::string finish(CURLcode result) {
         if (result != CURLE_OK) {
             const QString detail = errors_[0] ? QString::fromUtf8(errors_)
                                               : QString::fromUtf8(curl_easy_strerror(result));
@@ -216,7 +263,7 @@ class Request {
     // Declared last so that they go first: the handle refers to the buffers above.
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers_{nullptr,
                                                                          &curl_slist_free_all};
-    std::unique_ptr<CURL, ReturnHandle> handle_;
+    std::unique_ptr<CURL, GiveBackHandle> handle_;
 };
 
 struct ServiceSettings {
@@ -312,10 +359,115 @@ QString buildUrl(const QString& base, const QString& path, const QueryPairs& pai
 
 void closeKeptConnection() {
     spareHandle().reset();
+    threadBatch().reset();
 }
 
 std::string httpGet(const QString& url) {
     return Request(url).perform();
+}
+
+namespace {
+
+// The thread's multi handle, made on first use: at most kInFlight connections to a host,
+// each kept open for the next batch.
+CURLM* batchMulti() {
+    auto& batch = threadBatch();
+    if (!batch) batch = std::make_unique<Batch>();
+    if (!batch->multi) {
+        CURLM* multi = curl_multi_init();
+        if (!multi ||
+            curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(kInFlight)) != CURLM_OK ||
+            curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, long(kInFlight)) != CURLM_OK) {
+            if (multi) curl_multi_cleanup(multi);
+            throw WebError(QStringLiteral("Koneksi ke layanan web tidak dapat dimulai. Tutup lalu "
+                                          "jalankan lagi program ini. (libcurl multi)"));
+        }
+        batch->multi = multi;
+    }
+    return batch->multi;
+}
+
+WebError multiError(CURLMcode code) {
+    return WebError(QStringLiteral("Layanan web tidak dapat dihubungi. Periksa jaringan, lalu "
+                                   "ulangi. (libcurl: %1)")
+                        .arg(QString::fromUtf8(curl_multi_strerror(code))));
+}
+
+} // namespace
+
+void httpGetInOrder(const std::vector<QString>& urls,
+                    const std::function<void(size_t, std::string&&)>& answered) {
+    initialiseOnce();
+    CURLM* multi = batchMulti();
+    struct Slot {
+        std::unique_ptr<Request> request; // while in flight
+        std::optional<std::string> body;  // answered, waiting for those before it
+    };
+    std::vector<Slot> transfers(urls.size());
+    size_t next = 0, delivered = 0;
+    int running = 0;
+    std::optional<size_t> failedAt;
+    std::exception_ptr failure;
+    // The first failure in the requests' order is the one that counts.
+    auto fail = [&](size_t i) {
+        if (failedAt && *failedAt < i) return;
+        failedAt = i;
+        failure = std::current_exception();
+    };
+    for (;;) {
+        while (!failedAt && next < urls.size() && running < kInFlight) {
+            try {
+                transfers[next].request =
+                    std::make_unique<Request>(urls[next], takeBatchHandle(), &returnBatchHandle);
+                const CURLMcode added =
+                    curl_multi_add_handle(multi, transfers[next].request->handle());
+                if (added != CURLM_OK) throw multiError(added);
+                ++running;
+            } catch (...) {
+                transfers[next].request.reset();
+                fail(next);
+            }
+            ++next;
+        }
+        if (running == 0) break;
+        int active = 0;
+        if (const CURLMcode code = curl_multi_perform(multi, &active); code != CURLM_OK)
+            throw multiError(code);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            CURL* handle = message->easy_handle;
+            const CURLcode result = message->data.result;
+            for (size_t i = delivered; i < next; ++i) {
+                if (!transfers[i].request || transfers[i].request->handle() != handle) continue;
+                try {
+                    transfers[i].body = transfers[i].request->finish(result);
+                } catch (...) {
+                    fail(i);
+                }
+                transfers[i].request.reset(); // out of the multi handle
+                --running;
+                break;
+            }
+        }
+        while (delivered < next && transfers[delivered].body &&
+               !(failedAt && delivered >= *failedAt)) {
+            try {
+                answered(delivered, std::move(*transfers[delivered].body));
+            } catch (...) {
+                fail(delivered);
+                break;
+            }
+            transfers[delivered].body.reset();
+            ++delivered;
+        }
+        if (running > 0) {
+            if (const CURLMcode code = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+                code != CURLM_OK)
+                throw multiError(code);
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 std::string httpPostForm(const QString& url, const QueryPairs& fields) {
@@ -337,6 +489,22 @@ std::string fetchText(const QString& path, const QueryPairs& pairs, bool withNam
 
 Answer fetchJson(const QString& path, const QueryPairs& pairs, bool withNamadb) {
     return Answer::parse(fetchText(path, pairs, withNamadb), pathOnly(path));
+}
+
+void fetchJsonInOrder(const QString& path, const std::vector<QueryPairs>& requests, bool withNamadb,
+                      const std::function<void(size_t, const Answer&)>& answered) {
+    // the file read once for the batch, as for one request
+    const ServiceSettings s = serviceSettings();
+    std::vector<QString> urls;
+    urls.reserve(requests.size());
+    for (const QueryPairs& pairs : requests) {
+        QueryPairs all = sessionPairs(s, withNamadb);
+        all.insert(all.end(), pairs.begin(), pairs.end());
+        urls.push_back(buildUrl(s.hosts, path, all));
+    }
+    const QString source = pathOnly(path);
+    httpGetInOrder(urls,
+                   [&](size_t i, std::string&& body) { answered(i, Answer::parse(body, source)); });
 }
 
 std::string postText(const QString& path, const QueryPairs& fields, bool withNamadb) {

@@ -8,6 +8,7 @@
 // says what went wrong and what to do). Messages are Indonesian, say what the user should
 // do and end with the technical detail in brackets, naming the URL without its query,
 // which carries the token.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,7 +45,17 @@ QString buildUrl(const QString& base, const QString& path, const QueryPairs& pai
 std::string httpGet(const QString& url);
 // A POST of `fields` as an application/x-www-form-urlencoded body (formBody).
 std::string httpPostForm(const QString& url, const QueryPairs& fields);
-// The requests of a thread share one kept-alive connection; this closes it (a server
+// Requests that do not wait for each other's answers (the lines of a save): sent in their
+// order without waiting for each answer before sending the next, at most kInFlight at a
+// time, each on a connection the thread keeps open for the next batch. `answered(i, body)`
+// runs for each in their order, once it and every request before it were answered. The
+// first request that fails, in their order, ends the batch: none after it is sent, those
+// already sent are awaited, no answer from it on is handed over, and its failure is
+// thrown as httpGet throws it.
+inline constexpr int kInFlight = 4;
+void httpGetInOrder(const std::vector<QString>& urls,
+                    const std::function<void(size_t, std::string&&)>& answered);
+// The requests of a thread share kept-alive connections; this closes them (a server
 // that waits for its clients before it stops need not wait for this one).
 void closeKeptConnection();
 
@@ -71,6 +82,11 @@ inline std::string streamToString(const std::string& body) {
 QString serviceUrl(const QString& path, const QueryPairs& pairs, bool withNamadb);
 std::string fetchText(const QString& path, const QueryPairs& pairs, bool withNamadb);
 Answer fetchJson(const QString& path, const QueryPairs& pairs, bool withNamadb);
+
+// fetchJson for each of `requests` to one path, sent as httpGetInOrder sends them
+// (wivsar.ini read once for all); `answered` gets each answer, in their order.
+void fetchJsonInOrder(const QString& path, const std::vector<QueryPairs>& requests, bool withNamadb,
+                      const std::function<void(size_t, const Answer&)>& answered);
 
 // The form-post counterpart of fetchJson: hosts (read afresh) + path with no query; the
 // body holds token, email, (namadb when `withNamadb`), then `fields`, as formBody writes

@@ -1,5 +1,6 @@
 #include "entry_grid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAbstractItemView>
@@ -25,9 +26,6 @@ const char* const kNames[ColCount] = {
     "nomor",  "idangg", "nama",   "spdroping", "ckdroping", "crepkk", "conang", "totang",
     "creskr", "cre4pr", "crekbj", "credpp",    "crebuk",    "crebrc", "debskr", "debmgo",
     "deb4pr", "debpkk", "debbrc", "debmqs",    "totset",    "absens", "sbkete", "lissbkete"};
-
-const char* const kRowProperty = "entRow";
-const char* const kColProperty = "entCol";
 
 QString text(const core::Answer& member, const char* key) {
     return member.field(QLatin1String(key)).text();
@@ -150,198 +148,274 @@ QLabel* RowCells::label(Col col) const {
     return static_cast<QLabel*>(cell[col]);
 }
 
+// Every value of a member's row, read before any cell changes.
+struct RowContent {
+    QString id, name, plafon, vins, absens;
+    bool shown = false, ticked = false;
+    double subGroup = 0;
+    std::array<double, ColCount> value{}; // the amount cells' values
+    std::array<bool, ColCount> enabled{}; // the amount cells' enabled state
+};
+
+namespace {
+
+// Where a cell stands: left, top from the row's baseline, width, height.
+struct Place {
+    int left, top, width, height;
+};
+const Place kPlaces[ColCount] = {
+    {-1, -1, 25, 20},   {23, -1, 72, 20},   {95, -1, 146, 20}, {241, -1, 70, 20}, {243, 1, 66, 16},
+    {310, -1, 45, 20},  {354, -1, 30, 20},  {383, -1, 58, 20}, {440, -1, 50, 20}, {489, -1, 50, 20},
+    {539, -1, 50, 20},  {589, -1, 50, 20},  {639, -1, 50, 20}, {688, -1, 50, 20}, {737, -1, 50, 20},
+    {834, -1, 50, 20},  {786, -1, 50, 20},  {884, -1, 50, 20}, {933, -1, 50, 20}, {982, -1, 50, 20},
+    {1031, -1, 64, 20}, {1095, -1, 40, 20}, {1134, 0, 20, 19}, {1180, -1, 19, 20}};
+
+// The amount cells, with the member's key each shows.
+struct AmountKey {
+    Col col;
+    const char* key;
+};
+const AmountKey kAmountKeys[] = {{crepkk, "CRELWK"}, {totang, "TOTANG"}, {creskr, "CRESKR"},
+                                 {cre4pr, "CRE4PR"}, {crekbj, "CREKBJ"}, {credpp, "CREDPP"},
+                                 {crebuk, "CREBUK"}, {crebrc, "CREBRC"}, {debskr, "DEBSKR"},
+                                 {deb4pr, "DEB4PR"}, {debmgo, "DEBMGO"}, {debpkk, "DEBLWK"},
+                                 {debbrc, "DEBBRC"}, {debmqs, "DEBMQS"}};
+
+bool isAmount(Col col) {
+    return col == conang || std::any_of(std::begin(kAmountKeys), std::end(kAmountKeys),
+                                        [col](const AmountKey& a) { return a.col == col; });
+}
+
+RowContent readContent(const core::Answer& member) {
+    RowContent c;
+    c.subGroup = number(member, "KELOMP");
+    c.id = text(member, "IDANGGOTA");
+    c.name = text(member, "NAMA").trimmed();
+    c.shown = text(member, "FLVISB") == QStringLiteral("Y");
+    c.ticked = c.shown && text(member, "FLDROP") == QStringLiteral("Y");
+    c.plafon = core::formatFloat(QStringLiteral(",0.##"), number(member, "PLAFON"));
+    for (const AmountKey& a : kAmountKeys) {
+        c.value[a.col] = number(member, a.key);
+        c.enabled[a.col] = a.col != totang;
+    }
+    const double count = number(member, "CONBYR");
+    c.value[conang] = std::trunc(count);
+    c.enabled[conang] = true; // until the pass after the load
+    c.enabled[crepkk] = text(member, "STSANGGOTA") == QStringLiteral("0");
+    const bool brc = text(member, "FLTABRC").trimmed() == QStringLiteral("Y");
+    c.enabled[crebrc] = c.enabled[debbrc] = brc;
+    c.enabled[debmqs] =
+        count >= number(member, "SALCNT") && text(member, "STSPYD") == QStringLiteral("1");
+    c.absens = text(member, "ABSENS").trimmed();
+    c.vins = text(member, "VINS");
+    return c;
+}
+
+// Signals of the cells are not passed on while the grid fills them.
+class Filling {
+  public:
+    explicit Filling(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Filling() { flag_ = false; }
+
+  private:
+    bool& flag_;
+};
+
+} // namespace
+
 EntryGrid::EntryGrid(QWidget* content, ui::MemTable* attendanceCodes, QObject* parent)
     : QObject(parent), content_(content), attendanceCodes_(attendanceCodes) {}
 
 EntryGrid::~EntryGrid() = default;
 
-void EntryGrid::build(const core::Answer& rows, QProgressBar* progress) {
+void EntryGrid::load(const core::Answer& rows, QProgressBar* progress) {
     if (!rows.isArray())
         throw core::AnswerError(
             QStringLiteral("The answer of %1 is not a list of members").arg(rows.source()));
     const int count = rows.count();
+    std::vector<RowContent> contents;
+    contents.reserve(size_t(count));
     std::vector<double> subGroups;
     subGroups.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        subGroups.push_back(number(rows.child(i), "KELOMP"));
+    for (int i = 0; i < count; ++i) {
+        contents.push_back(readContent(rows.child(i)));
+        subGroups.push_back(contents.back().subGroup);
+    }
     const std::vector<RowPlace> places = layoutRows(subGroups);
-    progress->setMaximum(count);
+
+    const Filling filling(filling_);
+    parts::ProgressSteps steps(progress, count);
     rows_.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        buildRow(i, rows.child(i), places[size_t(i)]);
-        progress->setValue(i + 1);
+        const bool built = i < builtRows();
+        if (!built) buildRow(i);
+        fillRow(i, contents[size_t(i)], places[size_t(i)], built && i >= unhidden_);
+        steps.reach(i + 1);
     }
-}
-
-void EntryGrid::buildRow(int index, const core::Answer& member, const RowPlace& place) {
-    // A row stopped by an unreadable value leaves none of its cells behind.
-    const QList<QObject*> before = content_->children();
-    try {
-        buildCells(index, member, place);
-    } catch (...) {
-        for (QObject* child : content_->children())
-            if (!before.contains(child)) delete child;
-        throw;
-    }
-}
-
-void EntryGrid::clear(QProgressBar* progress) {
-    progress->setRange(0, qMax(0, rowCount() - 1));
-    for (int i = rowCount() - 1; i >= 0; --i) {
-        for (QWidget* cell : rows_[size_t(i)].cell)
-            delete cell;
-        rows_.pop_back();
-        progress->setValue(i);
-    }
+    // The rows of a larger group before wait hidden and nameless.
+    for (int i = count; i < std::max(count_, unhidden_); ++i)
+        for (QWidget* cell : rows_[size_t(i)].cell) {
+            cell->setObjectName(QString());
+            cell->hide();
+        }
+    count_ = count;
+    unhidden_ = count;
+    height_ = count > 0 ? places.back().baseline + 19 : 0;
     highlighted_ = -1;
 }
 
-void EntryGrid::buildCells(int index, const core::Answer& member, const RowPlace& place) {
-    RowCells cells;
-    const QString nn = indexText(index);
-    const int y = place.baseline;
-    const QColor face = faceColour();
-    const QColor window = windowColour();
+void EntryGrid::clear(QProgressBar* progress) {
+    progress->setRange(0, qMax(0, count_ - 1));
+    progress->setValue(0);
+    for (int i = 0; i < count_; ++i)
+        for (QWidget* cell : rows_[size_t(i)].cell)
+            cell->setObjectName(QString());
+    count_ = 0;
+    height_ = 0;
+    highlighted_ = -1;
+}
 
-    auto name = [&](QWidget* w, Col col) {
-        w->setObjectName(QLatin1String(kNames[col]) + nn);
-        w->setProperty(kRowProperty, index);
-        w->setProperty(kColProperty, int(col));
-        cells.cell[col] = w;
-    };
-    auto panel = [&](Col col, const QString& caption, int left, int top, int width, int height,
-                     const QColor& colour, Qt::Alignment align = Qt::AlignCenter) {
-        auto* p = new ui::ClickPanel(caption, content_);
-        name(p, col);
+void EntryGrid::buildRow(int index) {
+    RowCells cells;
+    auto panel = [&](Col col) {
+        auto* p = new ui::ClickPanel(QString(), content_);
         p->setFrameShape(QFrame::Box);
-        p->setAlignment(align);
-        p->setGeometry(left, top, width, height);
-        ent::parts::setFill(p, colour);
         p->setAutoFillBackground(true);
+        cells.cell[col] = p;
         return p;
     };
-    auto amount = [&](Col col, int left, int width, double value, bool enabled) {
-        auto* e = new ui::AmountEdit(content_);
-        name(e, col);
-        e->setGeometry(left, y - 1, width, 20);
-        e->setValue(value);
-        e->setEnabled(enabled);
-        ent::parts::setFill(e, enabled ? window : face);
-        return e;
-    };
-
-    panel(nomor, nn, -1, y - 1, 25, 20, face);
-    panel(idangg, text(member, "IDANGGOTA"), 23, y - 1, 72, 20, face);
-    panel(nama, ' ' + text(member, "NAMA").trimmed() + ' ', 95, y - 1, 146, 20, face,
-          (place.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    for (Col col : {nomor, idangg, nama, totset, lissbkete})
+        panel(col);
+    cells.label(totset)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (Col col : {nomor, idangg, nama, totset})
+        ui::keepWhole(cells.cell[col]);
 
     auto* frame = new QFrame(content_);
-    name(frame, spdroping);
     frame->setFrameShape(QFrame::Box);
-    frame->setGeometry(241, y - 1, 70, 20);
-    ent::parts::setFill(frame, face);
     frame->setAutoFillBackground(true);
+    cells.cell[spdroping] = frame;
 
-    const bool shown = text(member, "FLVISB") == QStringLiteral("Y");
     auto* box = new QCheckBox(content_);
-    name(box, ckdroping);
     box->setLayoutDirection(Qt::RightToLeft); // caption to the left of the box
-    box->setText(core::formatFloat(QStringLiteral(",0.##"), number(member, "PLAFON")));
-    box->setGeometry(243, y + 1, 66, 16);
-    box->setChecked(shown && text(member, "FLDROP") == QStringLiteral("Y"));
-    box->setVisible(shown);
-    ui::keepWhole(box);
-    ent::parts::setFill(box, face);
     box->setAutoFillBackground(true);
+    ui::keepWhole(box);
+    cells.cell[ckdroping] = box;
 
-    amount(crepkk, 310, 45, number(member, "CRELWK"),
-           text(member, "STSANGGOTA") == QStringLiteral("0"));
-    ui::AmountEdit* count = amount(conang, 354, 30, std::trunc(number(member, "CONBYR")), true);
-    count->setMaxLength(3);
-    amount(totang, 383, 58, number(member, "TOTANG"), false);
-    struct Plain {
-        Col col;
-        int left, width;
-        const char* key;
-    };
-    // The amount cells every member may use: deposits, then withdrawals.
-    static const Plain plain[] = {
-        {creskr, 440, 50, "CRESKR"}, {cre4pr, 489, 50, "CRE4PR"}, {crekbj, 539, 50, "CREKBJ"},
-        {credpp, 589, 50, "CREDPP"}, {crebuk, 639, 50, "CREBUK"}, {debskr, 737, 50, "DEBSKR"},
-        {deb4pr, 786, 50, "DEB4PR"}, {debmgo, 834, 50, "DEBMGO"}, {debpkk, 884, 50, "DEBLWK"}};
-    for (const Plain& cell : plain)
-        amount(cell.col, cell.left, cell.width, number(member, cell.key), true);
-    const bool brc = text(member, "FLTABRC").trimmed() == QStringLiteral("Y");
-    amount(crebrc, 688, 50, number(member, "CREBRC"), brc);
-    amount(debbrc, 933, 50, number(member, "DEBBRC"), brc);
-    amount(debmqs, 982, 50, number(member, "DEBMQS"),
-           number(member, "CONBYR") >= number(member, "SALCNT") &&
-               text(member, "STSPYD") == QStringLiteral("1"));
-    panel(totset, core::formatFloat(QStringLiteral(",0.##"), 0) + ' ', 1031, y - 1, 64, 20,
-          totalColour, Qt::AlignRight | Qt::AlignVCenter);
+    for (int c = 0; c < ColCount; ++c)
+        if (isAmount(Col(c))) cells.cell[c] = new ui::AmountEdit(content_);
+    cells.amount(conang)->setMaxLength(3);
 
     auto* code = new ui::LookupCombo(content_);
-    name(code, absens);
     code->setTable(attendanceCodes_);
     code->setKeyField(QStringLiteral("kode"));
     code->setDisplayFields({QStringLiteral("kode"), QStringLiteral("ketera")});
     code->setDropDownCount(4);
     code->setDropDownWidth(80);
-    code->setGeometry(1095, y - 1, 40, 20);
-    code->setKeyValue(text(member, "ABSENS").trimmed());
     code->setFocusPolicy(Qt::StrongFocus); // the wheel scrolls past it, never into it
-    ent::parts::setFill(code, window);
+    cells.cell[absens] = code;
 
-    ui::ClickPanel* remark = panel(sbkete, QStringLiteral("..."), 1134, y, 20, 19, face);
+    ui::ClickPanel* remark = panel(sbkete);
+    remark->setText(QStringLiteral("..."));
     QFont bold = remark->font();
     bold.setBold(true);
     remark->setFont(bold);
     remark->setFrameShadow(QFrame::Raised);
     remark->setFrameShape(QFrame::Panel);
     remark->setCursor(Qt::PointingHandCursor);
-    panel(lissbkete, text(member, "VINS"), 1180, y - 1, 19, 20, face);
 
-    for (Col col : {nomor, idangg, nama, totset})
-        ui::keepWhole(cells.cell[col]);
-
+    // The number, member id, name and remark button take the focus by a click only; the
+    // row total, the instalment amount and the hidden panel never.
+    for (Col col : {nomor, idangg, nama, sbkete})
+        cells.cell[col]->setFocusPolicy(Qt::ClickFocus);
+    for (Col col : {totang, totset, lissbkete})
+        cells.cell[col]->setFocusPolicy(Qt::NoFocus);
+    for (int c = 0; c < ColCount; ++c)
+        where_.insert(cells.cell[c], index * ColCount + c);
     rows_.push_back(cells);
-    nameRow(index, text(member, "NAMA").trimmed());
-    for (QWidget* cell : cells.cell)
-        cell->show();
-    cells.cell[ckdroping]->setVisible(shown);
     connectRow(index);
+}
+
+void EntryGrid::fillRow(int index, const RowContent& content, const RowPlace& place,
+                        bool wasHidden) {
+    const RowCells& cells = rows_[size_t(index)];
+    const QString nn = indexText(index);
+    for (int c = 0; c < ColCount; ++c) {
+        const Place& at = kPlaces[c];
+        cells.cell[c]->setObjectName(QLatin1String(kNames[c]) + nn);
+        cells.cell[c]->setGeometry(at.left, place.baseline + at.top, at.width, at.height);
+    }
+    cells.label(nomor)->setText(nn);
+    cells.label(idangg)->setText(content.id);
+    cells.label(nama)->setText(' ' + content.name + ' ');
+    cells.label(nama)->setAlignment((place.rightAligned ? Qt::AlignRight : Qt::AlignLeft) |
+                                    Qt::AlignVCenter);
+    cells.label(totset)->setText(core::formatFloat(QStringLiteral(",0.##"), 0) + ' ');
+    cells.label(lissbkete)->setText(content.vins);
+
+    cells.droping()->setText(content.plafon);
+    cells.droping()->setChecked(content.ticked);
+    for (int c = 0; c < ColCount; ++c) {
+        if (!isAmount(Col(c))) continue;
+        cells.amount(Col(c))->setValue(content.value[c]);
+        cells.cell[c]->setEnabled(content.enabled[c]);
+    }
+    cells.attendance()->setKeyValue(content.absens);
+
+    nameRow(index, content.name);
+    for (int c = 0; c < ColCount; ++c)
+        fill(cells.cell[c], restingColour(index, Col(c)));
+    if (wasHidden || index >= unhidden_)
+        for (QWidget* cell : cells.cell)
+            cell->show();
+    cells.droping()->setVisible(content.shown);
 }
 
 void EntryGrid::connectRow(int index) {
     const RowCells& cells = rows_[size_t(index)];
     for (Col col : {crepkk, conang, creskr, cre4pr, crekbj, credpp, crebuk, crebrc, debskr, deb4pr,
                     debmgo, debpkk, debbrc, debmqs})
-        connect(cells.amount(col), &ui::AmountEdit::valueChanged, this,
-                [this, index, col] { emit amountChanged(index, col); });
-    connect(cells.droping(), &QCheckBox::toggled, this,
-            [this, index] { emit dropingClicked(index); });
+        connect(cells.amount(col), &ui::AmountEdit::valueChanged, this, [this, index, col] {
+            if (live(index)) emit amountChanged(index, col);
+        });
+    connect(cells.droping(), &QCheckBox::toggled, this, [this, index] {
+        if (live(index)) emit dropingClicked(index);
+    });
     for (Col col : {nomor, idangg, nama})
         connect(static_cast<ui::ClickPanel*>(cells.cell[col]), &ui::ClickPanel::clicked, this,
-                [this, index, col] { emit cellEntered(index, rows_[size_t(index)].cell[col]); });
+                [this, index, col] {
+                    if (live(index)) emit cellEntered(index, rows_[size_t(index)].cell[col]);
+                });
     connect(static_cast<ui::ClickPanel*>(cells.cell[sbkete]), &ui::ClickPanel::clicked, this,
-            [this, index] { emit remarkClicked(index); });
+            [this, index] {
+                if (live(index)) emit remarkClicked(index);
+            });
     for (Col col : {ckdroping, crepkk, conang, creskr, cre4pr, crekbj, credpp, crebuk, crebrc,
                     debskr, deb4pr, debmgo, debpkk, debbrc, debmqs, absens})
         cells.cell[col]->installEventFilter(this);
 }
 
+void EntryGrid::fill(QWidget* cell, const QColor& colour) {
+    if (cell->testAttribute(Qt::WA_SetPalette) && cell->palette().color(QPalette::Window) == colour)
+        return;
+    parts::setFill(cell, colour);
+}
+
 bool EntryGrid::eventFilter(QObject* watched, QEvent* event) {
     // The wheel scrolls the grid, also over an attendance box: the box would otherwise
     // step the code of every member the pointer passes.
-    if (event->type() == QEvent::Wheel && watched->property(kColProperty) == int(absens)) {
+    const int at = where_.value(watched, -1);
+    if (event->type() == QEvent::Wheel && at % ColCount == absens) {
         event->ignore();
         return true;
     }
-    if (event->type() == QEvent::FocusIn) {
-        const QVariant row = watched->property(kRowProperty);
-        if (row.isValid()) emit cellEntered(row.toInt(), static_cast<QWidget*>(watched));
-    }
+    if (event->type() == QEvent::FocusIn && at >= 0 && live(at / ColCount))
+        emit cellEntered(at / ColCount, static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);
+}
+
+int EntryGrid::rowOf(const QWidget* cell) const {
+    const int at = where_.value(cell, -1);
+    return at >= 0 && at / ColCount < count_ ? at / ColCount : -1;
 }
 
 QColor EntryGrid::restingColour(int row, Col col) const {
@@ -373,8 +447,7 @@ QColor EntryGrid::restingColour(int row, Col col) const {
 void EntryGrid::paintRow(int row, bool highlighted) {
     if (row < 0 || row >= rowCount()) return;
     for (int c = 0; c < ColCount; ++c)
-        ent::parts::setFill(cell(row, Col(c)),
-                            highlighted ? highlightColour : restingColour(row, Col(c)));
+        fill(cell(row, Col(c)), highlighted ? highlightColour : restingColour(row, Col(c)));
 }
 
 void EntryGrid::highlight(int row) {
@@ -398,7 +471,7 @@ void EntryGrid::nameRow(int row, const QString& member) {
 void EntryGrid::setCellEnabled(int row, Col col, bool enabled) {
     QWidget* w = cell(row, col);
     w->setEnabled(enabled);
-    ent::parts::setFill(w, highlighted_ == row ? highlightColour : restingColour(row, col));
+    fill(w, highlighted_ == row ? highlightColour : restingColour(row, col));
 }
 
 } // namespace ent

@@ -1,11 +1,13 @@
 #pragma once
-// The member rows of the entry window: 24 cells per member, built at run time inside the
-// scroll box, named by a prefix and the row's index text, and kept in a table indexed by
-// row and column so that a handler reaches its row's cells directly.
+// The member rows of the entry window: 24 cells per member inside the scroll box, named by
+// a prefix and the row's index text, and kept in a table indexed by row and column so that
+// a handler reaches its row's cells directly. A row's cells are built once and filled
+// again by every later load: a group of the same size or smaller builds nothing new.
 #include <array>
 #include <vector>
 
 #include <QColor>
+#include <QHash>
 #include <QLabel>
 #include <QObject>
 
@@ -82,6 +84,9 @@ inline const QColor totalColour{4, 255, 4};
 // both deposits and withdrawals ("Tab.Skr") which of the two.
 QString spokenColumn(Col col);
 
+// What a member's row shows, read from its object of the answer.
+struct RowContent;
+
 struct RowCells {
     std::array<QWidget*, ColCount> cell{};
 
@@ -99,17 +104,25 @@ class EntryGrid : public QObject {
     EntryGrid(QWidget* content, ui::MemTable* attendanceCodes, QObject* parent = nullptr);
     ~EntryGrid() override;
 
-    // Builds one row per element of `rows` with every value set before any signal is
-    // connected, so building runs no rule. The progress bar's maximum is the row count and
-    // it advances once per row. A value that cannot be read stops the build with an error;
-    // the rows built so far stay until clear().
-    void build(const core::Answer& rows, QProgressBar* progress);
-    // Frees every cell, from the last row to the first, stepping the progress bar down.
+    // Shows one row per element of `rows`: the rows an earlier load built are filled
+    // again, only the missing ones are built, and those left over wait hidden. Every value
+    // is read before any cell changes, so a value that cannot be read stops the load with
+    // the grid as it was; filling a row runs no rule. The progress bar's maximum is the
+    // row count and it follows the rows filled.
+    void load(const core::Answer& rows, QProgressBar* progress);
+    // The rows go: their cells lose their names (none is found by its name any more) and
+    // wait, hidden with the grid, for the next load. The progress bar returns to 0.
     void clear(QProgressBar* progress);
 
-    int rowCount() const { return int(rows_.size()); }
+    int rowCount() const { return count_; }
+    // The rows whose cells exist, shown or waiting.
+    int builtRows() const { return int(rows_.size()); }
+    // The height the rows shown take in the scroll box.
+    int contentHeight() const { return height_; }
     const RowCells& row(int index) const { return rows_.at(size_t(index)); }
     QWidget* cell(int row, Col col) const { return rows_.at(size_t(row)).cell[col]; }
+    // The row shown that a cell belongs to; -1 for any other widget.
+    int rowOf(const QWidget* cell) const;
 
     // The colour a cell rests in when its row is not highlighted.
     QColor restingColour(int row, Col col) const;
@@ -135,13 +148,21 @@ class EntryGrid : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void buildRow(int index, const core::Answer& member, const RowPlace& place);
-    void buildCells(int index, const core::Answer& member, const RowPlace& place);
+    void buildRow(int index);
+    void fillRow(int index, const RowContent& content, const RowPlace& place, bool wasHidden);
     void connectRow(int index);
+    // A handler's signal, once filling is over and only for a row shown.
+    bool live(int row) const { return !filling_ && row < count_; }
+    void fill(QWidget* cell, const QColor& colour);
     QWidget* content_;
     ui::MemTable* attendanceCodes_;
     std::vector<RowCells> rows_;
+    QHash<const QObject*, int> where_; // cell -> row x ColCount + column
+    int count_ = 0;                    // rows shown
+    int unhidden_ = 0;                 // rows from the first whose cells are not hidden
+    int height_ = 0;
     int highlighted_ = -1;
+    bool filling_ = false;
 };
 
 } // namespace ent

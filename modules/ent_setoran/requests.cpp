@@ -10,6 +10,11 @@ core::Answer fetchJson(const QString& path, const core::QueryPairs& pairs) {
     return core::fetchJson(path, pairs, true);
 }
 
+void fetchJsonInOrder(const QString& path, const std::vector<core::QueryPairs>& requests,
+                      const std::function<void(size_t, const core::Answer&)>& answered) {
+    core::fetchJsonInOrder(path, requests, true, answered);
+}
+
 QString dateText(double day) {
     return core::formatDateTime(QStringLiteral("mm/dd/yyyy"), day);
 }

@@ -41,6 +41,12 @@ inline const QStringList postDetlKeys = {
 // fixed pairs token, email and namadb, then `pairs` in their order, every value
 // percent-encoded. Throws on a failed request or an answer that is not JSON.
 core::Answer fetchJson(const QString& path, const core::QueryPairs& pairs = {});
+// The same request routine for many requests to one path that do not wait for each
+// other's answers (a save's member lines): sent in order, a few in flight at once
+// (core::fetchJsonInOrder); `answered` gets each answer in their order, and the first
+// failure ends the batch.
+void fetchJsonInOrder(const QString& path, const std::vector<core::QueryPairs>& requests,
+                      const std::function<void(size_t, const core::Answer&)>& answered);
 
 // A date as the service takes it: "mm/dd/yyyy" with the regional date separator.
 QString dateText(double day);

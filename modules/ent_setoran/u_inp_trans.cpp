@@ -475,18 +475,21 @@ bool Tfrm_inp_trans::inGrid(const QWidget* control) const {
            (control->parentWidget() == content_ || control == ckDropAll || control == lk_absens);
 }
 
+QWidget* Tfrm_inp_trans::firstCell() const {
+    // The window may not be shown yet (the list's "Ubah"): a cell counts unless it was
+    // hidden itself.
+    for (QWidget* control : tabChain())
+        if (control->parentWidget() == content_ && control->isEnabled() && !control->isHidden() &&
+            (control->focusPolicy() & Qt::TabFocus))
+            return control;
+    return nullptr;
+}
+
 void Tfrm_inp_trans::focusFirstCell() {
     // "Transaksi" is disabled now: left alone, the focus would pass to the next button
-    // ("Tutup"), and the Enter that walks the grid would press it. The window may not be
-    // shown yet (the list's "Ubah"): a cell counts unless it was hidden itself.
-    for (QWidget* control : tabChain()) {
-        if (control->parentWidget() != content_ || !control->isEnabled() || control->isHidden() ||
-            !(control->focusPolicy() & Qt::TabFocus))
-            continue;
-        control->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    ckDropAll->setFocus(Qt::OtherFocusReason);
+    // ("Tutup"), and the Enter that walks the grid would press it.
+    QWidget* first = firstCell();
+    (first ? first : static_cast<QWidget*>(ckDropAll))->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrm_inp_trans::loadRows(const QString& iddesa, const QString& idmajelis,
@@ -497,26 +500,21 @@ void Tfrm_inp_trans::loadRows(const QString& iddesa, const QString& idmajelis,
                                                {QStringLiteral("idmajelis"), idmajelis},
                                                {QStringLiteral("notran"), notran},
                                                {QStringLiteral("tgltra"), tgltra}});
-    // Cells a stopped load left behind go before a new one is built.
-    grid_->clear(ProgressBar);
-    try {
-        std::vector<core::entry::Row> values = core::entry::rowsOf(rows);
-        QStringList remarks;
-        for (int i = 0; i < rows.count(); ++i)
-            remarks << rows.child(i).field(QStringLiteral("KETERA")).text();
-        grid_->build(rows, ProgressBar);
-        Rows = rows;
-        rules_ = std::move(values);
-        remarks_ = std::move(remarks);
-    } catch (...) {
-        grid_->clear(ProgressBar);
-        throw;
-    }
-    int height = 0;
-    for (int i = 0; i < grid_->rowCount(); ++i)
-        height = qMax(height, grid_->cell(i, ent::nomor)->geometry().bottom() + 1);
-    content_->resize(1172, height);
+    std::vector<core::entry::Row> values = core::entry::rowsOf(rows);
+    QStringList remarks;
+    for (int i = 0; i < rows.count(); ++i)
+        remarks << rows.child(i).field(QStringLiteral("KETERA")).text();
+    // Fills the rows an earlier load built; a value that cannot be read leaves them as
+    // they were.
+    grid_->load(rows, ProgressBar);
+    Rows = rows;
+    rules_ = std::move(values);
+    remarks_ = std::move(remarks);
+    content_->resize(1172, grid_->contentHeight());
     setTabOrders();
+    // The row the keyboard starts in (focusFirstCell) takes its colour before the grid
+    // is shown, rather than once its cells were painted.
+    if (QWidget* first = firstCell()) grid_->highlight(grid_->rowOf(first));
     ScrollBox->verticalScrollBar()->setValue(0);
     ScrollBox->show();
 }
@@ -553,17 +551,6 @@ QList<QWidget*> Tfrm_inp_trans::tabChain() const {
     return chain;
 }
 
-namespace {
-
-// A click on the number, member id or name highlights the row and gives that panel the
-// focus, as one on the remark button does; the row total, the instalment amount and the
-// hidden panel never take it.
-bool takesClick(ent::Col col) {
-    return col == ent::nomor || col == ent::idangg || col == ent::nama || col == ent::sbkete;
-}
-
-} // namespace
-
 void Tfrm_inp_trans::setTabOrders() {
     for (int row = 0; row < grid_->rowCount(); ++row) {
         const bool running =
@@ -571,14 +558,13 @@ void Tfrm_inp_trans::setTabOrders() {
         grid_->setCellEnabled(row, ent::conang, running);
         grid_->row(row).label(ent::totset)->setText(rowTotal(row));
     }
+    // The order runs through every row built: the keyboard passes over the rows left
+    // hidden by a smaller group, so it is set again only for rows built since.
+    if (grid_->builtRows() <= chainRows_) return;
     const QList<QWidget*> chain = tabChain();
     for (int i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
-    // Panels and the instalment amount are reached by the mouse only.
-    for (int row = 0; row < grid_->rowCount(); ++row)
-        for (ent::Col col : {ent::nomor, ent::idangg, ent::nama, ent::totang, ent::totset,
-                             ent::sbkete, ent::lissbkete})
-            grid_->cell(row, col)->setFocusPolicy(takesClick(col) ? Qt::ClickFocus : Qt::NoFocus);
+    chainRows_ = grid_->builtRows();
 }
 
 void Tfrm_inp_trans::setEditMode(bool editing) {
@@ -759,55 +745,75 @@ QString Tfrm_inp_trans::newNotran() {
     return ent::fetchJson(ent::path::notran).field(QStringLiteral("ONOTRAN")).text();
 }
 
-void Tfrm_inp_trans::postMaster() {
+core::QueryPairs Tfrm_inp_trans::masterPairs() const {
     const std::optional<double> day = ed_tglbyr->date();
-    ent::fetchJson(ent::path::postMast,
-                   {{QStringLiteral("notran"), ed_notran->text()},
-                    {QStringLiteral("norefs"), ed_norefs->text()},
-                    {QStringLiteral("tglbyr"), day ? ent::dateText(*day) : QString()},
-                    {QStringLiteral("iddesa"), lk_desa->keyValue()},
-                    {QStringLiteral("idmajelis"), lk_majelis->keyValue()},
-                    {QStringLiteral("kdtelr"), lk_Petugas->keyValue()},
-                    {QStringLiteral("idinpt"), inputUser}});
+    return {{QStringLiteral("notran"), ed_notran->text()},
+            {QStringLiteral("norefs"), ed_norefs->text()},
+            {QStringLiteral("tglbyr"), day ? ent::dateText(*day) : QString()},
+            {QStringLiteral("iddesa"), lk_desa->keyValue()},
+            {QStringLiteral("idmajelis"), lk_majelis->keyValue()},
+            {QStringLiteral("kdtelr"), lk_Petugas->keyValue()},
+            {QStringLiteral("idinpt"), inputUser}};
+}
+
+void Tfrm_inp_trans::postMaster() {
+    ent::fetchJson(ent::path::postMast, masterPairs());
+}
+
+std::vector<core::QueryPairs> Tfrm_inp_trans::memberLines(const QString& notran) const {
+    std::vector<core::QueryPairs> lines;
+    lines.reserve(size_t(grid_->rowCount()));
+    for (int i = 0; i < grid_->rowCount(); ++i) {
+        const ent::RowCells& cells = grid_->row(i);
+        const core::Answer member = Rows.child(i);
+        auto amount = [&](ent::Col col) { return ent::amountText(cells.amount(col)->value()); };
+        const bool dropped = cells.droping()->isChecked() && !cells.droping()->isHidden();
+        const QString values[] = {notran,
+                                  member.field(QStringLiteral("NOURUT")).text(),
+                                  member.field(QStringLiteral("IDANGGOTA")).text(),
+                                  amount(ent::crepkk),
+                                  member.field(QStringLiteral("NOMPYD")).text(),
+                                  dropped ? QStringLiteral("Y") : QStringLiteral("T"),
+                                  amount(ent::creskr),
+                                  amount(ent::cre4pr),
+                                  amount(ent::crekbj),
+                                  amount(ent::credpp),
+                                  ent::wholeText(cells.amount(ent::conang)->value()),
+                                  amount(ent::crebuk),
+                                  amount(ent::crebrc),
+                                  amount(ent::debpkk),
+                                  amount(ent::debskr),
+                                  amount(ent::deb4pr),
+                                  amount(ent::debmgo),
+                                  amount(ent::debbrc),
+                                  amount(ent::debmqs),
+                                  cells.attendance()->keyValue().trimmed(),
+                                  remarks_.value(i)};
+        core::QueryPairs pairs;
+        pairs.reserve(std::size(values));
+        for (int k = 0; k < ent::postDetlKeys.size(); ++k)
+            pairs.emplace_back(ent::postDetlKeys[k], values[k]);
+        lines.push_back(std::move(pairs));
+    }
+    return lines;
 }
 
 void Tfrm_inp_trans::postDetails() {
     const QString notran = ed_notran->text();
     ent::fetchJson(ent::path::delDetl, {{QStringLiteral("notran"), notran}});
-    const int count = grid_->rowCount();
-    ProgressBar->setRange(0, count);
-    ProgressBar->setValue(0);
-    for (int i = 0; i < count; ++i) {
-        const ent::RowCells& cells = grid_->row(i);
-        const core::Answer member = Rows.child(i);
-        auto amount = [&](ent::Col col) { return ent::amountText(cells.amount(col)->value()); };
-        const bool dropped = cells.droping()->isChecked() && !cells.droping()->isHidden();
-        const QStringList values = {notran,
-                                    member.field(QStringLiteral("NOURUT")).text(),
-                                    member.field(QStringLiteral("IDANGGOTA")).text(),
-                                    amount(ent::crepkk),
-                                    member.field(QStringLiteral("NOMPYD")).text(),
-                                    dropped ? QStringLiteral("Y") : QStringLiteral("T"),
-                                    amount(ent::creskr),
-                                    amount(ent::cre4pr),
-                                    amount(ent::crekbj),
-                                    amount(ent::credpp),
-                                    ent::wholeText(cells.amount(ent::conang)->value()),
-                                    amount(ent::crebuk),
-                                    amount(ent::crebrc),
-                                    amount(ent::debpkk),
-                                    amount(ent::debskr),
-                                    amount(ent::deb4pr),
-                                    amount(ent::debmgo),
-                                    amount(ent::debbrc),
-                                    amount(ent::debmqs),
-                                    cells.attendance()->keyValue().trimmed(),
-                                    remarks_.value(i)};
-        core::QueryPairs pairs;
-        for (int k = 0; k < ent::postDetlKeys.size(); ++k)
-            pairs.emplace_back(ent::postDetlKeys[k], values[k]);
-        ent::fetchJson(ent::path::postDetl, pairs);
-        ProgressBar->setValue(i + 1);
+    // The lines go without waiting for each answer; the bar shows those answered, in
+    // order, and after a failure the lines before the one refused.
+    const std::vector<core::QueryPairs> lines = memberLines(notran);
+    ent::parts::ProgressSteps progress(ProgressBar, int(lines.size()));
+    int answered = 0;
+    try {
+        ent::fetchJsonInOrder(ent::path::postDetl, lines, [&](size_t i, const core::Answer&) {
+            answered = int(i) + 1;
+            progress.reach(answered);
+        });
+    } catch (...) {
+        progress.stopAt(answered);
+        throw;
     }
 }
 

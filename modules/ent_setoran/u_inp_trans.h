@@ -10,6 +10,7 @@
 
 #include "core/answer.h"
 #include "core/entry_rules.h"
+#include "core/web_client.h"
 #include "entry_grid.h"
 #include "u_master.h"
 
@@ -116,6 +117,7 @@ class Tfrm_inp_trans : public Tfrm_master {
     // The focus order of the window's own controls, grid cells included.
     QList<QWidget*> tabChain() const;
     // After a load the keyboard starts at the first cell that takes it.
+    QWidget* firstCell() const;
     void focusFirstCell();
     // A grid cell or one of the heading controls for every row.
     bool inGrid(const QWidget* control) const;
@@ -134,6 +136,10 @@ class Tfrm_inp_trans : public Tfrm_master {
 
     // The save; throws on a failed request (the button's handler shows it).
     void save();
+    // What the save sends: the header's pairs, and a member line for every row as the
+    // cells and remarks stand.
+    core::QueryPairs masterPairs() const;
+    std::vector<core::QueryPairs> memberLines(const QString& notran) const;
 
   protected:
     bool FormKeyDown(QKeyEvent* event) override;
@@ -159,6 +165,7 @@ class Tfrm_inp_trans : public Tfrm_master {
 
     ent::EntryGrid* grid_ = nullptr;
     std::vector<core::entry::Row> rules_;
+    int chainRows_ = -1; // the rows the keyboard order was set for
     QStringList remarks_;
     QHash<QString, QLabel*> footerByName_;
     QWidget* content_ = nullptr;

@@ -1,5 +1,7 @@
 #include "window_parts.h"
 
+#include <QProgressBar>
+
 #include "core/ui/fit_text.h"
 #include "core/ui/mem_table.h"
 
@@ -36,6 +38,25 @@ QLabel* panel(QWidget* parent, const char* name, const QString& caption, const Q
     label->setAutoFillBackground(true);
     ui::keepWhole(label);
     return label;
+}
+
+ProgressSteps::ProgressSteps(QProgressBar* bar, int maximum) : bar_(bar), maximum_(maximum) {
+    bar_->setRange(0, maximum);
+    bar_->setValue(0);
+    since_.start();
+}
+
+void ProgressSteps::reach(int done) {
+    if (done < maximum_ &&
+        ((done - shown_) * kPaints < maximum_ || since_.elapsed() < kGap.count()))
+        return;
+    stopAt(done);
+}
+
+void ProgressSteps::stopAt(int done) {
+    bar_->setValue(done);
+    shown_ = done;
+    since_.restart();
 }
 
 } // namespace ent::parts

@@ -103,6 +103,13 @@ template <typename Value> class ChangeCache {
         return fresh;
     }
 
+    // What is kept for `key`, with the stamp it was read under; none when nothing is.
+    std::optional<Read> kept(const std::string& key) {
+        std::lock_guard lock(mutex_);
+        auto found = kept_.find(key);
+        return found == kept_.end() ? std::nullopt : std::optional<Read>(found->second);
+    }
+
   private:
     ChangeWatch& watch_;
     std::mutex mutex_;

@@ -147,6 +147,12 @@ TimedCache<DbPool::List>& DbPool::list(const std::string& name) {
     return *cache;
 }
 
+std::optional<ChangeWatch::Stamp> DbPool::countChanges() {
+    std::optional<ChangeWatch::Stamp> stamp;
+    inReader(*this, [&](Transaction& tr) { stamp = changes_.stamp(tr); });
+    return stamp;
+}
+
 bool isLockConflict(const core::db::DbError& error) {
     return error.isLockConflict();
 }

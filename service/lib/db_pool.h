@@ -22,6 +22,7 @@
 
 #include "change_watch.h"
 #include "core/db/database.h"
+#include "group_waits.h"
 #include "open_save.h"
 #include "periodic.h"
 #include "timed_cache.h"
@@ -139,9 +140,13 @@ class DbPool {
     using MemberRows = ChangeCache<std::shared_ptr<const std::string>>;
     MemberRows& memberRows() { return memberRows_; }
     SaveGroup::KeptMembers& saveGroups() { return saveGroups_; }
+    // Requests for kept member rows waiting for a change count begun after they came.
+    GroupWaits& groupWaits() { return groupWaits_; }
 
   private:
     void release(std::unique_ptr<Attachment> attachment);
+    // The change count, in the read transaction of a leased attachment.
+    std::optional<ChangeWatch::Stamp> countChanges();
 
     QString name_;
     QStringList params_;
@@ -156,6 +161,9 @@ class DbPool {
     ChangeWatch changes_;
     MemberRows memberRows_{changes_};
     SaveGroup::KeptMembers saveGroups_{changes_};
+    // last: its thread uses the members above
+    GroupWaits groupWaits_{[this] { return countChanges(); },
+                           [this](const std::string& group) { return memberRows_.kept(group); }};
 };
 
 // How the service's write transactions run: snapshot, and a wait for a row another

@@ -125,29 +125,40 @@ json setInptran(Context& c) {
     const QString idmajelis = c.params.code("idmajelis", 8);
     const QString notran = c.params.code("notran", 15);
     c.params.date("tgltra"); // the meeting date: checked, the rows do not depend on it
+    // A group's rows are kept while unchanged (change_watch.h).
+    const std::string group = iddesa.toStdString() + '\n' + idmajelis.toStdString();
+    if (c.memoryOnly) {
+        // On a loop: rows kept for the group wait for a change count begun after this
+        // request came, shared with every request waiting then (group_waits.h).
+        DbPool& pool = c.pool(c.branch());
+        if (!notran.isEmpty() || !c.answerLater || !pool.memberRows().kept(group))
+            throw NotInMemory{};
+        const Context::Later later = c.answerLater();
+        pool.groupWaits().add({group, later.answer, later.pass});
+        return json();
+    }
     c.onBranchRead([&](Transaction& tr, const Branch& branch) {
         // A draft without lines (a new transaction whose save was cut off) loads the
         // group's members as a new transaction does, so that the user can finish it.
-        bool group = notran.isEmpty();
-        if (!group) {
+        bool asGroup = notran.isEmpty();
+        if (!asGroup) {
             const auto h = header(tr, notran);
             if (!h)
                 throw badRequest(
                     QStringLiteral(
                         "Transaksi %1 tidak ditemukan; muat ulang daftar transaksi. (kunci notran)")
                         .arg(notran));
-            group = h->draft() && !hasLines(tr, notran);
+            asGroup = h->draft() && !hasLines(tr, notran);
         }
         const auto rows = [&] {
-            return memberRows(tr, iddesa, idmajelis, group ? QString() : notran);
+            return memberRows(tr, iddesa, idmajelis, asGroup ? QString() : notran);
         };
-        // A group's rows are kept while unchanged (change_watch.h).
-        c.answer = group ? c.pool(branch)
-                               .memberRows()
-                               .get(tr, iddesa.toStdString() + '\n' + idmajelis.toStdString(),
-                                    [&] { return std::make_shared<const std::string>(rows()); })
-                               .value
-                         : std::make_shared<const std::string>(rows());
+        c.answer = asGroup ? c.pool(branch)
+                                 .memberRows()
+                                 .get(tr, group,
+                                      [&] { return std::make_shared<const std::string>(rows()); })
+                                 .value
+                           : std::make_shared<const std::string>(rows());
         return json();
     });
     watchDrafts(c);

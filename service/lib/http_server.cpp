@@ -5,9 +5,11 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -22,6 +24,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "request_parser.h"
@@ -89,15 +92,43 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 struct Loop;
 
+// The bytes of an answer: its head, then its body (a kept body shared, never copied), and
+// how many of them went.
+struct Outgoing {
+    std::string head;
+    std::shared_ptr<const std::string> body;
+    size_t done = 0;
+    size_t size() const { return head.size() + (body ? body->size() : 0); }
+    bool sent() const { return done >= size(); }
+    size_t capacity() const { return head.capacity(); }
+};
+
+// What the socket takes of `out` now, in one call: the bytes, or -1 with errno set.
+ssize_t sendSome(int fd, const Outgoing& out) {
+    iovec parts[2];
+    int count = 0;
+    if (out.done < out.head.size())
+        parts[count++] = {const_cast<char*>(out.head.data()) + out.done,
+                          out.head.size() - out.done};
+    if (out.body) {
+        const size_t from = out.done > out.head.size() ? out.done - out.head.size() : 0;
+        if (from < out.body->size())
+            parts[count++] = {const_cast<char*>(out.body->data()) + from, out.body->size() - from};
+    }
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = size_t(count);
+    return ::sendmsg(fd, &message, MSG_NOSIGNAL);
+}
+
 struct Connection {
     explicit Connection(const HttpLimits& limits) : parser(limits) {}
     int fd = -1;
     Loop* loop = nullptr;
     std::string address;
     int port = 0;
-    std::string in;  // bytes received that the parser did not take yet
-    std::string out; // the part of an answer the socket did not take yet (loop only)
-    size_t outDone = 0;
+    std::string in;       // bytes received that the parser did not take yet
+    Outgoing out;         // an answer the socket did not take whole yet (loop only)
     bool busy = false;    // a worker has it
     bool writing = false; // the loop waits for room to send `out`
     bool closeAfterWrite = false;
@@ -110,6 +141,27 @@ struct Connection {
     RequestParser parser;
     httplib::Request current; // the request being answered
 };
+
+struct Server;
+
+// How a request answered later finds its server: cut when the server stops.
+struct ServerLink {
+    std::mutex mutex;
+    Server* server = nullptr;
+};
+
+} // namespace
+
+// What a Later holds: the connection waiting, on its loop, and the way to its server.
+struct HttpServer::Later::Waiting {
+    Waiting(std::shared_ptr<Connection> c, std::shared_ptr<ServerLink> l)
+        : connection(std::move(c)), link(std::move(l)) {}
+    std::shared_ptr<Connection> connection;
+    std::shared_ptr<ServerLink> link;
+    bool dropped = false; // the quick handler did not take it: nothing to do
+};
+
+namespace {
 
 // Hands the buffered bytes of a connection to its parser: RequestParser::kMore,
 // kRequest (take() it), or an HTTP status refusing the request.
@@ -129,26 +181,28 @@ void take(Connection& c) {
 }
 
 // The bytes of an answer; `keep`: the connection stays open after it.
-std::string render(httplib::Response& response, bool keep) {
+Outgoing render(HttpAnswer& response, bool keep) {
     if (response.status < 100) response.status = 200; // the handler's answer, no status set
-    std::string out;
-    out.reserve(160 + response.body.size());
-    out += "HTTP/1.1 ";
-    out += std::to_string(response.status);
-    out += ' ';
-    out += reason(response.status);
-    out += "\r\n";
+    Outgoing out;
+    out.body = response.shared ? response.shared
+                               : std::make_shared<const std::string>(std::move(response.body));
+    std::string& head = out.head;
+    head.reserve(160);
+    head += "HTTP/1.1 ";
+    head += std::to_string(response.status);
+    head += ' ';
+    head += reason(response.status);
+    head += "\r\n";
     for (const auto& [name, value] : response.headers)
         if (!equalsNoCase(name, "Content-Length") && !equalsNoCase(name, "Connection")) {
-            out += name;
-            out += ": ";
-            out += value;
-            out += "\r\n";
+            head += name;
+            head += ": ";
+            head += value;
+            head += "\r\n";
         }
-    out += "Content-Length: ";
-    out += std::to_string(response.body.size());
-    out += keep ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
-    out += response.body;
+    head += "Content-Length: ";
+    head += std::to_string(out.body->size());
+    head += keep ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
     return out;
 }
 
@@ -169,6 +223,14 @@ struct Loop {
     std::mutex mutex; // the map and every connection's `busy`
     std::unordered_map<int, std::shared_ptr<Connection>> connections;
     Clock::time_point lastSweep;
+    // Answers given later (HttpServer::Later) for connections that wait on this loop;
+    // none: the request goes to a worker.
+    struct Posted {
+        std::shared_ptr<Connection> connection;
+        std::optional<HttpAnswer> answer;
+    };
+    std::mutex postedMutex;
+    std::vector<Posted> posted;
 
     explicit Loop(Server& server);
     ~Loop();
@@ -185,13 +247,15 @@ struct Loop {
     }
     void adopt(const std::shared_ptr<Connection>& c); // from any thread
     void onEvent(int fd);
+    void post(Posted later); // from any thread
+    void takePosted();
     void onReadable(const std::shared_ptr<Connection>& c);
     // Answers the whole requests buffered on the loop, hands one that needs a worker
     // over, or refuses; `eof`: the client sent its last byte.
     void process(const std::shared_ptr<Connection>& c, bool eof);
     // Sends an answer from the loop; false when the connection is closed or waits for
     // room in its socket.
-    bool answer(const std::shared_ptr<Connection>& c, std::string out, bool keep);
+    bool answer(const std::shared_ptr<Connection>& c, Outgoing out, bool keep);
     void flush(const std::shared_ptr<Connection>& c);
     void close(std::shared_ptr<Connection> c); // needs the mutex; a copy: it may be the map's own
     void sweep();
@@ -214,12 +278,15 @@ struct Server {
     std::map<std::string, int> perAddress;
     std::atomic<size_t> freedBytes{0};
     std::atomic<int64_t> lastTrim{0};
+    std::shared_ptr<ServerLink> link = std::make_shared<ServerLink>();
 
     void acceptAll(Loop& acceptor);
     bool keepAlive(Connection& c, const httplib::Request& request) const;
     void serve(const std::shared_ptr<Connection>& c); // on a worker
+    // To a worker; false when none takes it (the connection was refused then).
+    bool toWorker(Loop& loop, const std::shared_ptr<Connection>& c, bool heavy);
     void refuse(Connection& c, int status);
-    bool writeAll(int fd, const std::string& bytes) const;
+    bool writeAll(int fd, Outgoing& out) const;
     void trimNow();
 };
 
@@ -248,6 +315,7 @@ void Loop::run() {
             } else if (fd == wakeFd) {
                 uint64_t value;
                 (void)!::read(wakeFd, &value, sizeof value);
+                takePosted();
             } else {
                 onEvent(fd);
             }
@@ -349,13 +417,23 @@ void Loop::process(const std::shared_ptr<Connection>& c, bool eof) {
         take(*c);
         const bool heavy = s.heavy && s.heavy(c->current.path);
         if (s.quick && !heavy) {
-            httplib::Response response;
+            HttpAnswer response;
+            auto waiting = std::make_shared<HttpServer::Later::Waiting>(c, s.link);
+            HttpServer::Later later(waiting);
             bool answered = false;
             try {
-                answered = s.quick(c->current, response);
+                answered = s.quick(c->current, response, later);
             } catch (...) {
                 answered = false; // the worker answers it, with its own handling of errors
             }
+            if (!later) {
+                // taken: the connection waits for its answer, posted to this loop
+                std::lock_guard lock(mutex);
+                c->busy = true;
+                interest(*c, kParked);
+                return;
+            }
+            waiting->dropped = true;
             if (answered) {
                 const bool keep = s.keepAlive(*c, c->current);
                 c->current = {};
@@ -368,31 +446,55 @@ void Loop::process(const std::shared_ptr<Connection>& c, bool eof) {
             c->busy = true;
             interest(*c, kParked); // before the worker may give it back
         }
-        WorkQueue& queue = heavy ? *s.slow : *s.light;
-        if (!queue.push([server = &s, c] { server->serve(c); })) {
-            {
-                std::lock_guard lock(mutex);
-                c->busy = false;
-                interest(*c, kReading);
-            }
-            s.refuse(*c, 503);
-        }
+        s.toWorker(*this, c, heavy);
         return;
     }
 }
 
-bool Loop::answer(const std::shared_ptr<Connection>& c, std::string out, bool keep) {
-    size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::send(c->fd, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+void Loop::post(Posted later) {
+    bool first = false;
+    {
+        std::lock_guard lock(postedMutex);
+        first = posted.empty();
+        posted.push_back(std::move(later));
+    }
+    if (first) wake(); // the loop takes every answer posted until it looks
+}
+
+void Loop::takePosted() {
+    std::vector<Posted> taken;
+    {
+        std::lock_guard lock(postedMutex);
+        taken.swap(posted);
+    }
+    for (Posted& p : taken) {
+        const std::shared_ptr<Connection>& c = p.connection;
+        if (!p.answer) {
+            s.toWorker(*this, c, false);
+            continue;
+        }
+        const bool keep = s.keepAlive(*c, c->current);
+        c->current = {};
+        Outgoing out = render(*p.answer, keep);
+        {
+            std::lock_guard lock(mutex);
+            c->busy = false;
+            interest(*c, kReading);
+        }
+        if (answer(c, std::move(out), keep)) process(c, false);
+    }
+}
+
+bool Loop::answer(const std::shared_ptr<Connection>& c, Outgoing out, bool keep) {
+    while (!out.sent()) {
+        const ssize_t n = sendSome(c->fd, out);
         if (n > 0) {
-            done += size_t(n);
+            out.done += size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             c->out = std::move(out);
-            c->outDone = done;
             c->writing = true;
             c->closeAfterWrite = !keep;
             c->writeSince = Clock::now();
@@ -415,11 +517,10 @@ bool Loop::answer(const std::shared_ptr<Connection>& c, std::string out, bool ke
 }
 
 void Loop::flush(const std::shared_ptr<Connection>& c) {
-    while (c->outDone < c->out.size()) {
-        const ssize_t n =
-            ::send(c->fd, c->out.data() + c->outDone, c->out.size() - c->outDone, MSG_NOSIGNAL);
+    while (!c->out.sent()) {
+        const ssize_t n = sendSome(c->fd, c->out);
         if (n > 0) {
-            c->outDone += size_t(n);
+            c->out.done += size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -429,8 +530,7 @@ void Loop::flush(const std::shared_ptr<Connection>& c) {
         return;
     }
     c->writing = false;
-    std::string().swap(c->out);
-    c->outDone = 0;
+    c->out = {};
     c->lastActive = Clock::now();
     c->requestStarted = !c->in.empty();
     c->started = c->lastActive;
@@ -526,6 +626,18 @@ void Server::acceptAll(Loop& acceptor) {
     }
 }
 
+bool Server::toWorker(Loop& loop, const std::shared_ptr<Connection>& c, bool heavy) {
+    WorkQueue& queue = heavy ? *slow : *light;
+    if (queue.push([server = this, c] { server->serve(c); })) return true;
+    {
+        std::lock_guard lock(loop.mutex);
+        c->busy = false;
+        loop.interest(*c, kReading);
+    }
+    refuse(*c, 503);
+    return false;
+}
+
 bool Server::keepAlive(Connection& c, const httplib::Request& request) const {
     ++c.served;
     const std::string connection = request.get_header_value("Connection");
@@ -537,7 +649,7 @@ bool Server::keepAlive(Connection& c, const httplib::Request& request) const {
 void Server::serve(const std::shared_ptr<Connection>& c) {
     Loop& loop = *c->loop;
     for (;;) {
-        httplib::Response response;
+        HttpAnswer response;
         try {
             handler(c->current, response);
         } catch (...) {
@@ -546,7 +658,8 @@ void Server::serve(const std::shared_ptr<Connection>& c) {
         }
         const bool keep = keepAlive(*c, c->current);
         c->current = {};
-        const bool written = writeAll(c->fd, render(response, keep));
+        Outgoing out = render(response, keep);
+        const bool written = writeAll(c->fd, out);
 
         c->lastActive = Clock::now();
         c->requestStarted = !c->in.empty();
@@ -569,13 +682,12 @@ void Server::serve(const std::shared_ptr<Connection>& c) {
     }
 }
 
-bool Server::writeAll(int fd, const std::string& bytes) const {
+bool Server::writeAll(int fd, Outgoing& out) const {
     const auto deadline = Clock::now() + limits.writeTimeout;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    while (!out.sent()) {
+        const ssize_t n = sendSome(fd, out);
         if (n > 0) {
-            done += size_t(n);
+            out.done += size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -626,6 +738,34 @@ void Server::trimNow() {
 }
 
 } // namespace
+
+HttpServer::Later& HttpServer::Later::operator=(Later&& other) noexcept {
+    if (this != &other) {
+        if (waiting_) pass();
+        waiting_ = std::move(other.waiting_);
+    }
+    return *this;
+}
+
+HttpServer::Later::~Later() {
+    if (waiting_ && !waiting_->dropped) pass();
+}
+
+void HttpServer::Later::answer(HttpAnswer answer) {
+    post(std::move(answer));
+}
+
+void HttpServer::Later::pass() {
+    post(std::nullopt);
+}
+
+void HttpServer::Later::post(std::optional<HttpAnswer> answer) {
+    const std::shared_ptr<Waiting> waiting = std::exchange(waiting_, nullptr);
+    if (!waiting || waiting->dropped) return;
+    std::lock_guard lock(waiting->link->mutex);
+    if (!waiting->link->server) return; // stopped: the connection is closed
+    waiting->connection->loop->post({waiting->connection, std::move(answer)});
+}
 
 struct HttpServer::State : Server {};
 
@@ -688,6 +828,10 @@ void HttpServer::start() {
     s.slow =
         std::make_unique<WorkQueue>(s.limits.heavyThreads, size_t(s.limits.queue), "http-report");
     s.running = true;
+    {
+        std::lock_guard lock(s.link->mutex);
+        s.link->server = &s;
+    }
     for (auto& loop : s.loops)
         loop->thread = std::thread([l = loop.get()] {
             ::pthread_setname_np(::pthread_self(), "http-loop");
@@ -697,6 +841,10 @@ void HttpServer::start() {
 
 void HttpServer::stop() {
     State& s = *state_;
+    {
+        std::lock_guard lock(s.link->mutex);
+        s.link->server = nullptr;
+    }
     if (s.running.exchange(false)) {
         for (auto& loop : s.loops) {
             loop->wake();

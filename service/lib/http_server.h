@@ -1,22 +1,27 @@
 #pragma once
 // The HTTP/1.1 front of the service: a few event loops (epoll) watch the connections,
 // handed to them in turn by the one that accepts, and read each request whole, within
-// its limits and framed strictly (request_parser.h), before it is run. A request the service can answer from memory is
-// answered on the loop itself; every other one goes to a worker, so that a database
-// never holds a loop. An idle or slow client therefore costs a socket and a small
-// buffer, never a worker, and what exceeds a limit is refused with its status.
+// its limits and framed strictly (request_parser.h), before it is run. A request the
+// service can answer from memory is answered on the loop itself, or later from another
+// thread when it waits for something (HttpServer::Later); every other one goes to a
+// worker, so that a database never holds a loop. An idle or slow client therefore costs a socket
+// and a small buffer, never a worker, and what exceeds a limit is refused with its status.
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-namespace httplib {
-struct Request;
-struct Response;
-} // namespace httplib
+#include <httplib.h>
 
 namespace service {
+
+// An answer as a handler gives it: httplib's response, whose body is `shared` instead when
+// that is set, a body kept for many requests and sent as it is, never copied.
+struct HttpAnswer : httplib::Response {
+    std::shared_ptr<const std::string> shared;
+};
 
 struct HttpLimits {
     int loops = 0;        // event loops; 0: one per two cores, 1 to 4
@@ -42,10 +47,35 @@ struct HttpLimits {
 
 class HttpServer {
   public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-    // Answers from memory, never waiting on a database or a lock held for one; false
-    // when the request needs a worker (then `Handler` runs it).
-    using QuickHandler = std::function<bool(const httplib::Request&, httplib::Response&)>;
+    // A request a quick handler answers later, from any thread: once, by answer(), or by
+    // pass(), which hands it to a worker to run the Handler for it; one dropped unused
+    // passes. Its connection reads nothing more until then, and the answer goes out on
+    // the connection's loop. After the server stopped both do nothing.
+    class Later {
+      public:
+        struct Waiting;
+        Later() = default;
+        explicit Later(std::shared_ptr<Waiting> waiting) : waiting_(std::move(waiting)) {}
+        Later(Later&&) noexcept = default;
+        Later& operator=(Later&& other) noexcept;
+        Later(const Later&) = delete;
+        Later& operator=(const Later&) = delete;
+        ~Later();
+        void answer(HttpAnswer answer);
+        void pass();
+        // Holds a request not answered yet.
+        explicit operator bool() const { return bool(waiting_); }
+
+      private:
+        void post(std::optional<HttpAnswer> answer);
+        std::shared_ptr<Waiting> waiting_;
+    };
+
+    using Handler = std::function<void(const httplib::Request&, HttpAnswer&)>;
+    // Answers from memory, never waiting on a database or a lock held for one: true when
+    // it answered in `answer` or took `later` to answer later; false when the request
+    // needs a worker (then `Handler` runs it).
+    using QuickHandler = std::function<bool(const httplib::Request&, HttpAnswer&, Later& later)>;
     // A request refused before it reached the handler: client address and status.
     using RefusalLog = std::function<void(const std::string& address, int status)>;
     using HeavyPredicate = std::function<bool(const std::string& path)>;

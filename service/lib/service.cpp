@@ -22,9 +22,11 @@ const std::set<std::string> kSignInPaths{"/login/lis_kantor.php", "/login/lis_ta
 // workers of the short requests.
 const std::set<std::string> kHeavyPaths{"/rpt_umurtgk/agingreport.php"};
 
-// Answered by the HTTP layer's loops when the lists behind them are in memory.
+// Answered by the HTTP layer's loops when the lists behind them are in memory (a group's
+// member rows once a change count begun after the request finds them unchanged).
 const std::set<std::string> kMemoryPaths{"/login/lis_kantor.php", "/login/lis_tahun.php",
-                                         "/inp_trans/del_detl.php", "/inp_trans/post_detl.php"};
+                                         "/inp_trans/del_detl.php", "/inp_trans/post_detl.php",
+                                         "/inp_trans/set_inptran.php"};
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
 const QString kInternalError =
@@ -82,15 +84,15 @@ void Service::start() {
     limits.perAddress = config_.perAddress;
     limits.requestDeadline = std::chrono::seconds(config_.requestSeconds);
     server_ = std::make_unique<HttpServer>(
-        limits, [this](const httplib::Request& rq, httplib::Response& rs) { handle(rq, rs); },
+        limits, [this](const httplib::Request& rq, HttpAnswer& rs) { handle(rq, rs); },
         [this](const std::string& address, int status) {
             log_.write(QStringLiteral("%1 refused by the HTTP layer: %2")
                            .arg(QString::fromStdString(address))
                            .arg(status));
         },
         [](const std::string& path) { return kHeavyPaths.count(path) > 0; },
-        [this](const httplib::Request& rq, httplib::Response& rs) {
-            return handleFromMemory(rq, rs);
+        [this](const httplib::Request& rq, HttpAnswer& rs, HttpServer::Later& later) {
+            return handleFromMemory(rq, rs, later);
         });
     port_ = server_->bind(config_.address.toStdString(), config_.port);
     if (port_ <= 0) {
@@ -111,15 +113,22 @@ void Service::reopenLog() {
     if (log_.reopen()) log_.write(QStringLiteral("log opened again"));
 }
 
-void Service::handle(const httplib::Request& request, httplib::Response& response) {
+void Service::handle(const httplib::Request& request, HttpAnswer& response) {
     serve(request, response, false);
 }
 
-bool Service::handleFromMemory(const httplib::Request& request, httplib::Response& response) {
-    return kMemoryPaths.count(request.path) && serve(request, response, true);
+bool Service::handleFromMemory(const httplib::Request& request, HttpAnswer& response,
+                               HttpServer::Later& later) {
+    return kMemoryPaths.count(request.path) && serve(request, response, true, &later);
 }
 
 namespace {
+
+long long microsSince(std::chrono::steady_clock::time_point started) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 started)
+        .count();
+}
 
 // A value of the request in a log line: as sent when it is clean text, else with what is
 // not UTF-8 replaced.
@@ -130,9 +139,20 @@ void logText(std::string& line, const std::string& value) {
         line += QString::fromStdString(value).toStdString();
 }
 
+// The start of a request's log line: address, method, path.
+std::string logHead(const httplib::Request& request) {
+    std::string head;
+    head.reserve(128);
+    logText(head, request.remote_addr);
+    logText(head.append(1, ' '), request.method);
+    logText(head.append(1, ' '), request.path);
+    return head;
+}
+
 } // namespace
 
-bool Service::serve(const httplib::Request& request, httplib::Response& response, bool memoryOnly) {
+bool Service::serve(const httplib::Request& request, HttpAnswer& response, bool memoryOnly,
+                    HttpServer::Later* later) {
     const auto started = std::chrono::steady_clock::now();
     QString failure;
     try {
@@ -161,6 +181,22 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
                         QString::fromStdString(request.get_header_value(core::kSessionHeader))};
         context.memoryOnly = memoryOnly;
         context.report = kHeavyPaths.count(request.path) > 0;
+        if (later)
+            context.answerLater = [this, later, &request, &context, started] {
+                context.answeredLater = true;
+                auto held = std::make_shared<HttpServer::Later>(std::move(*later));
+                const std::string head = logHead(request);
+                return Context::Later{
+                    [this, held, head, started](const std::shared_ptr<const std::string>& body) {
+                        HttpAnswer answer;
+                        answer.status = 200;
+                        answer.set_header("Content-Type", kJsonType);
+                        answer.shared = body;
+                        logAnswer(head, 200, microsSince(started), {}, true);
+                        held->answer(std::move(answer));
+                    },
+                    [held] { held->pass(); }};
+            };
         if (kSignInPaths.count(request.path)) {
             std::vector<std::string> forwarded;
             for (size_t i = 0; i < request.get_header_value_count("X-Forwarded-For"); ++i)
@@ -171,13 +207,16 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
         // before anything of the request is read.
         if (!kSignInPaths.count(request.path)) context.branch();
         const nlohmann::json body = route->second(context);
+        if (context.answeredLater) return true; // logged when answered
         for (const auto& [name, value] : context.answerHeaders)
             response.set_header(name, value);
         response.status = 200;
-        if (context.answer)
-            response.set_content(*context.answer, kJsonType);
-        else
+        if (context.answer) {
+            response.shared = context.answer;
+            response.set_header("Content-Type", kJsonType);
+        } else {
             response.set_content(toBody(body), kJsonType);
+        }
     } catch (const NotInMemory&) {
         return false;
     } catch (const HttpError& e) {
@@ -204,26 +243,24 @@ bool Service::serve(const httplib::Request& request, httplib::Response& response
         failure = QStringLiteral("unknown failure");
         answerError(response, 500, kInternalError);
     }
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - started)
-                            .count();
+    logAnswer(logHead(request), response.status, microsSince(started), failure, memoryOnly);
+    return true;
+}
+
+void Service::logAnswer(const std::string& head, int status, long long micros,
+                        const QString& failure, bool fromLoop) {
     char ms[32];
-    std::snprintf(ms, sizeof ms, " %d %.1fms", response.status, double(micros) / 1000.0);
-    std::string line;
-    line.reserve(128);
-    logText(line, request.remote_addr);
-    logText(line.append(1, ' '), request.method);
-    logText(line.append(1, ' '), request.path);
+    std::snprintf(ms, sizeof ms, " %d %.1fms", status, double(micros) / 1000.0);
+    std::string line = head;
     line.append(ms);
     if (!failure.isEmpty())
         line.append(" -- ").append(
             QString(failure).replace('\n', QLatin1String(" | ")).toStdString());
     // a loop never waits on the disk
-    if (memoryOnly)
+    if (fromLoop)
         log_.postUtf8(line);
     else
         log_.writeUtf8(line);
-    return true;
 }
 
 } // namespace service

@@ -15,6 +15,7 @@
 #include "config.h"
 #include "db_pool.h"
 #include "draft_sweep.h"
+#include "http_server.h"
 #include "issued_numbers.h"
 #include "log.h"
 #include "params.h"
@@ -22,14 +23,7 @@
 #include "sessions.h"
 #include "signin_guard.h"
 
-namespace httplib {
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace service {
-
-class HttpServer;
 
 // What an endpoint gets for one request.
 struct Context {
@@ -50,8 +44,19 @@ struct Context {
     // A long report, which only reads: its onBranch transaction is read-only and never
     // waits for the database's write turn, nor holds the saves up.
     bool report = false;
-    // An answer body the endpoint already holds, sent instead of its returned value.
+    // An answer body the endpoint already holds, sent as it is (never copied) instead of
+    // its returned value.
     std::shared_ptr<const std::string> answer = {};
+    // How a request taken from its HTTP loop ends, from any thread: with an answer body
+    // (status 200, logged as every answer), or passed to a worker, which runs it again.
+    struct Later {
+        std::function<void(const std::shared_ptr<const std::string>&)> answer;
+        std::function<void()> pass;
+    };
+    // Set on a loop for a request that may be answered later: takes it (its connection
+    // waits, and what the endpoint returns is not sent).
+    std::function<Later()> answerLater = {};
+    bool answeredLater = false;
 
     // The branch database named by the request's namadb (400 when unknown), once the
     // request's session may work on its office (403 otherwise).
@@ -108,13 +113,19 @@ class Service {
     void reopenLog();
 
     // One request as the HTTP layer hands it over; public for the server callbacks.
-    void handle(const httplib::Request& request, httplib::Response& response);
-    // The same for a request the HTTP layer's loop may answer from memory; false when
-    // it needs a worker.
-    bool handleFromMemory(const httplib::Request& request, httplib::Response& response);
+    void handle(const httplib::Request& request, HttpAnswer& response);
+    // The same for a request the HTTP layer's loop may answer from memory, or later
+    // (`later`); false when it needs a worker.
+    bool handleFromMemory(const httplib::Request& request, HttpAnswer& response,
+                          HttpServer::Later& later);
 
   private:
-    bool serve(const httplib::Request& request, httplib::Response& response, bool memoryOnly);
+    bool serve(const httplib::Request& request, HttpAnswer& response, bool memoryOnly,
+               HttpServer::Later* later = nullptr);
+    // The log line of an answer: its head (address, method, path), status, time and what
+    // failed; posted from a loop, which never waits on the disk.
+    void logAnswer(const std::string& head, int status, long long micros, const QString& failure,
+                   bool fromLoop);
 
     Config config_;
     Log log_;

@@ -14,6 +14,9 @@
 class LoopbackHttp {
   public:
     LoopbackHttp() {
+        // An answer's head and body go at once, as the service sends them, rather than
+        // waiting for the client's acknowledgement of the head.
+        server_.set_tcp_nodelay(true);
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ < 0) throw std::runtime_error("no free port on 127.0.0.1 for the test server");
         thread_ = std::thread([this] {

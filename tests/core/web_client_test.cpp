@@ -1,3 +1,5 @@
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -34,6 +36,15 @@ class LoopbackServer {
         };
         http_.server().Get(path, handler);
         http_.server().Post(path, handler);
+    }
+    // Answers `path` (GET) by `handler`, recording every request first.
+    void handle(const std::string& path,
+                std::function<void(const httplib::Request&, httplib::Response&)> handler) {
+        http_.server().Get(path,
+                           [this, handler](const httplib::Request& req, httplib::Response& res) {
+                               record(req);
+                               handler(req, res);
+                           });
     }
     void redirect(const std::string& path, const std::string& to) {
         http_.server().Get(path, [this, to](const httplib::Request& req, httplib::Response& res) {
@@ -270,6 +281,155 @@ TEST(FormEncoding, LettersAndDigitsStayABlankIsAPlus) {
     EXPECT_EQ(formBody({{"token", "a b"}, {"email", ""}, {"namadb", "x&y"}}),
               QByteArray("token=a+b&email=&namadb=x%26y&"));
     EXPECT_EQ(formBody({}), QByteArray());
+}
+
+// Requests the server holds until a condition is met (or a long while passed: the test
+// then fails on what it sees, rather than hangs), so that requests in flight at once are
+// seen without timing anything.
+class Gate {
+  public:
+    void open(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        opened_.insert(name);
+        changed_.notify_all();
+    }
+    // Waits until `name` was opened; false when it never was.
+    bool wait(const std::string& name) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10),
+                                 [&] { return opened_.count(name) > 0; });
+    }
+    // Counts a request in; the most ever in at once.
+    int enter() {
+        std::lock_guard lock(mutex_);
+        most_ = std::max(most_, ++inside_);
+        return inside_;
+    }
+    void leave() {
+        std::lock_guard lock(mutex_);
+        --inside_;
+    }
+    int most() {
+        std::lock_guard lock(mutex_);
+        return most_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::string> opened_;
+    int inside_ = 0, most_ = 0;
+};
+
+std::vector<QueryPairs> numbered(int count) {
+    std::vector<QueryPairs> requests;
+    for (int i = 0; i < count; ++i)
+        requests.push_back({{"i", QString::number(i)}});
+    return requests;
+}
+
+// The lines of a save go without waiting for each answer: kInFlight of them are at the
+// server at once (the first ones are held there until that many arrived), the answers
+// are handed over in the requests' order, over connections kept for the next batch.
+TEST_F(WebClientTest, BatchKeepsAFewInFlightAndHandsAnswersOverInOrder) {
+    pointAt(server_.base());
+    server_.server().set_keep_alive_max_count(1000);
+    Gate gate;
+    server_.handle("/inp_trans/post_detl.php", [&](const httplib::Request& req,
+                                                   httplib::Response& res) {
+        if (gate.enter() >= kInFlight) gate.open("full");
+        const bool full = gate.wait("full");
+        gate.leave();
+        res.set_content(R"({"NOURUT":)" + req.get_param_value("i") + (full ? "}" : R"(,"x":1})"),
+                        "application/json");
+    });
+    std::vector<int> order;
+    for (int batch = 0; batch < 2; ++batch)
+        fetchJsonInOrder("/inp_trans/post_detl.php", numbered(10), true,
+                         [&](size_t i, const Answer& answer) {
+                             EXPECT_EQ(answer.field("NOURUT").number(), double(i));
+                             EXPECT_FALSE(answer.has("x")) << "request " << i << " waited alone";
+                             EXPECT_EQ(answer.source(), "/inp_trans/post_detl.php");
+                             order.push_back(int(i));
+                         });
+    std::vector<int> expected;
+    for (int batch = 0; batch < 2; ++batch)
+        for (int i = 0; i < 10; ++i)
+            expected.push_back(i);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(gate.most(), kInFlight);
+    const std::vector<Seen> seen = server_.seen();
+    ASSERT_EQ(seen.size(), 20u);
+    std::set<std::string> targets;
+    std::set<int> ports;
+    for (const Seen& s : seen) {
+        targets.insert(s.target);
+        ports.insert(s.port);
+    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(targets.count("/inp_trans/post_detl.php?token=s3cret%20token&email=admin%"
+                                  "40koperasi.id&namadb=Cabang%2Fbogor%202026.fdb&i=" +
+                                  std::to_string(i)))
+            << i;
+    EXPECT_LE(ports.size(), size_t(kInFlight)); // the second batch on the first's connections
+}
+
+// The first refusal in the requests' order ends the batch, even when a later one was
+// refused first: its message is the one thrown, and no answer from it on is handed over.
+TEST_F(WebClientTest, BatchEndsAtTheFirstRefusalInOrder) {
+    pointAt(server_.base());
+    Gate gate;
+    server_.handle(
+        "/inp_trans/post_detl.php", [&](const httplib::Request& req, httplib::Response& res) {
+            const std::string i = req.get_param_value("i");
+            if (i == "2") gate.wait("3 refused");
+            res.status = i == "2" || i == "3" ? 400 : 200;
+            res.set_content(res.status == 200 ? R"({"ok":1})"
+                                              : R"({"error":"Baris )" + i + R"( salah"})",
+                            "application/json");
+            if (i == "3") gate.open("3 refused");
+        });
+    std::vector<size_t> answered;
+    const QString message = messageOf<WebError>([&] {
+        fetchJsonInOrder("/inp_trans/post_detl.php", numbered(40), true,
+                         [&](size_t i, const Answer&) { answered.push_back(i); });
+    });
+    EXPECT_EQ(
+        message,
+        QStringLiteral("Baris 2 salah (%1/inp_trans/post_detl.php: HTTP 400)").arg(server_.base()));
+    EXPECT_EQ(answered, (std::vector<size_t>{0, 1}));
+}
+
+// Once a refusal is known no further request is sent: the requests after the refused
+// one are answered only once its refusal went out, so without the stop all 40 would go.
+TEST_F(WebClientTest, BatchSendsNothingOnceARefusalIsKnown) {
+    pointAt(server_.base());
+    Gate gate;
+    server_.handle("/inp_trans/post_detl.php",
+                   [&](const httplib::Request& req, httplib::Response& res) {
+                       const int i = std::stoi(req.get_param_value("i"));
+                       // those after the refused one are answered once its refusal went out
+                       if (i > 2) gate.wait("2 refused");
+                       res.status = i == 2 ? 400 : 200;
+                       res.set_content(i == 2 ? R"({"error":"Baris 2 salah"})" : R"({"ok":1})",
+                                       "application/json");
+                   });
+    // once the refusal was written to its socket
+    server_.server().set_logger([&](const httplib::Request& req, const httplib::Response&) {
+        if (req.get_param_value("i") == "2") gate.open("2 refused");
+    });
+    std::vector<size_t> answered;
+    EXPECT_THROW(fetchJsonInOrder("/inp_trans/post_detl.php", numbered(40), true,
+                                  [&](size_t i, const Answer&) { answered.push_back(i); }),
+                 WebError);
+    EXPECT_EQ(answered, (std::vector<size_t>{0, 1}));
+    std::set<int> sent;
+    for (const Seen& s : server_.seen())
+        sent.insert(std::stoi(s.params.find("i")->second));
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_TRUE(sent.count(i)) << i;
+    // those in flight when it came, and one or two libcurl handed over just before it
+    EXPECT_LT(*sent.rbegin(), 2 + 2 * kInFlight);
 }
 
 TEST_F(WebClientTest, EditingHostsChangesTheServerOfTheNextRequest) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -25,6 +26,7 @@
 #include "u_daftar_set_mast.h"
 #include "u_inp_trans.h"
 #include "u_ketera.h"
+#include "window_parts.h"
 
 using namespace enttest;
 
@@ -51,6 +53,22 @@ class EntryWindowTest : public EntryTest {
         entry->btnAdd->click();
     }
     ui::AmountEdit* amount(int row, ent::Col col) { return entry->grid()->row(row).amount(col); }
+    // The member lines go a few at once, so the service may take them in any order among
+    // themselves: the requests with the lines in order of their text.
+    static QStringList linesSorted(QStringList targets) {
+        const auto isLine = [](const QString& t) { return t.startsWith("/inp_trans/post_detl"); };
+        const auto first = std::find_if(targets.begin(), targets.end(), isLine);
+        std::sort(first, std::find_if_not(first, targets.end(), isLine));
+        return targets;
+    }
+    // Every cell of the rows shown, by row.
+    QList<QList<QWidget*>> cellsShown() {
+        QList<QList<QWidget*>> cells;
+        for (int row = 0; row < entry->grid()->rowCount(); ++row)
+            cells << QList<QWidget*>(entry->grid()->row(row).cell.begin(),
+                                     entry->grid()->row(row).cell.end());
+        return cells;
+    }
     QString cellText(int row, ent::Col col) { return entry->grid()->row(row).label(col)->text(); }
 
   private slots:
@@ -547,11 +565,176 @@ class EntryWindowTest : public EntryTest {
                      "&debskr=0&deb4pr=0&debmgo=0&debbrc=0&debmqs=0&absens="
                      "&ketera=A%26B%20%231%20%252%20%2B3"),
             line("/inp_trans/post_selesai.php", "&notran=" + notran + "&jumlah=2")};
-        QCOMPARE(sent(), expected);
+        QCOMPARE(linesSorted(sent()), linesSorted(expected));
         QVERIFY(boxes.isEmpty());
         QCOMPARE(entry->grid()->rowCount(), 0);
         QVERIFY(entry->ed_notran->text().isEmpty());
         QVERIFY(entry->btnAdd->isEnabled());
+    }
+
+    // A load after a larger group fills the rows the window has and builds nothing: every
+    // rule of a fresh load holds for the rows filled (names, places, flags, states,
+    // colours, totals, remarks, names for screen readers, the keyboard's order, no rule run
+    // while loading), and the rows left over are neither seen, named nor reached.
+    void loadAfterALargerGroupFillsTheRowsItHas() {
+        load(QString("[%1,%2,%3,%4,%5]")
+                 .arg(member(1, R"(FLVISB="Y";FLDROP="Y";PLAFON=1000;STSANGGOTA="0")"),
+                      member(2, R"(FLTABRC="Y";STSPYD="1";CONBYR=3;SALCNT=3)"),
+                      member(3, R"(KELOMP=2;NAMA="SITI";SALSKR=500)"), member(4, "KELOMP=2"),
+                      member(5, R"(KELOMP=3;KETERA="LAMA")")));
+        const QList<QList<QWidget*>> before = cellsShown();
+        amount(2, ent::debskr)->setValue(300); // typed, then dropped by Batal
+        amount(4, ent::creskr)->setFocus();
+        QTRY_COMPARE(entry->grid()->highlightedRow(), 4);
+        entry->btnCancel->click();
+        QVERIFY(entry->findChildren<QWidget*>(QRegularExpression("^crepkk")).isEmpty());
+
+        server.reply("/inp_trans/set_inptran.php",
+                     QString("[%1,%2,%3]")
+                         .arg(member(7, R"(KELOMP=2;NAMA=" DEWI ";FLVISB="T";FLDROP="Y";)"
+                                        R"(STSANGGOTA="1";DEBSKR=900;SALSKR=100;VINS="V9")"),
+                              member(8, R"(KELOMP=2;FLVISB="Y";PLAFON=2500000;FLTABRC=" Y ")"),
+                              member(9, R"(STSPYD="0";CONBYR=4;SALCNT=3;CRESKR=50)"))
+                         .toStdString());
+        fillHeader();
+        entry->btnAdd->click();
+        QVERIFY(boxes.isEmpty()); // a withdrawal above its balance loads without a message
+        QCOMPARE(entry->grid()->rowCount(), 3);
+        QCOMPARE(entry->grid()->builtRows(), 5);
+        const QList<QList<QWidget*>> after = cellsShown();
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(after[row], before[row]); // the same controls, filled again
+        // Names and places of a fresh load: sub-groups 2, 2, 1.
+        const int tops[] = {0, 19, 39};
+        const bool right[] = {true, true, false};
+        for (int row = 0; row < 3; ++row) {
+            for (int c = 0; c < ent::ColCount; ++c)
+                QCOMPARE(after[row][c]->objectName(),
+                         QString(ent::colName(ent::Col(c))) + ent::indexText(row));
+            QCOMPARE(after[row][ent::nama]->y(), tops[row]);
+            QCOMPARE(after[row][ent::sbkete]->y(), tops[row] + 1);
+            QCOMPARE(bool(entry->grid()->row(row).label(ent::nama)->alignment() & Qt::AlignRight),
+                     right[row]);
+        }
+        QCOMPARE(entry->findChildren<QWidget*>(QRegularExpression("^crepkk")).size(), 3);
+        for (int row = 3; row < 5; ++row)
+            for (QWidget* cell : before[row]) {
+                QVERIFY(cell->isHidden());
+                QVERIFY(cell->objectName().isEmpty());
+            }
+        // Contents, flags and states.
+        const ent::RowCells& r0 = entry->grid()->row(0);
+        QCOMPARE(cellText(0, ent::nama), QString(" DEWI "));
+        QCOMPARE(cellText(0, ent::idangg), QString("0000000007"));
+        QCOMPARE(cellText(0, ent::lissbkete), QString("V9"));
+        QVERIFY(r0.droping()->isHidden() && !r0.droping()->isChecked());
+        QVERIFY(!r0.cell[ent::crepkk]->isEnabled());
+        QCOMPARE(r0.cell[ent::crepkk]->palette().color(QPalette::Base), ent::faceColour());
+        QVERIFY(!r0.cell[ent::crebrc]->isEnabled() && !r0.cell[ent::conang]->isEnabled());
+        QCOMPARE(amount(0, ent::debskr)->value(), 900.0);
+        const ent::RowCells& r1 = entry->grid()->row(1);
+        QVERIFY(!r1.droping()->isHidden() && !r1.droping()->isChecked());
+        QCOMPARE(r1.droping()->text(), QString("2,500,000"));
+        QVERIFY(r1.cell[ent::crebrc]->isEnabled() && r1.cell[ent::debbrc]->isEnabled());
+        QCOMPARE(amount(1, ent::debskr)->value(), 0.0);
+        const ent::RowCells& r2 = entry->grid()->row(2);
+        QVERIFY(!r2.cell[ent::conang]->isEnabled() && !r2.cell[ent::debmqs]->isEnabled());
+        QCOMPARE(amount(2, ent::conang)->value(), 4.0);
+        QCOMPARE(cellText(0, ent::totset), QString("-900 "));
+        QCOMPARE(cellText(2, ent::totset), QString("50 "));
+        QCOMPARE(entry->pnl_totaltran->text(), QString("-850 "));
+        QCOMPARE(entry->remarks(), QStringList({"", "", ""}));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(r0.cell[ent::creskr])->text(QAccessible::Name),
+            QString("Tab.Skr setor, DEWI"));
+        // Only the row the keyboard starts in is highlighted; the rest rest.
+        const int lit = entry->grid()->highlightedRow();
+        QCOMPARE(QApplication::focusWidget(), entry->firstCell());
+        QCOMPARE(lit, entry->grid()->rowOf(entry->firstCell()));
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < ent::ColCount; ++c)
+                QCOMPARE(after[row][c]->palette().color(QPalette::Window),
+                         row == lit ? ent::highlightColour
+                                    : entry->grid()->restingColour(row, ent::Col(c)));
+        // The keyboard passes over the rows left over.
+        amount(2, ent::creskr)->setFocus();
+        QTest::keyClick(amount(2, ent::creskr), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(0, ent::cre4pr));
+        // The rules run on the rows filled, and not on those left over.
+        amount(1, ent::creskr)->setValue(25);
+        QCOMPARE(cellText(1, ent::totset), QString("25 "));
+        QCOMPARE(entry->pnl_totaltran->text(), QString("-825 "));
+        static_cast<ui::AmountEdit*>(before[4][ent::creskr])->setValue(1000);
+        QCOMPARE(entry->pnl_totaltran->text(), QString("-825 "));
+        amount(0, ent::debskr)->setValue(950);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QString("Maksimal Penarikan Rp.100"));
+    }
+
+    // A load after a smaller group builds only the rows it lacks; the keyboard walks all.
+    void loadAfterASmallerGroupBuildsOnlyTheMissingRows() {
+        load(members(2));
+        const QList<QList<QWidget*>> before = cellsShown();
+        entry->btnCancel->click();
+        server.reply("/inp_trans/set_inptran.php", members(4).toStdString());
+        fillHeader();
+        entry->btnAdd->click();
+        QCOMPARE(entry->grid()->builtRows(), 4);
+        const QList<QList<QWidget*>> after = cellsShown();
+        QCOMPARE(after.mid(0, 2), before);
+        QCOMPARE(entry->findChildren<QWidget*>(QRegularExpression("^creskr")).size(), 4);
+        QCOMPARE(cellText(3, ent::nomor), QString("03"));
+        amount(0, ent::creskr)->setFocus();
+        for (int row = 1; row < 4; ++row) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), entry->grid()->cell(row, ent::creskr));
+        }
+        const QList<QWidget*> chain = entry->tabChain();
+        QCOMPARE(chain.indexOf(entry->grid()->cell(0, ent::crepkk)) -
+                     chain.indexOf(entry->grid()->cell(0, ent::ckdroping)),
+                 4);
+    }
+
+    // The bar follows the lines a save sent, painting itself a few times only.
+    void saveMovesTheProgressBarAFewTimes() {
+        load(members(60));
+        QList<int> shown;
+        connect(entry->ProgressBar, &QProgressBar::valueChanged, this,
+                [&](int value) { shown << value; });
+        server.clearTargets();
+        entry->btnSave->click();
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(sent().size(), 64);
+        QVERIFY2(shown.contains(60), qPrintable(QString::number(shown.size())));
+        QVERIFY2(shown.size() <= ent::parts::ProgressSteps::kPaints + 2,
+                 qPrintable(QString::number(shown.size())));
+    }
+
+    // A refused line ends the save: the lines before it count, no completion is sent, the
+    // window keeps its rows and values, and "Simpan" again saves under the same number.
+    void aRefusedLineEndsTheSaveBeforeItsCompletion() {
+        load(members(5));
+        amount(4, ent::creskr)->setValue(70);
+        server.replyWhen("/inp_trans/post_detl.php", "&nourut=3&",
+                         R"({"error":"Anggota 0000000003 bukan anggota rembug M0000001."})", 400);
+        server.clearTargets();
+        entry->btnSave->click();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].text.startsWith("Anggota 0000000003 bukan anggota rembug M0000001."));
+        QVERIFY(!sent().join(' ').contains("/inp_trans/post_selesai.php"));
+        QCOMPARE(entry->ProgressBar->value(), 2);
+        QCOMPARE(entry->grid()->rowCount(), 5);
+        QCOMPARE(amount(4, ent::creskr)->value(), 70.0);
+        QVERIFY(entry->btnSave->isEnabled());
+        server.reset();
+        standardReplies();
+        server.clearTargets();
+        entry->btnSave->click();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(sent().size(), 8); // header, del_detl, 5 lines, completion
+        QVERIFY(sent().last().startsWith(
+            line("/inp_trans/post_selesai.php", "&notran=000124032700009&jumlah=5")));
+        QCOMPARE(entry->grid()->rowCount(), 0);
     }
 
     void failedSaveRetriesUnderTheSameNumber() {
@@ -560,7 +743,14 @@ class EntryWindowTest : public EntryTest {
         server.clearTargets();
         entry->btnSave->click();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(sent().size(), 4); // number, header, del_detl, the first line
+        // number, header, del_detl, and the lines sent before the first one was refused
+        QCOMPARE(sent().mid(0, 3),
+                 QStringList({line("/notran.php"),
+                              line("/inp_trans/post_mast.php",
+                                   "&notran=000124032700009&norefs=&tglbyr=03%2F27%2F2024"
+                                   "&iddesa=D00001&idmajelis=M0000001&kdtelr=T0000001&idinpt=ADI"),
+                              line("/inp_trans/del_detl.php", "&notran=000124032700009")}));
+        QVERIFY(!sent().join(' ').contains("/inp_trans/post_selesai.php"));
         QCOMPARE(entry->ed_notran->text(), QString("000124032700009"));
         QVERIFY(entry->btnSave->isEnabled());
         QCOMPARE(entry->grid()->rowCount(), 3);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,9 @@ class HttpLimitsTest : public ::testing::Test {
   protected:
     // before the server: its workers count here until it stops
     std::atomic<int> heavyDone{0}, slowDone{0};
+    // the requests to "/later", taken by the loop to be answered later
+    std::mutex laterMutex;
+    std::vector<service::HttpServer::Later> laters;
     service::HttpLimits limits;
     std::unique_ptr<service::HttpServer> server;
     int port = 0;
@@ -81,7 +85,8 @@ class HttpLimitsTest : public ::testing::Test {
     // "/huge" is 32 MB from a worker, "/heavy" waits in the pool of long reports, "/slow" holds an
     // ordinary worker, and
     // "/memory" is answered on the loop (by a worker when it follows one's request on
-    // its connection); every answer is {"x":"<x or m>"}.
+    // its connection), "/later" is taken by the loop to be answered later (laters); every
+    // answer is {"x":"<x or m>"}.
     void start() {
         server = std::make_unique<service::HttpServer>(
             limits,
@@ -98,7 +103,13 @@ class HttpLimitsTest : public ::testing::Test {
                 rs.set_content("{\"x\":\"" + x + "\"}", "application/json");
             },
             nullptr, [](const std::string& path) { return path == "/heavy"; },
-            [](const httplib::Request& rq, httplib::Response& rs) {
+            [this](const httplib::Request& rq, httplib::Response& rs,
+                   service::HttpServer::Later& later) {
+                if (rq.path == "/later") {
+                    std::lock_guard lock(laterMutex);
+                    laters.push_back(std::move(later));
+                    return true;
+                }
                 if (rq.path != "/memory") return false;
                 const std::string x = rq.has_param("big") ? std::string(8 << 20, 'b') : "m";
                 rs.set_content("{\"x\":\"" + x + "\"}", "application/json");
@@ -134,6 +145,48 @@ TEST_F(HttpLimitsTest, SlowHeaderIsCutAtTheRequestDeadline) {
     for (auto& s : slow)
         EXPECT_EQ(statusOf(s->receive(3s)), 408);
     EXPECT_EQ(ordinary(), 200);
+}
+
+// A request the loop takes to answer later holds no worker: the answer, given from
+// another thread with a body shared rather than copied, goes out whole, and only then the
+// answer to the request sent behind it on the connection; one passed on is answered by a
+// worker.
+TEST_F(HttpLimitsTest, RequestAnsweredLaterKeepsItsPlaceOnTheConnection) {
+    limits.threads = 1;
+    start();
+    auto taken = [&](size_t count) {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard lock(laterMutex);
+                if (laters.size() >= count) return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+    Socket s(port);
+    s.send("GET /later HTTP/1.1\r\nHost: t\r\n\r\nGET /memory HTTP/1.1\r\nHost: t\r\n\r\n");
+    ASSERT_TRUE(taken(1));
+    EXPECT_EQ(s.receive(100ms), ""); // the request behind it waits too
+    EXPECT_EQ(ordinary(), 200);      // and no worker is held
+    auto body = std::make_shared<const std::string>(std::string(3 << 20, 'L'));
+    std::thread([&] {
+        service::HttpAnswer answer;
+        answer.shared = body;
+        answer.set_header("Content-Type", "text/plain");
+        std::lock_guard lock(laterMutex);
+        laters[0].answer(std::move(answer));
+    }).join();
+    const std::string answers = s.receive(10s, "{\"x\":\"m\"}");
+    const size_t start = answers.find("\r\n\r\n") + 4;
+    ASSERT_EQ(statusOf(answers), 200);
+    EXPECT_NE(answers.find("Content-Length: " + std::to_string(body->size())), std::string::npos);
+    EXPECT_EQ(answers.substr(start, body->size()), *body);
+    EXPECT_NE(answers.find("{\"x\":\"m\"}", start + body->size()), std::string::npos);
+    s.send("GET /later?x=w HTTP/1.1\r\nHost: t\r\n\r\n");
+    ASSERT_TRUE(taken(2));
+    laters[1].pass();
+    EXPECT_NE(s.receive(2s, "}").find("{\"x\":\"w\"}"), std::string::npos);
 }
 
 TEST_F(HttpLimitsTest, OversizedHeadsAreRefused) {
