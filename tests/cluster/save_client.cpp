@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
                                                   {"kdtelr", "T0000001"},
                                                   {"idinpt", user}});
                     request(ent::path::delDetl, {{"notran", number}});
+                    std::vector<core::QueryPairs> lines;
                     for (int i = 0; i < rows.count(); ++i) {
                         const core::Answer member = rows.child(i);
                         const int nourut = int(member.field("NOURUT").number());
@@ -133,13 +134,20 @@ int main(int argc, char** argv) {
                         core::QueryPairs pairs;
                         for (int k = 0; k < ent::postDetlKeys.size(); ++k)
                             pairs.emplace_back(ent::postDetlKeys[k], values[k]);
-                        request(ent::path::postDetl, pairs);
-                        if (t == pauseAt && round == 0 && runs == 1 && i == 0) {
-                            say("MID " + number.toStdString());
-                            std::string go;
-                            std::getline(std::cin, go);
-                        }
+                        lines.push_back(std::move(pairs));
                     }
+                    // the first line alone (the pause, when asked, comes after it), the
+                    // others in flight as the entry window sends them
+                    request(ent::path::postDetl, lines.front());
+                    if (t == pauseAt && round == 0 && runs == 1) {
+                        say("MID " + number.toStdString());
+                        std::string go;
+                        std::getline(std::cin, go);
+                    }
+                    core::fetchJsonInOrder(
+                        ent::path::postDetl,
+                        std::vector<core::QueryPairs>(lines.begin() + 1, lines.end()), true,
+                        [](size_t, const core::Answer&) {});
                     request(ent::path::postSelesai,
                             {{"notran", number}, {"jumlah", QString::number(rows.count())}});
                 });

@@ -776,11 +776,14 @@ class EntryWindowTest : public EntryTest {
         entry->btnSave->click();
         QVERIFY(boxes.isEmpty());
         const QStringList targets = sent();
-        // number, header, del_detl, the first line (refused); again from the header
-        QCOMPARE(targets.size(), 4 + 5);
+        // number, header, del_detl, the lines in flight (the first refused); again from
+        // the header, under the same number
         QCOMPARE(targets.filter("/notran.php").size(), 1);
         QCOMPARE(targets.filter("/inp_trans/post_mast.php").size(), 2);
+        QCOMPARE(targets.filter("/inp_trans/del_detl.php").size(), 2);
+        QVERIFY(targets.filter("/inp_trans/post_detl.php").size() >= 1 + 2);
         QCOMPARE(targets.filter("/inp_trans/post_selesai.php").size(), 1);
+        QVERIFY(targets.last().contains("/inp_trans/post_selesai.php"));
         for (const QString& target : targets.mid(1))
             QVERIFY(target.contains("notran=000124032700009"));
         QCOMPARE(entry->grid()->rowCount(), 0); // saved
