@@ -259,22 +259,14 @@ void DbPools::close() {
         std::vector<std::unique_ptr<DbPool::Attachment>> now;
         now.swap(closing_);
         lock.unlock();
-        for (auto& attachment : now) {
-            attachment.reset();
-            --closingCount_;
-        }
+        now.clear(); // closed here, outside the lock
         lock.lock();
         if (stopping_ && closing_.empty()) return;
     }
 }
 
 void DbPools::makeRoom(size_t room) {
-    // (those being closed do not count)
-    const auto kept = [&] {
-        const size_t closing = closingCount_, open = open_;
-        return open > closing ? open - closing : 0;
-    };
-    while (kept() + room > max_) {
+    while (open_ + room > max_) {
         // the idle attachment used longest ago of a database keeping another one open,
         // else of any database
         DbPool* oldest = nullptr;
@@ -292,7 +284,11 @@ void DbPools::makeRoom(size_t room) {
         }
         if (!oldest) return; // every attachment in use
         if (auto taken = oldest->takeOldestIdle(since)) {
-            ++closingCount_;
+            // counted no more from now on: it is on its way out
+            --open_;
+            taken->open = nullptr;
+            --*taken->poolOpen;
+            taken->poolOpen = nullptr;
             std::lock_guard lock(closingMutex_);
             closing_.push_back(std::move(taken));
             closingAdded_.notify_one();

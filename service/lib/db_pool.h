@@ -208,7 +208,7 @@ class DbPools {
     ~DbPools();
     explicit DbPools(QStringList params, size_t maxAttachments = kMaxAttachments);
     DbPool& get(const QString& name);
-    // Attachments open in all, in use or idle.
+    // Attachments open in all, in use or idle (but those on their way out).
     size_t attachments() const { return open_; }
     size_t cap() const { return max_; }
 
@@ -229,11 +229,10 @@ class DbPools {
     std::atomic<size_t> open_{0};
     std::mutex mutex_;
     std::map<QString, std::unique_ptr<DbPool>> pools_;
-    // Taken out to be closed, not closed yet (still counted in open_).
+    // Taken out to be closed (counted no more), not closed yet.
     std::mutex closingMutex_;
     std::condition_variable closingAdded_;
     std::vector<std::unique_ptr<DbPool::Attachment>> closing_;
-    std::atomic<size_t> closingCount_{0};
     bool stopping_ = false;
     std::thread closer_{[this] { close(); }}; // before the pools go: they own the counts
     Periodic sweeper_{std::chrono::seconds(1), [this] { sweep(); }};
