@@ -28,14 +28,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "bench_data.h"
 #include "core/db/database.h"
 #include "core/formats.h"
+#include "firebird_server.h"
 #include "lib/central.h"
 #include "requests.h"
 
@@ -79,7 +75,6 @@ int openDatabaseFiles(qint64 pid) {
 struct Setup {
     QString dir, prefix;
     bool server = false;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QStringList params() const {
         return {"user_name=SYSDBA", QStringLiteral("password=") + kDbPassword};
     }
@@ -99,29 +94,6 @@ int serverAttachments(const Setup& s, int branches) {
     }
     return count;
 }
-
-class Client {
-  public:
-    Client(int port) : http_("127.0.0.1", port) { http_.set_keep_alive(true); }
-    // The answer, null unless 200; the time in `ms`.
-    json get(const std::string& path, const servicetest::Pairs& pairs, double* ms = nullptr) {
-        servicetest::Pairs all{{"token", kToken}, {"email", kEmail}};
-        all.insert(all.end(), pairs.begin(), pairs.end());
-        httplib::Headers headers;
-        if (!session_.empty()) headers.emplace("X-Wivsar-Session", session_);
-        const auto t0 = Clock::now();
-        auto res = http_.Get((path + servicetest::query(all)).c_str(), headers);
-        if (ms) *ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        if (!res || res->status != 200) return nullptr;
-        if (res->has_header("X-Wivsar-Session"))
-            session_ = res->get_header_value("X-Wivsar-Session");
-        return json::parse(res->body);
-    }
-
-  private:
-    httplib::Client http_;
-    std::string session_;
-};
 
 // What the load asks for: a group with members, the branch's day and a cash account.
 struct Load {
@@ -144,18 +116,6 @@ Load loadOf(const QString& branch, const QStringList& params) {
             cash.at(0)[0].toText().trimmed().toStdString()};
 }
 
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t length = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 struct Figures {
     double perSecond = 0, p50 = 0, p99 = 0, rss = 0, rssIdle = 0, threads = 0, threadsIdle = 0;
     int attachments = 0, attachmentsIdle = 0, failed = 0;
@@ -163,7 +123,6 @@ struct Figures {
 
 Figures run(const Setup& s, const Load& load, int branches, int clients, int seconds, int cap) {
     QProcess service;
-    service.setProcessEnvironment(s.env);
     service.start(QCoreApplication::applicationDirPath() + "/wivsar-service",
                   {"--prefix", s.prefix, "--db-user", "SYSDBA", "--db-password", kDbPassword,
                    "--access", QStringLiteral("%1,%2").arg(kToken, kEmail), "--port", "0",
@@ -180,10 +139,10 @@ Figures run(const Setup& s, const Load& load, int branches, int clients, int sec
 
     // Every client signs in; once each branch was asked once (its lists and member rows
     // read), each client asks each branch in turn.
-    std::vector<std::unique_ptr<Client>> desks;
+    std::vector<std::unique_ptr<servicebench::BenchClient>> desks;
     for (int c = 0; c < clients; ++c) {
-        desks.push_back(std::make_unique<Client>(port));
-        Client& http = *desks.back();
+        desks.push_back(std::make_unique<servicebench::BenchClient>(port));
+        servicebench::BenchClient& http = *desks.back();
         const std::string user =
             "BENCH" + QStringLiteral("%1").arg(c + 1, 2, 10, QChar('0')).toStdString();
         // (signed out first: a user signed on gets no new session)
@@ -210,52 +169,44 @@ Figures run(const Setup& s, const Load& load, int branches, int clients, int sec
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
         threads.emplace_back([&, c] {
-            Client& http = *desks[size_t(c)];
+            servicebench::BenchClient& http = *desks[size_t(c)];
             const std::string user =
                 "BENCH" + QStringLiteral("%1").arg(c + 1, 2, 10, QChar('0')).toStdString();
             auto lastSave = Clock::now() - std::chrono::seconds(10);
             for (int k = c; Clock::now() < until; ++k) {
                 const std::string namadb = "Cabang/" + branchName(1 + k % branches).toStdString();
-                double ms = 0;
-                const json rows = http.get("/inp_trans/set_inptran.php",
-                                           {{"namadb", namadb},
-                                            {"iddesa", load.iddesa},
-                                            {"idmajelis", load.idmajelis},
-                                            {"notran", ""},
-                                            {"tgltra", load.tgltra}},
-                                           &ms);
-                times[size_t(c)].push_back(ms);
-                if (rows.is_null() ||
-                    http.get("/inp_trans/set_mast.php",
-                             {{"namadb", namadb}, {"idinpt", user}, {"iddesa", "%"}}, &ms)
-                        .is_null())
-                    ++failed;
-                times[size_t(c)].push_back(ms);
-                // a whole save now and then (a user draws 5 numbers in 10 s at most)
-                if (rows.is_null() || Clock::now() - lastSave < std::chrono::seconds(2)) continue;
-                lastSave = Clock::now();
-                const auto step = [&](const std::string& path, servicetest::Pairs pairs) {
+                // one request of this branch, timed
+                const auto ask = [&](const std::string& path, servicetest::Pairs pairs) {
                     pairs.insert(pairs.begin(), {"namadb", namadb});
-                    const json answer = http.get(path, pairs, &ms);
-                    times[size_t(c)].push_back(ms);
+                    servicebench::BenchClient::Sent sent;
+                    const json answer = http.get(path, pairs, &sent);
+                    times[size_t(c)].push_back(sent.ms);
                     if (answer.is_null()) ++failed;
                     return answer;
                 };
-                const json number = step("/notran.php", {});
+                const json rows = ask("/inp_trans/set_inptran.php", {{"iddesa", load.iddesa},
+                                                                     {"idmajelis", load.idmajelis},
+                                                                     {"notran", ""},
+                                                                     {"tgltra", load.tgltra}});
+                ask("/inp_trans/set_mast.php", {{"idinpt", user}, {"iddesa", "%"}});
+                // a whole save now and then (a user draws 5 numbers in 10 s at most)
+                if (rows.is_null() || Clock::now() - lastSave < std::chrono::seconds(2)) continue;
+                lastSave = Clock::now();
+                const json number = ask("/notran.php", {});
                 if (number.is_null()) continue;
                 const std::string notran = number.at("ONOTRAN");
-                step("/inp_trans/post_mast.php", {{"notran", notran},
-                                                  {"norefs", "BENCH"},
-                                                  {"tglbyr", load.tgltra},
-                                                  {"iddesa", load.iddesa},
-                                                  {"idmajelis", load.idmajelis},
-                                                  {"kdtelr", load.kdtelr},
-                                                  {"idinpt", user}});
-                step("/inp_trans/del_detl.php", {{"notran", notran}});
+                ask("/inp_trans/post_mast.php", {{"notran", notran},
+                                                 {"norefs", "BENCH"},
+                                                 {"tglbyr", load.tgltra},
+                                                 {"iddesa", load.iddesa},
+                                                 {"idmajelis", load.idmajelis},
+                                                 {"kdtelr", load.kdtelr},
+                                                 {"idinpt", user}});
+                ask("/inp_trans/del_detl.php", {{"notran", notran}});
                 for (const json& row : rows)
-                    step("/inp_trans/post_detl.php", servicebench::memberLine(notran, row));
-                step("/inp_trans/post_selesai.php",
-                     {{"notran", notran}, {"jumlah", std::to_string(rows.size())}});
+                    ask("/inp_trans/post_detl.php", servicebench::memberLine(notran, row));
+                ask("/inp_trans/post_selesai.php",
+                    {{"notran", notran}, {"jumlah", std::to_string(rows.size())}});
             }
         });
     for (auto& t : threads)
@@ -335,6 +286,7 @@ int main(int argc, char** argv) {
                     seconds);
 
         std::vector<Setup> setups;
+        std::unique_ptr<servicetest::FirebirdServer> firebird;
         for (bool server : {false, true}) {
             if (server && !QFile::exists("/usr/sbin/fbguard")) break;
             Setup s;
@@ -346,18 +298,12 @@ int main(int argc, char** argv) {
                 QFile::copy(branch, s.dir + "/Cabang/" + branchName(i));
             s.prefix = s.dir + "/";
             if (server) {
-                s.env.insert("WIVSAR_FBSERVER_DIR", s.dir + "/fbserver");
-                const int port = freePort();
-                s.env.insert("WIVSAR_FBSERVER_PORT", QString::number(port));
-                s.env.insert("WIVSAR_FBSERVER_PASSWORD", kDbPassword);
-                QProcess start;
-                start.setProcessEnvironment(s.env);
-                start.start("bash", {QStringLiteral(WIVSAR_SOURCE_DIR "/scripts/firebird-server"),
-                                     "start"});
-                start.waitForFinished(60000);
-                if (start.exitCode() != 0)
+                // stopped when the benchmark ends
+                firebird =
+                    std::make_unique<servicetest::FirebirdServer>(s.dir + "/fbserver", kDbPassword);
+                if (!firebird->start())
                     throw std::runtime_error("the Firebird server did not start");
-                s.prefix = QStringLiteral("127.0.0.1/%1:%2/").arg(port).arg(s.dir);
+                s.prefix = firebird->prefix(s.dir);
             }
             std::vector<service::Office> offices;
             for (int i = 1; i <= kMaxBranches; ++i)
@@ -387,14 +333,6 @@ int main(int argc, char** argv) {
                                 f.attachments, f.attachmentsIdle, f.failed ? " (failures!)" : "");
                     std::fflush(stdout);
                 }
-        for (const Setup& s : setups)
-            if (s.server) {
-                QProcess stop;
-                stop.setProcessEnvironment(s.env);
-                stop.start("bash",
-                           {QStringLiteral(WIVSAR_SOURCE_DIR "/scripts/firebird-server"), "stop"});
-                stop.waitForFinished(60000);
-            }
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wivsar-branches-bench: %s\n", e.what());

@@ -15,13 +15,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "branch_fixture.h"
 #include "cluster_saves.h"
+#include "firebird_server.h"
 #include "lib/signin_guard.h"
 #include "save_steps.h"
 
@@ -33,30 +31,6 @@ constexpr int kClients = 8;
 constexpr int kTransactions = 3; // per client (within the user's numbers in a few seconds)
 constexpr int kRounds = 3;       // each saved new, then changed twice
 const char* const kPassword = "rahasia";
-
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t length = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
-// Whether something listens on the port of 127.0.0.1.
-bool listening(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(quint16(port));
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return connected;
-}
 
 // Polls `done` for up to `seconds`.
 bool eventually(const std::function<bool()>& done, int seconds = 30) {
@@ -83,10 +57,10 @@ struct Instance {
                         "--proxy", "127.0.0.1", "--per-address", "1000", "--signin-delay", "60000",
                         "--log", logFile});
         if (!process->waitForStarted(10000)) return;
-        const auto listening = QRegularExpression("listening on http://127\\.0\\.0\\.1:(\\d+)");
+        const auto said = QRegularExpression("listening on http://127\\.0\\.0\\.1:(\\d+)");
         eventually([&] {
             process->waitForReadyRead(100);
-            const auto m = listening.match(QString::fromUtf8(process->readAll()));
+            const auto m = said.match(QString::fromUtf8(process->readAll()));
             if (m.hasMatch()) port = m.captured(1).toInt();
             return port > 0 || process->state() != QProcess::Running;
         });
@@ -126,35 +100,21 @@ struct Desktop {
 class ClusterTest : public ::testing::Test {
   protected:
     QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    bool serverStarted = false;
+    std::unique_ptr<FirebirdServer> server;
     QString prefix;
     std::unique_ptr<Instance> a = std::make_unique<Instance>();
     std::unique_ptr<Instance> b = std::make_unique<Instance>();
     QProcess nginx;
     int nginxPort = 0;
 
-    int serverScript(const QString& action) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start("bash", {QStringLiteral(WIVSAR_SOURCE_DIR "/scripts/firebird-server"), action});
-        p.waitForFinished(60000);
-        return p.exitCode();
-    }
-
     void SetUp() override {
         if (!QFile::exists("/usr/sbin/fbguard")) GTEST_SKIP() << "no Firebird server installed";
         if (!QFile::exists("/usr/sbin/nginx")) GTEST_SKIP() << "no nginx installed";
         core::db::useEmbeddedEngine();
-        const int port = freePort();
-        env.insert("WIVSAR_FBSERVER_DIR", dir.path() + "/server");
-        env.insert("WIVSAR_FBSERVER_PORT", QString::number(port));
-        env.insert("WIVSAR_FBSERVER_PASSWORD", kPassword);
-        ASSERT_EQ(serverScript("start"), 0);
-        serverStarted = true;
+        server = std::make_unique<FirebirdServer>(dir.path() + "/server", kPassword);
+        ASSERT_TRUE(server->start());
 
-        prefix = QString("127.0.0.1/%1:%2/").arg(port).arg(dir.path());
+        prefix = server->prefix(dir.path());
         QDir().mkpath(dir.path() + "/Cabang");
         QDir().mkpath(dir.path() + "/Pusat");
         {
@@ -182,7 +142,7 @@ class ClusterTest : public ::testing::Test {
         }
         a.reset(); // the attachments close before the server goes
         b.reset();
-        if (serverStarted) serverScript("stop");
+        server.reset();
     }
 
     static QStringList params() { return {"user_name=SYSDBA", QString("password=") + kPassword}; }
@@ -265,7 +225,6 @@ TEST_F(ClusterTest, EverySaveCompletesThroughNginxWhenAnInstanceIsKilled) {
     for (int c = 0; c < kClients; ++c) {
         QProcess& p = *desktops[size_t(c)].process;
         p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.setProcessEnvironment(env);
         p.start(QStringLiteral(WIVSAR_TEST_DIR "/wivsar-cluster-client"),
                 {"--hosts", QString("http://127.0.0.1:%1").arg(nginxPort), "--token", kToken,
                  "--email", kEmail, "--user", QString("KLIEN%1").arg(c), "--namadb", kBranch,

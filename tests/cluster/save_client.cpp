@@ -26,6 +26,7 @@
 #include "core/save_runner.h"
 #include "core/web_client.h"
 #include "modules/ent_setoran/requests.h"
+#include "requests.h"
 
 namespace {
 
@@ -108,32 +109,17 @@ int main(int argc, char** argv) {
                     for (int i = 0; i < rows.count(); ++i) {
                         const core::Answer member = rows.child(i);
                         const int nourut = int(member.field("NOURUT").number());
-                        const QStringList values = {
-                            number,
-                            QString::number(nourut),
-                            member.field("IDANGGOTA").text(),
-                            "0",
-                            "",
-                            "T",
-                            QString::number(clustertest::depositOf(client, t, round, nourut), 'f',
-                                            0),
-                            "0",
-                            "0",
-                            "0",
-                            "0",
-                            "0",
-                            "0",
-                            "0",
-                            "0",
-                            "0",
-                            "0",
-                            "0",
-                            "0",
-                            "",
-                            QString::fromStdString(tag)};
+                        servicetest::LineValues line{std::to_string(nourut),
+                                                     member.field("IDANGGOTA").text().toStdString(),
+                                                     ""};
+                        line.creskr =
+                            std::to_string(int(clustertest::depositOf(client, t, round, nourut)));
+                        line.ketera = tag;
                         core::QueryPairs pairs;
-                        for (int k = 0; k < ent::postDetlKeys.size(); ++k)
-                            pairs.emplace_back(ent::postDetlKeys[k], values[k]);
+                        for (const auto& [key, value] :
+                             servicetest::linePairs(number.toStdString(), line))
+                            pairs.emplace_back(QString::fromStdString(key),
+                                               QString::fromStdString(value));
                         lines.push_back(std::move(pairs));
                     }
                     // the first line alone (the pause, when asked, comes after it), the

@@ -16,11 +16,6 @@ namespace {
 
 using Line = LineValues;
 
-// The members of group M0000001 that a load lists: SITI, RINA and DEWI (LENA has left).
-std::vector<Line> threeMembers() {
-    return {{"1", "0000000001", ""}, {"2", "0000000002", ""}, {"3", "0000000003", ""}};
-}
-
 class DraftTest : public BranchTest {
   protected:
     Saver demo() { return Saver(*client, kBranch); }

@@ -18,14 +18,6 @@ namespace {
 
 using Line = LineValues;
 
-std::vector<Line> threeMembers(const std::string& tag) {
-    std::vector<Line> lines{
-        {"1", "0000000001", ""}, {"2", "0000000002", ""}, {"3", "0000000003", ""}};
-    for (Line& l : lines)
-        l.ketera = tag;
-    return lines;
-}
-
 class InstancesTest : public BranchTest {
   protected:
     std::unique_ptr<service::Service> second;
@@ -112,14 +104,7 @@ TEST_F(InstancesTest, ASessionIsValidOnBothAndEndsOnBothAtOnce) {
 // it the other is refused with 409 naming the user, whichever request it sends; at once,
 // many times over, each save is whole or refused and the lines stored are one save's.
 TEST_F(InstancesTest, OneTransactionIsSavedByOneSessionAcrossInstances) {
-    // both desks pass the user check before either signs on
-    auto desk2 = newClient();
-    ASSERT_EQ(client->signOn("DEMO", "T").status, 200);
-    auto desk1 = newClient();
-    desk1->checkUser("DEMO");
-    desk2->checkUser("DEMO");
-    ASSERT_EQ(desk1->signOn("DEMO", "Y").status, 200);
-    ASSERT_NE(desk1->session, desk2->session);
+    auto [desk1, desk2] = twoDesks();
     auto onB = on(false, desk2->session);
     Saver a(*desk1, kBranch), b(*onB, kBranch);
     std::string notran;

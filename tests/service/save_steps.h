@@ -8,6 +8,16 @@
 
 namespace servicetest {
 
+// The members of group M0000001 that a load lists (SITI, RINA and DEWI; LENA has left),
+// one line each, with `tag` as the remark of every line.
+inline std::vector<LineValues> threeMembers(const std::string& tag = "") {
+    std::vector<LineValues> lines{
+        {"1", "0000000001", ""}, {"2", "0000000002", ""}, {"3", "0000000003", ""}};
+    for (LineValues& l : lines)
+        l.ketera = tag;
+    return lines;
+}
+
 class Saver {
   public:
     Saver(Client& client, std::string namadb) : client_(client), namadb_(std::move(namadb)) {}

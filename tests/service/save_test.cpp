@@ -24,14 +24,6 @@ using Line = LineValues;
 const char* const kPendingForAuthorisation =
     "select notran from tra_mast a where a.flotor='T' and idinpt=:idinpt order by 1";
 
-std::vector<Line> threeMembers(const std::string& tag) {
-    std::vector<Line> lines{
-        {"1", "0000000001", ""}, {"2", "0000000002", ""}, {"3", "0000000003", ""}};
-    for (Line& l : lines)
-        l.ketera = tag;
-    return lines;
-}
-
 class SaveTest : public BranchTest {
   protected:
     Saver demo() { return Saver(*client, kBranch); }
@@ -565,16 +557,7 @@ TEST_F(SaveTest, ChangesAfterTheHeaderAreCheckedByTheCompletion) {
 // Two sessions of one user (two desktops) save the same transaction at once: each save
 // is whole or refused, and the stored lines are always those of one save.
 TEST_F(SaveTest, ConcurrentSavesOfOneTransactionNeverMix) {
-    // both pass the user check before either signs on
-    auto second = newClient();
-    ASSERT_EQ(client->signOn("DEMO", "T").status, 200);
-    auto first = newClient();
-    first->checkUser("DEMO");
-    second->checkUser("DEMO");
-    ASSERT_EQ(first->signOn("DEMO", "Y").status, 200);
-    ASSERT_FALSE(first->session.empty());
-    ASSERT_FALSE(second->session.empty());
-    ASSERT_NE(first->session, second->session);
+    auto [first, second] = twoDesks();
 
     std::string notran;
     ASSERT_EQ(Saver(*first, kBranch).save("DEMO", threeMembers("start"), notran), 200);
@@ -874,6 +857,29 @@ TEST_F(SaveTest, ANumberOnAnotherSessionsRecordIsPassedOver) {
     EXPECT_EQ(s.header(second, "DEMO"), 200);
     EXPECT_EQ(s.header(first, "DEMO"), 200);
     EXPECT_EQ(recordOf(first), "Y DEMO");
+}
+
+// A branch database of an earlier release, without the columns of a save's hold, gains
+// them before its first save, which completes.
+TEST_F(SaveTest, ABranchDatabaseOfAnEarlierReleaseGainsTheHold) {
+    const std::string session = client->session;
+    svc->stop();
+    svc.reset();
+    exec("alter table tra_mast drop idsesi");
+    exec("alter table tra_mast drop tahansampai");
+    const char* const columns = "select count(*) from rdb$relation_fields where"
+                                " rdb$relation_name = 'TRA_MAST' and rdb$field_name"
+                                " in ('IDSESI', 'TAHANSAMPAI')";
+    ASSERT_EQ(sql(columns)[0][0].toInt(), 0);
+    start();
+    client->session = session;
+    std::string notran;
+    EXPECT_EQ(demo().save("DEMO", threeMembers("earlier"), notran), 200);
+    EXPECT_EQ(sql(columns)[0][0].toInt(), 2);
+    EXPECT_EQ(sql("select count(*) from tra_detl where notran = :n",
+                  {{"n", QString::fromStdString(notran)}})[0][0]
+                  .toInt(),
+              3);
 }
 
 // Every value a save must refuse answers 400 naming its key; nothing is stored.

@@ -139,6 +139,21 @@ class ServiceTest : public ::testing::Test {
         svc->start();
         client = std::make_unique<Client>(svc->port());
     }
+    // Two desktops of one user, each with a session of its own: both pass the user check
+    // before either signs on (the sign-on of the first serves both).
+    std::pair<std::unique_ptr<Client>, std::unique_ptr<Client>>
+    twoDesks(const std::string& user = "DEMO") {
+        auto second = newClient();
+        EXPECT_EQ(client->signOn(user, "T").status, 200);
+        auto first = newClient();
+        first->checkUser(user);
+        second->checkUser(user);
+        EXPECT_EQ(first->signOn(user, "Y").status, 200);
+        EXPECT_FALSE(first->session.empty());
+        EXPECT_FALSE(second->session.empty());
+        EXPECT_NE(first->session, second->session);
+        return {std::move(first), std::move(second)};
+    }
     // Another client of the running service, signed in as `user` when one is given.
     std::unique_ptr<Client> newClient(const std::string& user = "",
                                       const std::string& nokant = "0001") {
