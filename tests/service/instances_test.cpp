@@ -251,17 +251,7 @@ TEST_F(InstancesTest, NumberLimitsHoldAcrossInstances) {
         });
     for (auto& t : asking)
         t.join();
-    int issued = 0;
-    for (const Reply& r : replies) {
-        if (r.status == 200) {
-            ++issued;
-            continue;
-        }
-        EXPECT_EQ(r.status, 429);
-        EXPECT_NE(r.body.value("error", "").find("belum dipakai"), std::string::npos)
-            << r.body.dump();
-    }
-    EXPECT_EQ(issued, left);
+    EXPECT_EQ(issuedWithinTheUnusedLimit(replies), left);
 }
 
 // Wrong passwords from one address count over both instances: after the free ones, the

@@ -783,17 +783,7 @@ TEST_F(SaveTest, UnusedNumbersAreCountedExactlyWhenAskedForAtOnce) {
                 ask(i);
         for (auto& t : threads)
             t.join();
-        int issued = 0;
-        for (const Reply& r : replies) {
-            if (r.status == 200) {
-                ++issued;
-                continue;
-            }
-            EXPECT_EQ(r.status, 429) << c.user;
-            EXPECT_NE(r.body.value("error", "").find("belum dipakai"), std::string::npos)
-                << r.body.dump();
-        }
-        EXPECT_EQ(issued, left) << c.user;
+        EXPECT_EQ(issuedWithinTheUnusedLimit(replies), left) << c.user;
         if (!c.atOnce) {
             EXPECT_EQ(replies[left].status, 429);
         }
