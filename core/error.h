@@ -27,7 +27,22 @@ class AnswerError : public Error {
 
 // A web request that failed: unreachable server, lost connection, error status, redirect.
 class WebError : public Error {
+  public:
     using Error::Error;
+    // `status`: the answer's HTTP status, 0 when none came; `resendSave`: the answer asked
+    // for the whole save to be sent again (web_client.h, kResendHeader).
+    WebError(const QString& message, long status, bool noAnswer, bool resendSave = false)
+        : Error(message), status_(status), noAnswer_(noAnswer), resendSave_(resendSave) {}
+    long status() const { return status_; }
+    // The request left but no answer came (the service could not be reached, or the
+    // connection broke).
+    bool noAnswer() const { return noAnswer_; }
+    bool resendSave() const { return resendSave_; }
+
+  private:
+    long status_ = 0;
+    bool noAnswer_ = false;
+    bool resendSave_ = false;
 };
 
 // A configuration file that cannot be written.

@@ -54,15 +54,22 @@ QString& heldSession() {
     return secret;
 }
 
-// Takes a new session secret from an answer header line.
-std::size_t readHeader(char* data, std::size_t size, std::size_t count, void*) {
+// The value of header `name` when `line` is that header; null otherwise.
+QByteArray headerValue(const QByteArray& line, const char* name) {
+    const QByteArray prefix = QByteArray(name) + ':';
+    if (line.size() <= prefix.size() ||
+        line.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) != 0)
+        return {};
+    return line.mid(prefix.size()).trimmed();
+}
+
+// Takes a new session secret from an answer header line, and notes the service's asking
+// for a save to be sent again (`resend`: the transfer's flag).
+std::size_t readHeader(char* data, std::size_t size, std::size_t count, void* resend) {
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    const QByteArray name = QByteArray(kSessionHeader) + ':';
-    if (line.size() > name.size() &&
-        line.left(name.size()).compare(name, Qt::CaseInsensitive) == 0) {
-        const QString secret = QString::fromLatin1(line.mid(name.size()).trimmed());
-        if (!secret.isEmpty()) setSessionSecret(secret);
-    }
+    const QString secret = QString::fromLatin1(headerValue(line, kSessionHeader));
+    if (!secret.isEmpty()) setSessionSecret(secret);
+    if (headerValue(line, kResendHeader) == "save") *static_cast<bool*>(resend) = true;
     return size * count;
 }
 
@@ -168,6 +175,7 @@ class Request {
         set(CURLOPT_WRITEFUNCTION, &collect);
         set(CURLOPT_WRITEDATA, &body_);
         set(CURLOPT_HEADERFUNCTION, &readHeader);
+        set(CURLOPT_HEADERDATA, &resendSave_);
         const QString secret = sessionSecret();
         if (!secret.isEmpty()) addHeader(QByteArray(kSessionHeader) + ": " + secret.toLatin1());
     }
@@ -206,7 +214,8 @@ class Request {
                                               : QString::fromUtf8(curl_easy_strerror(result));
             throw WebError(QStringLiteral("Layanan web tidak dapat dihubungi. Periksa jaringan, "
                                           "lalu ulangi. (%1: %2)")
-                               .arg(shown_, detail));
+                               .arg(shown_, detail),
+                           0, true);
         }
         long status = 0;
         check(curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status));
@@ -215,8 +224,10 @@ class Request {
             throw WebError(QStringLiteral("Alamat layanan web dialihkan ke tempat lain. Perbaiki "
                                           "kunci hosts di bagian serverjson pada wivsar.ini. "
                                           "(%1: HTTP %2, pengalihan tidak diikuti)")
-                               .arg(shown_, code));
-        if (status < 200 || status >= 300) throw WebError(refusal(status));
+                               .arg(shown_, code),
+                           status, false);
+        if (status < 200 || status >= 300)
+            throw WebError(refusal(status), status, false, resendSave_);
         return std::move(body_);
     }
 
@@ -247,6 +258,7 @@ class Request {
     QByteArray url_;
     QByteArray form_;
     std::string body_;
+    bool resendSave_ = false;
     char errors_[CURL_ERROR_SIZE] = {};
     // Declared last so that they go first: the handle refers to the buffers above.
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers_{nullptr,

@@ -63,6 +63,10 @@ void closeKeptConnection();
 // kept in memory only and sent in that header with every later request (shell and
 // module libraries share it through this library).
 inline constexpr const char* kSessionHeader = "X-Wivsar-Session";
+// Set ("save") on an answer refusing a request of a save that the service can no longer
+// continue where it was (its lines were kept by another instance of the service, or before
+// a restart): the whole save, sent again from its header under the same number, completes.
+inline constexpr const char* kResendHeader = "X-Wivsar-Resend";
 QString sessionSecret();
 void setSessionSecret(const QString& secret);
 

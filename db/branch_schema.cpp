@@ -83,7 +83,8 @@ void addKeys(core::db::Database& db) {
 std::vector<Script> upgradeScripts() {
     // Only "create or alter" and checked creations: running them on an up-to-date file
     // changes nothing.
-    static const QStringList kRerunnable = {"02_procedures.sql", "05_transaction_guards.sql"};
+    static const QStringList kRerunnable = {"02_procedures.sql", "05_transaction_guards.sql",
+                                            "06_save_lease.sql"};
     std::vector<Script> scripts;
     for (const Script& script : schemaScripts())
         if (kRerunnable.contains(script.name)) scripts.push_back(script);

@@ -72,34 +72,17 @@ struct Seen {
     }
 };
 
-class BenchClient {
+// The benchmark's client, counting every request in `seen`.
+class BenchClient : public servicebench::BenchClient {
   public:
-    BenchClient(int port, std::string namadb)
-        : http_("127.0.0.1", port), namadb_(std::move(namadb)) {
-        http_.set_keep_alive(true);
-        http_.set_read_timeout(120, 0);
-    }
+    using servicebench::BenchClient::BenchClient;
     // The answer body, or null when the status was not 200 (counted in `seen`).
     json get(const std::string& path, const Pairs& pairs, Seen* seen = nullptr) {
-        Pairs all{{"token", kToken}, {"email", kEmail}, {"namadb", namadb_}};
-        all.insert(all.end(), pairs.begin(), pairs.end());
-        httplib::Headers headers;
-        if (!session_.empty()) headers.emplace("X-Wivsar-Session", session_);
-        const auto t0 = Clock::now();
-        auto res = http_.Get((path + servicetest::query(all)).c_str(), headers);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        const int status = res ? res->status : -1;
-        if (seen) seen->add(path, ms, status, res ? res->body : std::string("no answer"));
-        if (!res || res->status != 200) return nullptr;
-        if (res->has_header("X-Wivsar-Session"))
-            session_ = res->get_header_value("X-Wivsar-Session");
-        return json::parse(res->body);
+        Sent sent;
+        json answer = servicebench::BenchClient::get(path, pairs, &sent);
+        if (seen) seen->add(path, sent.ms, sent.status, sent.body);
+        return answer;
     }
-
-  private:
-    httplib::Client http_;
-    std::string namadb_;
-    std::string session_;
 };
 
 // The users BENCH01.. with access to every office and every menu entry.

@@ -611,6 +611,14 @@ void Transaction::execute(const QString& sql,
     query.execute();
 }
 
+long Transaction::executeCounting(const QString& sql,
+                                  const std::vector<std::pair<QString, Value>>& params) {
+    Query query(*this, sql);
+    setParams(query, params);
+    query.execute();
+    return query.rowsAffected();
+}
+
 // ---------------------------------------------------------------------------- Query
 
 void Statement::prepare(isc_db_handle* db, isc_tr_handle* tr) {

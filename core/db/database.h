@@ -206,6 +206,10 @@ class Transaction {
     std::vector<Row> select(const QString& sql,
                             const std::vector<std::pair<QString, Value>>& params = {});
     void execute(const QString& sql, const std::vector<std::pair<QString, Value>>& params = {});
+    // The same, answering how many rows it inserted, updated or deleted (-1 when unknown;
+    // asking costs a round trip to a server, which execute() spares).
+    long executeCounting(const QString& sql,
+                         const std::vector<std::pair<QString, Value>>& params = {});
 
     struct Impl;
     Impl& impl() const { return *d_; }

@@ -36,8 +36,17 @@ end^
 -- The member rows' limits subtract what pending and draft transactions withdraw and pay,
 -- so their changes go to the same change log as those of the balances
 -- (04_member_rows_changes.sql): one row per transaction, written by its first change.
+-- A change of nothing but the hold of a save (06_save_lease.sql) is none of theirs.
 create or alter trigger tra_mast_changed for tra_mast after insert or update or delete as
 begin
+  if (updating and new.notran = old.notran and new.flotor = old.flotor
+      and new.norefs is not distinct from old.norefs and new.tgltra is not distinct from old.tgltra
+      and new.tglbyr is not distinct from old.tglbyr and new.iddesa is not distinct from old.iddesa
+      and new.idmajelis is not distinct from old.idmajelis
+      and new.kdtelr is not distinct from old.kdtelr and new.idinpt is not distinct from old.idinpt
+      and new.idotor is not distinct from old.idotor
+      and new.tglotor is not distinct from old.tglotor) then
+    exit;
   if (not exists (select 1 from member_rows_changes where tra = current_transaction)) then
     insert into member_rows_changes (tra) values (current_transaction);
 end^

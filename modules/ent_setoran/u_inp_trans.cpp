@@ -13,6 +13,7 @@
 #include <QStyle>
 
 #include "core/formats.h"
+#include "core/save_runner.h"
 #include "core/ui/accessible.h"
 #include "core/ui/amount_edit.h"
 #include "core/ui/answer_table.h"
@@ -818,14 +819,19 @@ void Tfrm_inp_trans::postDetails() {
 
 void Tfrm_inp_trans::save() {
     ui::BusyCursor busy;
-    // A retry after a failed save keeps the number already drawn, so a half-saved
-    // transaction never stays behind beside its complete twin.
-    if (Mode == QStringLiteral("I") && ed_notran->text().isEmpty()) ed_notran->setText(newNotran());
-    postMaster();
-    postDetails();
-    ent::fetchJson(ent::path::postSelesai,
-                   {{QStringLiteral("notran"), ed_notran->text()},
-                    {QStringLiteral("jumlah"), QString::number(grid_->rowCount())}});
+    // A save cut off on its way (an instance of the service stopped, the proxy moved the
+    // session) is sent again whole by the runner, under the same number.
+    core::runSave([&] {
+        // A retry after a failed save keeps the number already drawn, so a half-saved
+        // transaction never stays behind beside its complete twin.
+        if (Mode == QStringLiteral("I") && ed_notran->text().isEmpty())
+            ed_notran->setText(newNotran());
+        postMaster();
+        postDetails();
+        ent::fetchJson(ent::path::postSelesai,
+                       {{QStringLiteral("notran"), ed_notran->text()},
+                        {QStringLiteral("jumlah"), QString::number(grid_->rowCount())}});
+    });
     clearRows();
     setEditMode(false);
     // Ready for the next group, as after "Batal": not on "Tutup", where the pressed

@@ -53,6 +53,13 @@ const Addition kAdditions[] = {
      " dipakai char(1) default 'T' not null, primary key (namadb, notran))"},
     {"select 1 from rdb$indices where rdb$index_name = 'NOTRAN_TERBIT_SESI'",
      "create index notran_terbit_sesi on notran_terbit (idsesi)"},
+    // The limits on a user's numbers count the user's recent records.
+    {"select 1 from rdb$indices where rdb$index_name = 'NOTRAN_TERBIT_PENGGUNA'",
+     "create index notran_terbit_pengguna on notran_terbit (userid, waktu)"},
+    // Counts the sessions the service ended, after each commit that ended some, so that
+    // every instance drops what it keeps of them (Sessions).
+    {"select 1 from rdb$generators where rdb$generator_name = 'SESI_BERAKHIR'",
+     "create generator sesi_berakhir"},
     // Wrong passwords per user id and client address: how many in a row, the last one,
     // and until when the pair waits.
     {"select 1 from rdb$relations where rdb$relation_name = 'GAGAL_MASUK'",
@@ -244,9 +251,16 @@ bool Central::unlock(const QString& userid) {
 void Central::upgrade() {
     auto lease = pool_.acquire();
     for (const Addition& addition : kAdditions) {
-        Transaction tr(lease.db());
-        if (tr.select(addition.present).empty()) tr.execute(addition.ddl);
-        tr.commit();
+        try {
+            Transaction tr(lease.db());
+            if (tr.select(addition.present).empty()) tr.execute(addition.ddl);
+            tr.commit();
+        } catch (const core::db::DbError&) {
+            // another instance starting at the same moment added it first
+            Transaction tr(lease.db());
+            if (tr.select(addition.present).empty()) throw;
+            tr.commit();
+        }
     }
 }
 

@@ -121,6 +121,10 @@ const Setting kSettings[] = {
      [](Config& c, const QString&, const QString& v) { c.dbUser = v; }},
     {"database", "password", "--db-password",
      [](Config& c, const QString&, const QString& v) { c.dbPassword = v; }},
+    {"database", "attachments", "--attachments",
+     [](Config& c, const QString& n, const QString& v) {
+         c.maxAttachments = toNumber(n, v, 4, 10000);
+     }},
 };
 
 } // namespace
@@ -238,6 +242,8 @@ QString helpText() {
         "  --db-user NAME       database user (default SYSDBA)\n"
         "  --db-password PW     database password (or the environment variable\n"
         "                       WIVSAR_DB_PASSWORD; never logged)\n"
+        "  --attachments N      database attachments kept open over all databases\n"
+        "                       (default 64; the least recently used close first)\n"
         "  --access TOKEN,EMAIL an accepted token and e-mail pair; repeat for more\n"
         "  --threads N          worker threads serving requests (default 16)\n"
         "  --queue N            complete requests waiting for a worker (default 256;\n"
@@ -272,7 +278,7 @@ QString helpText() {
         "  [service]   address, port, threads, queue, maxbody, maxconnections, peraddress,\n"
         "              requesttimeout, reportthreads, log, logmaxmb, sessionidle, saveidle,\n"
         "              signindelay, signinlock, proxies (comma-separated)\n"
-        "  [database]  data, prefix, central, username, password\n"
+        "  [database]  data, prefix, central, username, password, attachments\n"
         "  [access]    token1, email1, token2, email2, ... (accepted pairs)\n");
 }
 

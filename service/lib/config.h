@@ -33,6 +33,7 @@ struct Config {
     QString central;    // the central database; default prefix + "Pusat/WIVSAR.FDB"
     QString dbUser = QStringLiteral("SYSDBA");
     QString dbPassword;
+    int maxAttachments = 64; // database attachments kept open over all databases
 
     int sessionIdleMinutes = 240;      // a session unused this long ends
     int saveIdleMinutes = 10;          // a save without a request this long is given up

@@ -73,7 +73,14 @@ DbPool::Lease DbPool::acquire(bool fresh) {
             return Lease(*this, std::move(attachment), true);
         }
     }
+    if (budget_) budget_->makeRoom(1);
     auto attachment = std::make_unique<Attachment>();
+    if (budget_) {
+        attachment->open = &budget_->openCount();
+        ++*attachment->open;
+    }
+    attachment->poolOpen = &open_;
+    ++open_;
     attachment->db = std::make_unique<core::db::Database>(name_, params_);
     attachment->db->setKeepStatements(true);
     attachment->statementsKept = std::chrono::steady_clock::now();
@@ -94,7 +101,24 @@ void DbPool::release(std::unique_ptr<Attachment> attachment) {
     std::unique_lock lock(mutex_);
     if (idle_.size() < maxIdle_) idle_.push_back(std::move(attachment));
     lock.unlock();
-    // one too many: closed here, outside the lock
+    attachment.reset(); // one too many: closed here, outside the lock
+    if (budget_) budget_->makeRoom(0);
+}
+
+std::unique_ptr<DbPool::Attachment>
+DbPool::takeOldestIdle(std::chrono::steady_clock::time_point before) {
+    std::lock_guard lock(mutex_);
+    // the front is the one used longest ago
+    if (idle_.empty() || idle_.front()->idleSince > before) return nullptr;
+    auto taken = std::move(idle_.front());
+    idle_.erase(idle_.begin());
+    return taken;
+}
+
+std::optional<std::chrono::steady_clock::time_point> DbPool::oldestIdle() {
+    std::lock_guard lock(mutex_);
+    if (idle_.empty()) return std::nullopt;
+    return idle_.front()->idleSince;
 }
 
 void DbPool::closeIdle(std::chrono::steady_clock::time_point now) {
@@ -203,23 +227,82 @@ void inReader(DbPool& pool, const std::function<void(Transaction&)>& work) {
     pool.dropIdle();
 }
 
-DbPools::DbPools(QStringList params) : params_(std::move(params)) {}
+DbPools::DbPools(QStringList params, size_t maxAttachments)
+    : params_(std::move(params)), max_(maxAttachments) {}
+
+std::vector<DbPool*> DbPools::all() {
+    std::vector<DbPool*> pools;
+    std::lock_guard lock(mutex_);
+    for (auto& [name, pool] : pools_)
+        pools.push_back(pool.get());
+    return pools;
+}
 
 void DbPools::sweep() {
-    std::vector<DbPool*> pools;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [name, pool] : pools_)
-            pools.push_back(pool.get());
-    }
-    for (DbPool* pool : pools)
+    for (DbPool* pool : all())
         pool->closeIdle(std::chrono::steady_clock::now());
+}
+
+DbPools::~DbPools() {
+    {
+        std::lock_guard lock(closingMutex_);
+        stopping_ = true;
+    }
+    closingAdded_.notify_one();
+    closer_.join();
+}
+
+void DbPools::close() {
+    std::unique_lock lock(closingMutex_);
+    for (;;) {
+        closingAdded_.wait(lock, [&] { return stopping_ || !closing_.empty(); });
+        std::vector<std::unique_ptr<DbPool::Attachment>> now;
+        now.swap(closing_);
+        lock.unlock();
+        now.clear(); // closed here, outside the lock
+        lock.lock();
+        if (stopping_ && closing_.empty()) return;
+    }
+}
+
+void DbPools::makeRoom(size_t room) {
+    while (open_ + room > max_) {
+        // the idle attachment used longest ago of a database keeping another one open,
+        // else of any database
+        DbPool* oldest = nullptr;
+        bool oldestShared = false;
+        std::chrono::steady_clock::time_point since;
+        for (DbPool* pool : all()) {
+            const auto idle = pool->oldestIdle();
+            if (!idle) continue;
+            const bool shared = pool->attachments() > 1;
+            if (!oldest || (shared && !oldestShared) || (shared == oldestShared && *idle < since)) {
+                oldest = pool;
+                oldestShared = shared;
+                since = *idle;
+            }
+        }
+        if (!oldest) return; // every attachment in use
+        if (auto taken = oldest->takeOldestIdle(since)) {
+            // counted no more from now on: it is on its way out
+            --open_;
+            taken->open = nullptr;
+            --*taken->poolOpen;
+            taken->poolOpen = nullptr;
+            std::lock_guard lock(closingMutex_);
+            closing_.push_back(std::move(taken));
+            closingAdded_.notify_one();
+        }
+    }
 }
 
 DbPool& DbPools::get(const QString& name) {
     std::lock_guard lock(mutex_);
     auto& pool = pools_[name];
-    if (!pool) pool = std::make_unique<DbPool>(name, params_);
+    if (!pool) {
+        pool = std::make_unique<DbPool>(name, params_);
+        pool->countIn(this);
+    }
     return *pool;
 }
 

@@ -5,6 +5,7 @@
 // database error, in which case it is closed (a broken connection never returns).
 // Pooled attachments keep their prepared statements (one per SQL text) and a
 // read-only read-committed transaction that the reads of later requests share.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -27,6 +28,8 @@
 #include "timed_cache.h"
 
 namespace service {
+
+class DbPools;
 
 class DbPool {
   public:
@@ -56,6 +59,15 @@ class DbPool {
         std::chrono::steady_clock::time_point readerStarted;
         std::chrono::steady_clock::time_point statementsKept;
         std::chrono::steady_clock::time_point idleSince;
+        std::atomic<size_t>* open = nullptr;     // the count of the pools' open attachments
+        std::atomic<size_t>* poolOpen = nullptr; // and of its own pool's
+        Attachment() = default;
+        Attachment(const Attachment&) = delete;
+        Attachment& operator=(const Attachment&) = delete;
+        ~Attachment() {
+            if (open) --*open;
+            if (poolOpen) --*poolOpen;
+        }
     };
 
     class Lease {
@@ -102,6 +114,15 @@ class DbPool {
     };
     // Closes the idle attachments (after one of them turned out dead).
     void dropIdle();
+    // The idle attachment used longest ago, taken out of the pool when it went idle at
+    // `before` or earlier; none otherwise.
+    std::unique_ptr<Attachment> takeOldestIdle(std::chrono::steady_clock::time_point before);
+    // When the oldest idle attachment went idle; none when none is idle.
+    std::optional<std::chrono::steady_clock::time_point> oldestIdle();
+    // Attachments open, in use or idle.
+    size_t attachments() const { return open_; }
+    // Counts the attachments of this pool with those of `pools`, within their cap.
+    void countIn(DbPools* pools) { budget_ = pools; }
     // Closes the attachments idle for kIdleClose at `now`, but the kKeepIdle used last.
     void closeIdle(std::chrono::steady_clock::time_point now);
     size_t idleCount();
@@ -129,11 +150,13 @@ class DbPool {
 
     QString name_;
     QStringList params_;
+    DbPools* budget_ = nullptr;
     size_t maxIdle_;
     std::chrono::milliseconds statementAge_;
     std::mutex mutex_;
     std::mutex writeTurn_;
     std::vector<std::unique_ptr<Attachment>> idle_;
+    std::atomic<size_t> open_{0};
     std::map<std::string, std::unique_ptr<TimedCache<List>>> lists_;
     ChangeWatch changes_;
     MemberRows memberRows_{changes_};
@@ -166,18 +189,52 @@ void inReader(DbPool& pool, const std::function<void(core::db::Transaction&)>& w
 
 // One pool per database name, created on first use; a thread of its own closes the
 // attachments left idle (DbPool::closeIdle) every second.
+//
+// One cap over the attachments of all the pools: however many branch databases an
+// instance serves, it keeps at most that many open. A pool about to open one more when
+// the cap is reached first closes an idle attachment: of the databases with more than
+// one open, the one used longest ago; else the only one of the database used longest ago
+// (so the databases used least recently go first, and a database stays open while the
+// cap allows: opening one anew costs far more than another attachment of it; with the
+// embedded engine a database without attachments gives back its memory). An attachment
+// coming back idle beyond the cap does the same. Attachments in use are never taken
+// away: when every attachment is in use the count goes past the cap (bounded by the
+// threads that use them) and comes back down as they return. What is closed so is closed
+// by a thread of its own: the last attachment of a database waits for the database to
+// shut down (up to a second behind a server), which no request should wait for.
 class DbPools {
   public:
-    explicit DbPools(QStringList params);
+    static constexpr size_t kMaxAttachments = 64;
+    ~DbPools();
+    explicit DbPools(QStringList params, size_t maxAttachments = kMaxAttachments);
     DbPool& get(const QString& name);
+    // Attachments open in all, in use or idle (but those on their way out).
+    size_t attachments() const { return open_; }
+    size_t cap() const { return max_; }
+
+    // For the pools: closes idle attachments, least recently used first, while the open
+    // ones and `room` more would pass the cap.
+    void makeRoom(size_t room);
+    std::atomic<size_t>& openCount() { return open_; }
 
   private:
     // Closes what each pool left idle too long.
     void sweep();
+    std::vector<DbPool*> all();
+    // The closing thread: closes what makeRoom() took out, until stopped.
+    void close();
 
     QStringList params_;
+    const size_t max_;
+    std::atomic<size_t> open_{0};
     std::mutex mutex_;
     std::map<QString, std::unique_ptr<DbPool>> pools_;
+    // Taken out to be closed (counted no more), not closed yet.
+    std::mutex closingMutex_;
+    std::condition_variable closingAdded_;
+    std::vector<std::unique_ptr<DbPool::Attachment>> closing_;
+    bool stopping_ = false;
+    std::thread closer_{[this] { close(); }}; // before the pools go: they own the counts
     Periodic sweeper_{std::chrono::seconds(1), [this] { sweep(); }};
 };
 

@@ -22,8 +22,22 @@ DraftSweep::DraftSweep(SaveLocks& saves, DbPools& pools, IssuedNumbers& numbers,
     : saves_(saves), pools_(pools), numbers_(numbers), log_(log), prefix_(std::move(prefix)),
       thread_(period(saves.idle()), [this] { sweep(); }) {}
 
+void DraftSweep::renewHolds() {
+    for (const SaveLocks::Hold& hold : saves_.dueForRenewal()) {
+        try {
+            inTransaction(pools_.get(hold.database),
+                          [&](Transaction& tr) { saves_.renew(tr, hold); });
+        } catch (const core::db::DbError& e) {
+            // renewed next time, well within the hold's time
+            log_.write(QStringLiteral("hold of %1 in %2 not renewed: %3")
+                           .arg(hold.notran, hold.database, e.message()));
+        }
+    }
+}
+
 void DraftSweep::sweep() {
     std::lock_guard lock(mutex_);
+    renewHolds();
     const auto now = Clock::now();
     for (const QString& database : saves_.watched()) {
         try {
@@ -36,6 +50,7 @@ void DraftSweep::sweep() {
 }
 
 void DraftSweep::sweep(const QString& database, Clock::time_point now) {
+    saves_.prepare(pools_.get(database));
     DbPool::Lease lease = pools_.get(database).acquire();
     try {
         sweep(database, lease, now);
@@ -50,30 +65,39 @@ void DraftSweep::sweep(const QString& database, DbPool::Lease& lease, Clock::tim
     Transaction tr(lease.db(),
                    TransactionOptions{TransactionOptions::Isolation::ReadCommitted, false, false});
     std::set<QString> drafts;
-    for (const auto& row : tr.select("select notran, (select count(*) from tra_detl d"
-                                     " where d.notran = m.notran) from tra_mast m"
-                                     " where m.flotor = 'D'")) {
+    for (const auto& row :
+         tr.select("select notran, (select count(*) from tra_detl d where d.notran = m.notran),"
+                   " idsesi, iif(tahansampai < current_timestamp, 1, 0)"
+                   " from tra_mast m where m.flotor = 'D'")) {
         const QString notran = row[0].toText().trimmed();
         drafts.insert(notran);
         const auto key = std::make_pair(database, notran);
-        if (saves_.goesOn(database, notran)) {
-            idleSince_[key] = now;
+        if (!row[2].isNull()) {
+            idleSince_.erase(key);
+            if (row[3].toInt() == 0) continue; // its save goes on
+        } else if (now - idleSince_.emplace(key, now).first->second < saves_.idle()) {
             continue;
         }
-        const auto since = idleSince_.emplace(key, now).first->second;
-        if (now - since < saves_.idle()) continue;
         const bool lines = row[1].toInt() > 0;
+        // Only while the hold is still out of time (or there is none) as the row's lock
+        // has it: a save that took it meanwhile keeps its draft.
+        const char* const givenUp = " where notran = :notran and flotor = 'D'"
+                                    " and (idsesi is null or tahansampai < current_timestamp)";
+        long done = 0;
         try {
-            tr.execute(lines ? "update tra_mast set flotor = 'T' where notran = :notran"
-                               " and flotor = 'D'"
-                             : "delete from tra_mast where notran = :notran and flotor = 'D'",
-                       {{"notran", notran}});
+            done = tr.executeCounting(
+                QString::fromLatin1(lines ? "update tra_mast set flotor = 'T', idsesi = null,"
+                                            " tahansampai = null%1"
+                                          : "delete from tra_mast%1")
+                    .arg(QLatin1String(givenUp)),
+                {{"notran", notran}});
             tr.commitRetaining();
         } catch (const core::db::DbError& e) {
             tr.rollbackRetaining();
             if (!e.isLockConflict()) throw;
             continue;
         }
+        if (done == 0) continue; // another instance was first, or a save took it
         idleSince_.erase(key);
         if (!lines) {
             try {

@@ -282,6 +282,7 @@ json postMast(Context& c) {
         throw badRequest(QStringLiteral(
             "Pengguna pencatat kosong; masuk lagi lalu ulangi. (kunci idinpt kosong)"));
     requireSessionUser(c, idinpt);
+    c.saves.prepare(c.pool(c.branch()));
     bool newHeader = false;
     bool issued = false; // a number issued to the session, which the header may take
     DbPool* branchPool = nullptr;
@@ -329,7 +330,6 @@ json postMast(Context& c) {
                                  .arg(open.size())
                                  .arg(open.join(", ")));
             }
-            save = c.saves.take(branch.database, notran, c.user());
             if (!exists)
                 tr.execute(
                     "insert into tra_mast (notran, norefs, tgltra, tglbyr, iddesa, idmajelis, "
@@ -344,6 +344,8 @@ json postMast(Context& c) {
                      {"idmajelis", values.idmajelis},
                      {"kdtelr", values.kdtelr},
                      {"idinpt", idinpt}});
+            // the hold, in the database for every instance of the service
+            save = c.saves.take(tr, branch.database, notran, c.user(), idinpt);
             branchPool = &c.pool(branch);
             group = SaveGroup::read(tr, branchPool->saveGroups(), values.idmajelis, notran, false);
             group.storedRead = !exists;
@@ -372,9 +374,14 @@ json postMast(Context& c) {
     return answer;
 }
 
-// The session's save of the request's transaction, once its header was stored.
-std::shared_ptr<OpenSave> heldSave(Context& c, const QString& notran) {
-    return c.saves.require(c.branch().database, notran, c.user(), c.memoryOnly);
+// The session's save of the request's transaction kept on this instance, once its header
+// was stored; otherwise 409 saying why (held by another session, or to be sent again).
+std::shared_ptr<OpenSave> heldSave(Context& c, const QString& notran, bool completing = false) {
+    if (auto save = c.saves.find(c.branch().database, notran, c.user(), c.memoryOnly)) return save;
+    c.onBranchRead([&](Transaction& tr, const Branch&) -> json {
+        c.saves.refuse(tr, notran, c.user(), completing);
+    });
+    throw notSavedBySession(notran); // (refuse always throws)
 }
 
 // The save's own lock; on an HTTP loop only when free (a worker may hold it while it
@@ -477,6 +484,8 @@ bool completeLines(Context& c, Transaction& tr, const Branch& branch, OpenSave& 
     if (!written) save.write(tr, notran);
     if (!save.checkWhole(values.idmajelis, jumlah))
         checkStoredLines(tr, notran, Header{"T", c.user().userid, values.idmajelis}, jumlah);
+    // the hold goes with the save; one taken over once it ran out is another's save now
+    if (!SaveLocks::giveBack(tr, notran, c.user())) c.saves.refuse(tr, notran, c.user(), true);
     completeHeader(tr, notran, values);
     return true;
 }
@@ -507,18 +516,8 @@ bool completeWritten(Context& c, OpenSave& save, LineWriter::Held& held, const Q
 json postSelesai(Context& c) {
     const QString notran = requiredNotran(c);
     const int jumlah = c.params.wholeNumber("jumlah");
-    std::shared_ptr<OpenSave> save;
-    try {
-        save = heldSave(c, notran);
-    } catch (const HttpError&) {
-        // A save given up with its draft (deleted, or removed once idle) says so.
-        if (!c.saves.held(c.branch().database, notran, c.user()) &&
-            c.onBranchRead([&](Transaction& tr, const Branch&) {
-                return json(header(tr, notran).has_value());
-            }) == json(false))
-            throw deletedWhileSaved(notran);
-        throw;
-    }
+    // (a save given up with its draft, deleted or removed once idle, says so)
+    std::shared_ptr<OpenSave> save = heldSave(c, notran, true);
     std::lock_guard lock(save->mutex());
     if (!save->open()) throw notSavedBySession(notran);
     const json answer{{"NOTRAN", text(notran)}, {"JUMLAH", jumlah}, {"FLOTOR", "T"}};
@@ -539,7 +538,6 @@ json postSelesai(Context& c) {
 json delMast(Context& c) {
     const QString notran = requiredNotran(c);
     const Branch b = c.branch();
-    c.saves.refuseOthers(b.database, notran, c.user());
     // lines the session's save wrote ahead would hold the deletion up
     if (auto save = c.saves.held(b.database, notran, c.user()))
         if (auto writer = save->stopWritingAhead()) writer->stopAndWait();
@@ -556,6 +554,7 @@ json delMast(Context& c) {
             throw HttpError(404, QStringLiteral("Transaksi %1 tidak ada: muat ulang daftarnya "
                                                 "(notran)")
                                      .arg(notran));
+        c.saves.refuseOthers(tr, notran, c.user());
         draft = h->draft();
         tr.execute("delete from tra_detl where notran = :notran", {{"notran", notran}});
         tr.execute("delete from tra_mast where notran = :notran", {{"notran", notran}});

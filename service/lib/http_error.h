@@ -15,9 +15,17 @@ class HttpError : public std::runtime_error {
     HttpError(int status, const QString& message)
         : std::runtime_error(message.toStdString()), status_(status) {}
     int status() const { return status_; }
+    // The answer asks the client to send the whole save again (core::kResendHeader):
+    // nothing of the request was done, and a save sent again from its header completes.
+    bool resendSave() const { return resendSave_; }
+    HttpError& askResendSave() {
+        resendSave_ = true;
+        return *this;
+    }
 
   private:
     int status_;
+    bool resendSave_ = false;
 };
 
 // Thrown by code asked for an answer from memory (on an HTTP loop) that would need a

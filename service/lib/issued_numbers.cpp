@@ -1,9 +1,5 @@
 #include "issued_numbers.h"
 
-#include <algorithm>
-
-#include <pthread.h>
-
 #include "http_error.h"
 
 namespace service {
@@ -12,64 +8,42 @@ using core::db::Transaction;
 
 namespace {
 
-// The memory forgets the records of numbers issued this long ago.
-constexpr std::chrono::hours kDay{24};
-
-const char* markText(int mark) {
-    static const char* const texts[] = {"T", "Y", "X"};
-    return texts[mark];
+double days(std::chrono::milliseconds span) {
+    return std::chrono::duration<double, std::ratio<86400>>(span).count();
 }
 
 } // namespace
 
-IssuedNumbers::IssuedNumbers(DbPool& central, std::chrono::milliseconds unusedFor)
-    : pool_(central), unusedFor_(unusedFor) {
-    writer_ = std::thread([this] {
-        ::pthread_setname_np(::pthread_self(), "notran-record");
-        writeRecords();
-    });
+qint64 IssuedNumbers::count(Transaction& tr, const SessionUser& session, const QString& namadb,
+                            bool unused) {
+    if (!unused)
+        return tr
+            .select("select count(*) from notran_terbit where userid = :userid"
+                    " and waktu > current_timestamp - cast(:span as double precision)",
+                    {{"userid", session.userid}, {"span", days(kWindow)}})
+            .front()[0]
+            .toInt();
+    return tr
+        .select("select count(*) from notran_terbit where userid = :userid"
+                " and namadb = :namadb and dipakai = 'T'"
+                " and waktu > current_timestamp - cast(:span as double precision)",
+                {{"userid", session.userid}, {"namadb", namadb}, {"span", days(unusedFor_)}})
+        .front()[0]
+        .toInt();
 }
 
-IssuedNumbers::~IssuedNumbers() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    queued_.notify_one();
-    writer_.join();
-}
-
-void IssuedNumbers::admitBurst(const QString& userid) {
-    std::lock_guard lock(mutex_);
-    const auto now = Clock::now();
-    // Forget users who drew nothing for a while, so the map stays small.
-    for (auto it = recent_.begin(); it != recent_.end();)
-        it = !it->second.empty() && now - it->second.back() > kWindow ? recent_.erase(it)
-                                                                      : std::next(it);
-    auto& times = recent_[userid];
-    while (!times.empty() && now - times.front() > kWindow)
-        times.pop_front();
-    if (int(times.size()) >= kBurst)
+void IssuedNumbers::admitBurst(Transaction& tr, const SessionUser& session) {
+    if (count(tr, session, {}, false) >= kBurst)
         throw HttpError(429,
                         QStringLiteral("Terlalu banyak permintaan nomor transaksi; tunggu sebentar "
                                        "lalu ulangi. (paling banyak %1 dalam %2 detik)")
                             .arg(kBurst)
                             .arg(kWindow.count()));
-    times.push_back(now);
 }
 
-void IssuedNumbers::admitUnused(const SessionUser& session, const QString& namadb) {
-    qint64 unused = 0;
-    const double days = std::chrono::duration<double, std::ratio<86400>>(unusedFor_).count();
-    inReader(pool_, [&](Transaction& tr) {
-        unused = tr.select("select count(*) from notran_terbit where userid = :userid"
-                           " and namadb = :namadb and dipakai = 'T'"
-                           " and waktu > current_timestamp - cast(:days as double precision)",
-                           {{"userid", session.userid}, {"namadb", namadb}, {"days", days}})
-                     .front()[0]
-                     .toInt();
-    });
-    if (unused >= kUnused) {
+void IssuedNumbers::admitUnused(Transaction& tr, const SessionUser& session,
+                                const QString& namadb) {
+    if (const qint64 unused = count(tr, session, namadb, true); unused >= kUnused) {
         const auto minutes = std::chrono::ceil<std::chrono::minutes>(unusedFor_).count();
         throw HttpError(429, QStringLiteral("Sudah %1 nomor transaksi %2 yang belum dipakai dalam "
                                             "%3 menit terakhir: selesaikan atau tutup transaksi "
@@ -81,130 +55,69 @@ void IssuedNumbers::admitUnused(const SessionUser& session, const QString& namad
     }
 }
 
-QString IssuedNumbers::reissue(const SessionUser& session, const QString& namadb,
+QString IssuedNumbers::reissue(Transaction& tr, const SessionUser& session, const QString& namadb,
                                const std::function<bool(const QString&)>& reusable) {
-    // (the user's previous number is on record by now: issue() waits for it)
-    QStringList candidates;
-    inReader(pool_, [&](Transaction& tr) {
-        for (const auto& row : tr.select("select notran from notran_terbit where idsesi = :key"
-                                         " and namadb = :namadb and dipakai = 'X'"
-                                         " order by notran desc",
-                                         {{"key", session.key}, {"namadb", namadb}}))
-            candidates << row[0].toText().trimmed();
-    });
-    for (const QString& notran : candidates) {
+    for (const auto& row : tr.select("select notran from notran_terbit where idsesi = :key"
+                                     " and namadb = :namadb and dipakai = 'X'"
+                                     " order by notran desc",
+                                     {{"key", session.key}, {"namadb", namadb}})) {
+        const QString notran = row[0].toText().trimmed();
         if (!reusable(notran)) continue;
-        // Issued again now, and counted as unused from now on.
-        inTransaction(pool_, [&](Transaction& tr) {
-            tr.execute("update notran_terbit set dipakai = 'T', waktu = current_timestamp"
-                       " where namadb = :namadb and notran = :notran and idsesi = :key",
-                       {{"namadb", namadb}, {"notran", notran}, {"key", session.key}});
-        });
-        std::lock_guard lock(mutex_);
-        unused_[{session.key, namadb, notran}] = {Clock::now(), Record::Written};
+        // issued again now, and counted as unused from now on
+        tr.execute("update notran_terbit set dipakai = 'T', waktu = current_timestamp"
+                   " where namadb = :namadb and notran = :notran and idsesi = :key",
+                   {{"namadb", namadb}, {"notran", notran}, {"key", session.key}});
         return notran;
     }
     return {};
 }
 
-void IssuedNumbers::finish(const QString& userid) {
-    {
-        std::lock_guard lock(mutex_);
-        issuing_.erase(userid);
-    }
-    changed_.notify_all();
-}
-
 QString IssuedNumbers::issue(const SessionUser& session, const QString& namadb,
                              const std::function<QString()>& draw,
                              const std::function<bool(const QString&)>& reusable) {
-    admitBurst(session.userid);
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !issuing_.count(session.userid); });
-        issuing_.insert(session.userid);
-    }
-    QString notran;
-    try {
-        notran = reissue(session, namadb, reusable);
-        if (!notran.isEmpty()) {
-            finish(session.userid);
-            return notran;
-        }
-        admitUnused(session, namadb);
-        notran = draw(); // once: no transaction here runs again on a lock conflict
-    } catch (...) {
-        finish(session.userid);
-        throw;
-    }
-    const Issued number{session.key, namadb, notran};
-    {
-        const auto now = Clock::now();
-        std::lock_guard lock(mutex_);
-        for (auto it = unused_.begin(); it != unused_.end();)
-            it = (it->second.record == Record::Written || it->second.record == Record::Lost) &&
-                         now - it->second.issued > kDay
-                     ? unused_.erase(it)
-                     : std::next(it);
-        unused_[number] = {now, Record::Held};
-        queue_.push_back({number, session.userid, now + kHold});
-    }
-    queued_.notify_one();
-    return notran;
-}
-
-void IssuedNumbers::writeRecords() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        const auto ready = std::find_if(queue_.begin(), queue_.end(), [&](const Queued& q) {
-            return stopping_ || q.mark != Mark::Unused || q.due <= Clock::now();
-        });
-        if (ready == queue_.end()) {
-            if (queue_.empty() && stopping_) return;
-            if (queue_.empty())
-                queued_.wait(lock);
-            else
-                queued_.wait_until(lock, queue_.front().due); // the earliest: FIFO
-            continue;
-        }
-        const Queued q = *ready;
-        queue_.erase(ready);
-        if (auto it = unused_.find(q.number); it != unused_.end())
-            it->second.record = Record::Writing;
-        lock.unlock();
-        bool written = true;
-        try {
-            const auto& [key, namadb, notran] = q.number;
-            inTransaction(pool_, [&](Transaction& tr) {
+    QString issued;
+    QString drawn; // not on record yet: a transaction run again does not draw another
+    inTransaction(pool_, [&](Transaction& tr) {
+        // The user's row stays locked until the record is committed: the user's numbers
+        // are counted and issued one after another, on every instance of the service.
+        tr.select("select 1 from pengguna where userid = :userid with lock",
+                  {{"userid", session.userid}});
+        admitBurst(tr, session); // a number set aside counts as well
+        issued = reissue(tr, session, namadb, reusable);
+        if (!issued.isEmpty()) return;
+        admitUnused(tr, session, namadb);
+        for (int attempt = 1;; ++attempt) {
+            if (drawn.isEmpty()) drawn = draw(); // once: a number drawn is used or lost
+            try {
                 tr.execute("insert into notran_terbit (namadb, notran, idsesi, userid, waktu,"
                            " dipakai) values (:namadb, :notran, :key, :userid, current_timestamp,"
-                           " :dipakai)",
+                           " 'T')",
                            {{"namadb", namadb},
-                            {"notran", notran},
-                            {"key", key},
-                            {"userid", q.userid},
-                            {"dipakai", markText(int(q.mark))}});
-            });
-        } catch (...) {
-            // The central database refused the record or is gone: the number counts
-            // as never issued.
-            written = false;
+                            {"notran", drawn},
+                            {"key", session.key},
+                            {"userid", session.userid}});
+                issued = drawn;
+                drawn.clear();
+                return;
+            } catch (const core::db::DbError& e) {
+                constexpr long kDuplicateKey = -803;
+                if (e.sqlCode() != kDuplicateKey) throw;
+                // on record already (another session's: a central database older than
+                // the branch's sequence): never issued twice, the next one is drawn
+                if (attempt == 3)
+                    throw HttpError(409, QStringLiteral("Nomor transaksi %1 sudah tercatat "
+                                                        "untuk sesi lain; hubungi pengelola "
+                                                        "sistem. (notran_terbit)")
+                                             .arg(drawn));
+                drawn.clear();
+            }
         }
-        lock.lock();
-        if (auto it = unused_.find(q.number); it != unused_.end())
-            it->second.record = written ? Record::Written : Record::Lost;
-        issuing_.erase(q.userid);
-        changed_.notify_all();
-    }
+    });
+    return issued;
 }
 
 bool IssuedNumbers::available(const SessionUser& session, const QString& namadb,
                               const QString& notran) {
-    {
-        std::lock_guard lock(mutex_);
-        if (auto it = unused_.find({session.key, namadb, notran}); it != unused_.end())
-            return it->second.record != Record::Lost;
-    }
     bool found = false;
     inReader(pool_, [&](Transaction& tr) {
         found = !tr.select("select 1 from notran_terbit where namadb = :namadb"
@@ -217,53 +130,21 @@ bool IssuedNumbers::available(const SessionUser& session, const QString& namadb,
 
 void IssuedNumbers::markUsed(const SessionUser& session, const QString& namadb,
                              const QString& notran) {
-    mark(session, namadb, notran, Mark::Used);
+    inTransaction(pool_, [&](Transaction& tr) {
+        tr.execute("update notran_terbit set dipakai = 'Y' where namadb = :namadb"
+                   " and notran = :notran and idsesi = :key",
+                   {{"namadb", namadb}, {"notran", notran}, {"key", session.key}});
+    });
 }
 
 void IssuedNumbers::markRefused(const SessionUser& session, const QString& namadb,
                                 const QString& notran) {
-    mark(session, namadb, notran, Mark::Refused);
-}
-
-void IssuedNumbers::mark(const SessionUser& session, const QString& namadb, const QString& notran,
-                         Mark mark) {
-    const Issued number{session.key, namadb, notran};
-    bool update = true;
-    {
-        std::unique_lock lock(mutex_);
-        const auto held = std::find_if(queue_.begin(), queue_.end(),
-                                       [&](const Queued& q) { return q.number == number; });
-        if (held != queue_.end()) {
-            held->mark = mark; // written with the record, at once
-            if (mark == Mark::Used) unused_.erase(number);
-            lock.unlock();
-            queued_.notify_one();
-            return;
-        }
-        // An update would find no row while the record is being written.
-        changed_.wait(lock, [&] {
-            auto it = unused_.find(number);
-            return it == unused_.end() || it->second.record != Record::Writing;
-        });
-        auto it = unused_.find(number);
-        update = it == unused_.end() || it->second.record == Record::Written;
-    }
-    if (update)
-        inTransaction(pool_, [&](Transaction& tr) {
-            // (a refusal never undoes a use)
-            tr.execute(QStringLiteral("update notran_terbit set dipakai = :dipakai"
-                                      " where namadb = :namadb and notran = :notran"
-                                      " and idsesi = :key%1")
-                           .arg(mark == Mark::Refused ? " and dipakai = 'T'" : ""),
-                       {{"dipakai", markText(int(mark))},
-                        {"namadb", namadb},
-                        {"notran", notran},
-                        {"key", session.key}});
-        });
-    if (mark == Mark::Used) {
-        std::lock_guard lock(mutex_);
-        unused_.erase(number);
-    }
+    inTransaction(pool_, [&](Transaction& tr) {
+        // (a refusal never undoes a use)
+        tr.execute("update notran_terbit set dipakai = 'X' where namadb = :namadb"
+                   " and notran = :notran and idsesi = :key and dipakai = 'T'",
+                   {{"namadb", namadb}, {"notran", notran}, {"key", session.key}});
+    });
 }
 
 void IssuedNumbers::markGivenUp(const QString& namadb, const QString& notran) {

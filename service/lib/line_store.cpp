@@ -104,7 +104,17 @@ void LineStore::write(int nourut, const KeptLine& line) {
     }
     for (size_t i = 0; i < kColumns.size(); ++i)
         write_.setParam(QLatin1String(kColumns[i]), values[i]);
-    write_.execute();
+    try {
+        write_.execute();
+    } catch (const core::db::DbError& e) {
+        constexpr long kDuplicateKey = -803;
+        constexpr long kLockConflict = 335544345L; // isc_lock_conflict
+        if (e.sqlCode() != kDuplicateKey) throw;
+        // Only another transaction still writing this transaction's lines holds the key:
+        // the same save's lines written ahead by an instance of the service it left (the
+        // proxy moved it), until that one gives up. A conflict that passes, not an error.
+        throw core::db::DbError(e.status(), e.statementLine(), e.sqlCode(), kLockConflict);
+    }
 }
 
 void LineStore::finish() {

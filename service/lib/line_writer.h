@@ -22,8 +22,9 @@ namespace service {
 class LineWriter {
   public:
     // Without a new line for this long the writer gives up its transaction, so that no
-    // save left half-way holds one.
-    static constexpr std::chrono::seconds kIdle{10};
+    // save left half-way holds one (nor the lines it wrote, which a save of the same
+    // transaction sent again through another instance of the service waits for).
+    static constexpr std::chrono::seconds kIdle{2};
     // Lines are written in batches: once kBatch wait, else every kBatchWait.
     static constexpr size_t kBatch = 16;
     static constexpr std::chrono::milliseconds kBatchWait{2};

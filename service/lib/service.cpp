@@ -55,8 +55,8 @@ std::string toBody(const nlohmann::json& value) {
 
 Service::Service(Config config)
     : config_(std::move(config)), log_(config_.logFile, qint64(config_.logMaxMb) * 1024 * 1024),
-      pools_(config_.databaseParams()), central_(pools_.get(config_.central)),
-      branches_(config_.prefix, central_, pools_),
+      pools_(config_.databaseParams(), size_t(config_.maxAttachments)),
+      central_(pools_.get(config_.central)), branches_(config_.prefix, central_, pools_),
       sessions_(pools_.get(config_.central), config_.sessionIdleMinutes),
       saves_(config_.saveIdle(), [this](const QString& key) { return sessions_.alive(key); }),
       numbers_(pools_.get(config_.central), config_.saveIdle()),
@@ -222,6 +222,7 @@ bool Service::serve(const httplib::Request& request, HttpAnswer& response, bool 
     } catch (const HttpError& e) {
         failure = QString::fromStdString(e.what());
         answerError(response, e.status(), failure);
+        if (e.resendSave()) response.set_header(core::kResendHeader, "save");
     } catch (const core::db::DbError& e) {
         failure = e.message();
         if (isLockConflict(e)) {

@@ -22,6 +22,11 @@ HttpError forbidden(const QString& message) {
 
 } // namespace
 
+Sessions::Sessions(DbPool& central, int idleMinutes)
+    : pool_(central), idleSeconds_(idleMinutes * 60) {
+    watchEnds(); // the count as it stands, before any check is kept
+}
+
 QString Sessions::keyOf(const QString& secret) {
     return QString::fromLatin1(
         QCryptographicHash::hash(secret.toLatin1(), QCryptographicHash::Sha256).toHex());
@@ -32,24 +37,54 @@ QString Sessions::open(const QString& userid) {
     QRandomGenerator::system()->fillRange(words);
     const QString secret =
         QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+    long ended = 0;
     inTransaction(pool_, [&](Transaction& tr) {
         // Sessions left idle by anyone go now. The numbers issued to ended sessions stay
         // for a day: they count against their user's limit, so signing in again does not
         // lift it.
         tr.execute("delete from notran_terbit where waktu < current_timestamp - 1"
                    " and idsesi not in (select idsesi from sesi)");
-        tr.execute("delete from sesi where datediff(second from terakhir to current_timestamp) > "
-                   ":idle",
-                   {{"idle", idleSeconds_}});
+        ended = tr.executeCounting(
+            "delete from sesi where datediff(second from terakhir to current_timestamp) > "
+            ":idle",
+            {{"idle", idleSeconds_}});
         tr.execute("insert into sesi (idsesi, userid, dibuka, terakhir)"
                    " values (:key, :userid, current_timestamp, current_timestamp)",
                    {{"key", keyOf(secret)}, {"userid", userid}});
-        tr.execute("delete from sesi where userid = :userid and idsesi not in"
-                   " (select first (:keep) idsesi from sesi where userid = :userid"
-                   " order by dibuka desc)",
-                   {{"userid", userid}, {"keep", kPerUser}});
+        ended += tr.executeCounting("delete from sesi where userid = :userid and idsesi not in"
+                                    " (select first (:keep) idsesi from sesi where userid = :userid"
+                                    " order by dibuka desc)",
+                                    {{"userid", userid}, {"keep", kPerUser}});
     });
+    if (ended != 0) announceEnded();
     return secret;
+}
+
+void Sessions::announceEnded() {
+    try {
+        inReader(pool_, [&](Transaction& tr) {
+            tr.select("select gen_id(sesi_berakhir, 1) from rdb$database");
+        });
+    } catch (const core::db::DbError&) {
+        // (the checks kept run out within kRecheck all the same)
+    }
+}
+
+void Sessions::watchEnds() {
+    qint64 ends = 0;
+    try {
+        inReader(pool_, [&](Transaction& tr) {
+            ends =
+                tr.select("select gen_id(sesi_berakhir, 0) from rdb$database").front()[0].toInt();
+        });
+    } catch (const core::db::DbError&) {
+        return; // looked at again soon
+    }
+    // A check kept counts only while no session ended since it began (one that began
+    // before the end and is kept after this look is of an earlier count).
+    std::lock_guard lock(mutex_);
+    if (ends != endsSeen_) allowed_.clear();
+    endsSeen_ = ends;
 }
 
 void Sessions::end(Transaction& tr, const QString& key) {
@@ -67,21 +102,34 @@ SessionUser Sessions::require(const QString& secret, const QString& nokant, bool
             QStringLiteral("Sesi sudah berakhir; masuk lagi lalu ulangi. (sesi berakhir)"));
     const QString key = keyOf(secret);
     const auto now = Clock::now();
-    {
+    if (memoryOnly) {
         std::lock_guard lock(mutex_);
         auto it = allowed_.find({key, nokant});
-        if (it != allowed_.end() && now - it->second.checked < kRecheck) {
-            it->second.used = now;
-            return {key, it->second.userid};
-        }
+        if (it == allowed_.end() || now - it->second.checked >= kRecheck ||
+            it->second.ends != endsSeen_)
+            throw NotInMemory{};
+        it->second.used = now;
+        return {key, it->second.userid};
     }
-    if (memoryOnly) throw NotInMemory{};
-    SessionUser user = check(key, nokant);
+    const qint64 ends = endsSeen();
+    SessionUser user;
+    try {
+        user = check(key, nokant);
+    } catch (const HttpError&) {
+        std::lock_guard lock(mutex_);
+        allowed_.erase({key, nokant});
+        throw;
+    }
     std::lock_guard lock(mutex_);
     for (auto it = allowed_.begin(); it != allowed_.end();)
         it = now - it->second.checked >= kRecheck ? allowed_.erase(it) : std::next(it);
-    allowed_[{key, nokant}] = {user.userid, now, now};
+    allowed_[{key, nokant}] = {user.userid, now, now, ends};
     return user;
+}
+
+qint64 Sessions::endsSeen() {
+    std::lock_guard lock(mutex_);
+    return endsSeen_;
 }
 
 void Sessions::recheckInUse() {
@@ -106,10 +154,14 @@ void Sessions::recheckInUse() {
     }
     for (const auto& [id, usedAgo] : due) {
         try {
+            const qint64 ends = endsSeen();
             check(id.first, id.second, usedAgo);
             std::lock_guard lock(mutex_);
             // only what no sign-out removed meanwhile
-            if (auto it = allowed_.find(id); it != allowed_.end()) it->second.checked = now;
+            if (auto it = allowed_.find(id); it != allowed_.end()) {
+                it->second.checked = now;
+                it->second.ends = ends;
+            }
         } catch (const HttpError&) {
             // refused now: the next request is checked, and told why
             std::lock_guard lock(mutex_);
@@ -176,6 +228,7 @@ void Sessions::endIfStillDue(const QString& key) {
                    " and (u.stuser <> '1' or u.kunci = 'Y')))",
                    {{"key", key}, {"idle", idleSeconds_}});
     });
+    announceEnded();
 }
 
 bool Sessions::alive(const QString& key) {
@@ -202,6 +255,7 @@ void Sessions::endAll(const QString& userid) {
              tr.select("select idsesi from sesi where userid = :userid", {{"userid", userid}}))
             end(tr, row[0].toText().trimmed());
     });
+    announceEnded();
 }
 
 } // namespace service

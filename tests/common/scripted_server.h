@@ -17,6 +17,14 @@ class ScriptedServer {
             ".*", [this](const httplib::Request& request, httplib::Response& response) {
                 std::lock_guard lock(mutex_);
                 targets_ << QString::fromStdString(request.target);
+                if (auto once = once_.find(request.path); once != once_.end()) {
+                    response.status = once->second.status;
+                    for (const auto& [name, value] : once->second.headers)
+                        response.set_header(name, value);
+                    response.set_content(once->second.body, "application/json");
+                    once_.erase(once);
+                    return;
+                }
                 for (const auto& [path, part, reply] : partReplies_)
                     if (path == request.path && request.target.find(part) != std::string::npos) {
                         response.status = reply.status;
@@ -37,17 +45,25 @@ class ScriptedServer {
 
     void reply(const std::string& path, const std::string& body, int status = 200) {
         std::lock_guard lock(mutex_);
-        replies_[path] = {status, body};
+        replies_[path] = {status, body, {}};
+    }
+    // The next request of `path` only is answered so (with `headers`), then the scripted
+    // reply again.
+    void replyOnce(const std::string& path, const std::string& body, int status,
+                   std::map<std::string, std::string> headers = {}) {
+        std::lock_guard lock(mutex_);
+        once_[path] = {status, body, std::move(headers)};
     }
     // The reply to the requests of `path` whose target holds `part`, before the path's own.
     void replyWhen(const std::string& path, const std::string& part, const std::string& body,
                    int status = 200) {
         std::lock_guard lock(mutex_);
-        partReplies_.push_back({path, part, {status, body}});
+        partReplies_.push_back({path, part, {status, body, {}}});
     }
     void reset() {
         std::lock_guard lock(mutex_);
         replies_.clear();
+        once_.clear();
         partReplies_.clear();
         targets_.clear();
     }
@@ -64,9 +80,11 @@ class ScriptedServer {
     struct Reply {
         int status = 200;
         std::string body;
+        std::map<std::string, std::string> headers;
     };
     std::mutex mutex_;
     std::map<std::string, Reply> replies_;
+    std::map<std::string, Reply> once_;
     struct PartReply {
         std::string path, part;
         Reply reply;

@@ -211,14 +211,17 @@ QByteArray digest(const QString& path) {
     Database db(path, testdb::sysdba());
     Transaction tr(db);
     QCryptographicHash hash(QCryptographicHash::Sha256);
+    // The hold of a save on a transaction's header (idsesi, tahansampai) is the web
+    // service's, never the generator's data.
+    const QStringList holds{"IDSESI", "TAHANSAMPAI"};
     for (const char* table : tables) {
-        const int columns =
-            int(Query(tr, QString("select * from %1").arg(table)).columnNames().size());
+        QStringList columns = Query(tr, QString("select * from %1").arg(table)).columnNames();
+        columns.removeIf([&](const QString& c) { return holds.contains(c); });
         QStringList order;
-        for (int c = 1; c <= columns; ++c)
+        for (qsizetype c = 1; c <= columns.size(); ++c)
             order << QString::number(c);
-        const auto rows =
-            tr.select(QString("select * from %1 order by %2").arg(table, order.join(',')));
+        const auto rows = tr.select(QString("select %1 from %2 order by %3")
+                                        .arg(columns.join(','), table, order.join(',')));
         hash.addData(QByteArray(table) + ":" + QByteArray::number(qsizetype(rows.size())));
         for (const Row& row : rows)
             for (const Value& value : row) // every bit of a double

@@ -20,6 +20,7 @@
 #include "core/ui/amount_edit.h"
 #include "core/ui/date_edit.h"
 #include "core/ui/lookup_combo.h"
+#include "core/web_client.h"
 #include "entry_fixture.h"
 #include "test_classes.h"
 #include "u_daftar_set_mast.h"
@@ -763,6 +764,29 @@ class EntryWindowTest : public EntryTest {
         QVERIFY(!sent().join(' ').contains("/notran.php"));
         for (const QString& target : sent())
             QVERIFY(target.contains("notran=000124032700009"));
+    }
+
+    // A save the service asks to send again (its instance no longer keeps the lines sent
+    // so far) is sent again whole under the same number by itself: the user sees no box.
+    void saveCutOffIsSentAgainByItself() {
+        load(members(2));
+        server.replyOnce("/inp_trans/post_detl.php", R"({"error":"terputus"})", 409,
+                         {{core::kResendHeader, "save"}});
+        server.clearTargets();
+        entry->btnSave->click();
+        QVERIFY(boxes.isEmpty());
+        const QStringList targets = sent();
+        // number, header, del_detl, the lines in flight (the first refused); again from
+        // the header, under the same number
+        QCOMPARE(targets.filter("/notran.php").size(), 1);
+        QCOMPARE(targets.filter("/inp_trans/post_mast.php").size(), 2);
+        QCOMPARE(targets.filter("/inp_trans/del_detl.php").size(), 2);
+        QVERIFY(targets.filter("/inp_trans/post_detl.php").size() >= 1 + 2);
+        QCOMPARE(targets.filter("/inp_trans/post_selesai.php").size(), 1);
+        QVERIFY(targets.last().contains("/inp_trans/post_selesai.php"));
+        for (const QString& target : targets.mid(1))
+            QVERIFY(target.contains("notran=000124032700009"));
+        QCOMPARE(entry->grid()->rowCount(), 0); // saved
     }
 
     // Every kind of box of the grid and its footer shows an amount whole, with its sign,

@@ -388,6 +388,49 @@ TEST_F(BranchTest, IdleAttachmentsAreClosedButTheLastUsed) {
     EXPECT_EQ(tr.select("select count(*) from desa")[0][0].toInt(), 2);
 }
 
+// One cap over the attachments of every database: an idle attachment of a database that
+// keeps another one open goes first, then the only one of the database used longest ago;
+// attachments in use are never taken (the count passes the cap until they return).
+TEST_F(BranchTest, OneCapOverTheAttachmentsOfEveryDatabase) {
+    const QString names[] = {dir.path() + "/" + kBranch, dir.path() + "/" + kClosedBranch,
+                             dir.path() + "/Cabang/DB0003.FDB"};
+    ASSERT_TRUE(QFile::copy(names[0], names[2]));
+    service::DbPools pools(config.databaseParams(), 3);
+    service::DbPool* pool[3];
+    for (int i = 0; i < 3; ++i) {
+        pool[i] = &pools.get(names[i]);
+        service::inReader(*pool[i],
+                          [](core::db::Transaction& tr) { tr.select("select 1 from desa"); });
+    }
+    const auto open = [&] {
+        return std::vector<size_t>{pool[0]->attachments(), pool[1]->attachments(),
+                                   pool[2]->attachments()};
+    };
+    const auto eventually = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    EXPECT_EQ(open(), (std::vector<size_t>{1, 1, 1}));
+    {
+        // a second one of the first database: the second database, used longest ago, goes
+        auto first = pool[0]->acquire();
+        auto second = pool[0]->acquire();
+        EXPECT_TRUE(eventually([&] { return open() == std::vector<size_t>{2, 0, 1}; }));
+        // a third while both are in use: the last one of the third database goes
+        auto third = pool[0]->acquire();
+        EXPECT_TRUE(eventually([&] { return open() == std::vector<size_t>{3, 0, 0}; }));
+        // a fourth: nothing idle to close, so the count passes the cap for a while
+        auto fourth = pool[0]->acquire();
+        EXPECT_EQ(pools.attachments(), 4u);
+    }
+    // back idle beyond the cap: closed down to it
+    EXPECT_TRUE(eventually([&] { return pools.attachments() == 3u; }));
+    // the second database again: one of the first database's three goes
+    service::inReader(*pool[1], [](core::db::Transaction& tr) { tr.select("select 1 from desa"); });
+    EXPECT_TRUE(eventually([&] { return open() == std::vector<size_t>{2, 1, 0}; }));
+}
+
 // A branch database without all the change triggers (an older file) keeps no member rows:
 // a change no trigger marks shows all the same.
 TEST_F(BranchTest, WithoutTheChangeTriggersEveryReadIsFresh) {

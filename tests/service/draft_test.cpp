@@ -16,11 +16,6 @@ namespace {
 
 using Line = LineValues;
 
-// The members of group M0000001 that a load lists: SITI, RINA and DEWI (LENA has left).
-std::vector<Line> threeMembers() {
-    return {{"1", "0000000001", ""}, {"2", "0000000002", ""}, {"3", "0000000003", ""}};
-}
-
 class DraftTest : public BranchTest {
   protected:
     Saver demo() { return Saver(*client, kBranch); }
@@ -284,9 +279,10 @@ TEST_F(IdleDraftTest, IdleDraftsAreGivenUp) {
 // what to do.
 TEST_F(DraftTest, NumbersLeftOverNeverLockAClerkOut) {
     const QString other(64, 'e'); // an ended session of the same user
+    // (issued a minute ago: within the save-idle time, before the last few seconds)
     for (int i = 0; i < service::IssuedNumbers::kUnused - 1; ++i)
         central("insert into notran_terbit (namadb, notran, idsesi, userid, waktu, dipakai)"
-                " values (:namadb, :notran, :key, 'DEMO', current_timestamp, 'T')",
+                " values (:namadb, :notran, :key, 'DEMO', current_timestamp - 0.0007, 'T')",
                 {{"namadb", kBranch}, {"notran", QString("X%1").arg(i)}, {"key", other}});
     Saver s = demo();
     const std::string first = s.number(); // the limit's last one

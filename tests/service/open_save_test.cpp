@@ -1,11 +1,10 @@
 // The lines of a save as the service keeps them between its header and its completion:
-// every check of a line against the group read with the header, the whole checked at
-// the completion, and which session's save a request finds.
+// every check of a line against the group read with the header, and the whole checked at
+// the completion. (Which session's save a request finds: save_hold_test.cpp.)
 #include <gtest/gtest.h>
 
 #include "lib/http_error.h"
 #include "lib/open_save.h"
-#include "lib/save_locks.h"
 
 using namespace service;
 
@@ -180,37 +179,4 @@ TEST(OpenSave, WholeSaveIsCheckedWhenItsOldLinesWereCleared) {
     }
     // a header changed outside this save is read from the database
     EXPECT_FALSE(save.checkWhole("G1", 2));
-}
-
-TEST(SaveLocks, ASessionFindsItsOwnSaveOnly) {
-    SaveLocks locks(std::chrono::minutes(10), [](const QString& key) { return key != "ENDED"; });
-    const SessionUser demo{"S1", "DEMO"}, kasir{"S2", "KASIR"}, ended{"ENDED", "BUDI"};
-    auto save = locks.take("db", "N1", demo);
-    save->setGroup(groupG1());
-    ASSERT_EQ(keep(*save, line(1, "A")).first, 200);
-    // the header sent again keeps the save and its lines
-    EXPECT_EQ(locks.take("db", "N1", demo), save);
-    EXPECT_EQ(locks.require("db", "N1", demo), save);
-    try {
-        locks.require("db", "N1", kasir);
-        ADD_FAILURE() << "another session's request";
-    } catch (const HttpError& e) {
-        EXPECT_EQ(e.status(), 409);
-        EXPECT_EQ(std::string(e.what()),
-                  "Transaksi N1 sedang disimpan oleh DEMO; tunggu sampai selesai lalu ulangi.");
-    }
-    EXPECT_THROW(locks.require("db", "N2", demo), HttpError);
-
-    // Completed: the save ends, a request still in flight finds it closed.
-    locks.release("db", "N1", demo);
-    EXPECT_FALSE(save->open());
-    EXPECT_THROW(locks.require("db", "N1", demo), HttpError);
-
-    // A save of an ended session is given up to the next one, which starts empty.
-    auto abandoned = locks.take("db", "N3", ended);
-    abandoned->setGroup(groupG1());
-    auto taken = locks.take("db", "N3", kasir);
-    EXPECT_NE(taken, abandoned);
-    EXPECT_FALSE(abandoned->open());
-    EXPECT_FALSE(taken->open()); // until its header stores the group
 }

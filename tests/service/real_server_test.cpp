@@ -5,58 +5,30 @@
 
 #include <QProcess>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "branch_fixture.h"
+#include "firebird_server.h"
 
 using namespace servicetest;
 using nlohmann::json;
 
 namespace {
 
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t length = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 class RealServerTest : public ::testing::Test {
   protected:
     QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    bool serverStarted = false;
+    std::unique_ptr<FirebirdServer> server;
     std::unique_ptr<service::Service> svc;
     std::unique_ptr<Client> client;
 
-    int serverScript(const QString& action) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start("bash", {QStringLiteral(WIVSAR_SOURCE_DIR "/scripts/firebird-server"), action});
-        p.waitForFinished(60000);
-        return p.exitCode();
-    }
+    int serverScript(const QString& action) { return server->run(action); }
 
     void SetUp() override {
         if (!QFile::exists("/usr/sbin/fbguard")) GTEST_SKIP() << "no Firebird server installed";
         core::db::useEmbeddedEngine();
-        const int port = freePort();
-        env.insert("WIVSAR_FBSERVER_DIR", dir.path() + "/server");
-        env.insert("WIVSAR_FBSERVER_PORT", QString::number(port));
-        env.insert("WIVSAR_FBSERVER_PASSWORD", "rahasia");
-        ASSERT_EQ(serverScript("start"), 0);
-        serverStarted = true;
+        server = std::make_unique<FirebirdServer>(dir.path() + "/server", "rahasia");
+        ASSERT_TRUE(server->start());
 
-        const QString prefix = QString("127.0.0.1/%1:%2/").arg(port).arg(dir.path());
+        const QString prefix = server->prefix(dir.path());
         const QStringList params{"user_name=SYSDBA", "password=rahasia"};
         QDir().mkpath(dir.path() + "/Cabang");
         QDir().mkpath(dir.path() + "/Pusat");
@@ -84,7 +56,7 @@ class RealServerTest : public ::testing::Test {
         client.reset();
         if (svc) svc->stop();
         svc.reset(); // closes the attachments before the server goes
-        if (serverStarted) serverScript("stop");
+        server.reset();
     }
 };
 

@@ -8,6 +8,32 @@
 
 namespace servicetest {
 
+// The members of group M0000001 that a load lists (SITI, RINA and DEWI; LENA has left),
+// one line each, with `tag` as the remark of every line.
+inline std::vector<LineValues> threeMembers(const std::string& tag = "") {
+    std::vector<LineValues> lines{
+        {"1", "0000000001", ""}, {"2", "0000000002", ""}, {"3", "0000000003", ""}};
+    for (LineValues& l : lines)
+        l.ketera = tag;
+    return lines;
+}
+
+// How many of the answers of /notran.php issued a number; every other one must be the
+// refusal at the limit of unused numbers.
+inline int issuedWithinTheUnusedLimit(const std::vector<Reply>& replies) {
+    int issued = 0;
+    for (const Reply& r : replies) {
+        if (r.status == 200) {
+            ++issued;
+            continue;
+        }
+        EXPECT_EQ(r.status, 429);
+        EXPECT_NE(r.body.value("error", "").find("belum dipakai"), std::string::npos)
+            << r.body.dump();
+    }
+    return issued;
+}
+
 class Saver {
   public:
     Saver(Client& client, std::string namadb) : client_(client), namadb_(std::move(namadb)) {}

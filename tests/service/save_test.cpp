@@ -24,14 +24,6 @@ using Line = LineValues;
 const char* const kPendingForAuthorisation =
     "select notran from tra_mast a where a.flotor='T' and idinpt=:idinpt order by 1";
 
-std::vector<Line> threeMembers(const std::string& tag) {
-    std::vector<Line> lines{
-        {"1", "0000000001", ""}, {"2", "0000000002", ""}, {"3", "0000000003", ""}};
-    for (Line& l : lines)
-        l.ketera = tag;
-    return lines;
-}
-
 class SaveTest : public BranchTest {
   protected:
     Saver demo() { return Saver(*client, kBranch); }
@@ -565,16 +557,7 @@ TEST_F(SaveTest, ChangesAfterTheHeaderAreCheckedByTheCompletion) {
 // Two sessions of one user (two desktops) save the same transaction at once: each save
 // is whole or refused, and the stored lines are always those of one save.
 TEST_F(SaveTest, ConcurrentSavesOfOneTransactionNeverMix) {
-    // both pass the user check before either signs on
-    auto second = newClient();
-    ASSERT_EQ(client->signOn("DEMO", "T").status, 200);
-    auto first = newClient();
-    first->checkUser("DEMO");
-    second->checkUser("DEMO");
-    ASSERT_EQ(first->signOn("DEMO", "Y").status, 200);
-    ASSERT_FALSE(first->session.empty());
-    ASSERT_FALSE(second->session.empty());
-    ASSERT_NE(first->session, second->session);
+    auto [first, second] = twoDesks();
 
     std::string notran;
     ASSERT_EQ(Saver(*first, kBranch).save("DEMO", threeMembers("start"), notran), 200);
@@ -727,9 +710,10 @@ TEST_F(SaveTest, NumbersAreLimitedPerUser) {
     // numbers of an ended session still count, so signing in again does not lift it.
     auto buClient = newClient("BUDI");
     const QString ended = service::Sessions::keyOf(QString::fromStdString(buClient->session));
+    // (issued a minute ago: within the save-idle time, before the last few seconds)
     for (int i = 0; i < service::IssuedNumbers::kUnused; ++i)
         central("insert into notran_terbit (namadb, notran, idsesi, userid, waktu, dipakai)"
-                " values (:namadb, :notran, :key, 'BUDI', current_timestamp, 'T')",
+                " values (:namadb, :notran, :key, 'BUDI', current_timestamp - 0.0007, 'T')",
                 {{"namadb", kBranch}, {"notran", QString("X%1").arg(i)}, {"key", ended}});
     EXPECT_EQ(Saver(*buClient, kBranch).call("/notran.php", {}).status, 429);
     ASSERT_EQ(buClient->signOn("BUDI", "T").status, 200);
@@ -748,53 +732,22 @@ TEST_F(SaveTest, NumbersAreLimitedPerUser) {
         << used.body.dump();
 }
 
-// A number's record is written after the answer: a header posted at once is accepted
-// all the same, and the record is written as taken (the user's next number waits for
-// it, so it is there once that is answered).
-TEST_F(SaveTest, AHeaderPostedRightAfterItsNumberTakesIt) {
+// A number is on record before it is answered (every instance of the service sees it at
+// once), and its header marks it taken.
+TEST_F(SaveTest, ANumberIsOnRecordBeforeItIsAnswered) {
     Saver s = demo();
-    std::string taken;
     for (int i = 0; i < service::IssuedNumbers::kBurst; ++i) {
         const std::string notran = s.number();
         ASSERT_FALSE(notran.empty());
-        if (!taken.empty()) {
-            EXPECT_EQ(recordOf(taken), "Y DEMO") << taken;
-        }
+        EXPECT_EQ(recordOf(notran), "T DEMO") << notran;
         ASSERT_EQ(s.header(notran, "DEMO"), 200) << notran;
+        EXPECT_EQ(recordOf(notran), "Y DEMO") << notran;
         // (completed: a user holds a few drafts at most)
         ASSERT_EQ(s.clearLines(notran), 200);
         for (const Line& l : threeMembers("taken"))
             ASSERT_EQ(s.line(notran, l), 200);
         ASSERT_EQ(s.complete(notran, 3), 200);
-        taken = notran;
     }
-    svc.reset();
-    EXPECT_EQ(recordOf(taken), "Y DEMO") << taken;
-}
-
-// The numbers answered before a stop are recorded by the time the service has stopped,
-// also those whose records still wait for the central database then.
-TEST_F(SaveTest, NumbersAnsweredBeforeAStopAreRecordedByIt) {
-    Saver s = demo();
-    const std::string next = nextNumber(s.number());
-    // A transaction of another process holds the next number's row: its record waits
-    // for it, and any other record waits behind.
-    core::db::Database db(config.central, sysdba());
-    core::db::Transaction holding(db);
-    holding.execute(
-        "insert into notran_terbit (namadb, notran, idsesi, userid, waktu)"
-        " values (:namadb, :notran, :key, 'BUDI', current_timestamp)",
-        {{"namadb", kBranch}, {"notran", QString::fromStdString(next)}, {"key", QString(64, 'f')}});
-    ASSERT_EQ(s.number(), next); // answered all the same
-    auto kasirClient = newClient("KASIR");
-    const std::string behind = Saver(*kasirClient, kBranch).number();
-    ASSERT_FALSE(behind.empty());
-    std::thread stopping([&] { svc.reset(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the stop under way
-    holding.rollback();
-    stopping.join();
-    EXPECT_EQ(recordOf(next), "T DEMO");
-    EXPECT_EQ(recordOf(behind), "T KASIR");
 }
 
 // The unused numbers of a user are counted exactly, also when the requests come back to
@@ -808,9 +761,10 @@ TEST_F(SaveTest, UnusedNumbersAreCountedExactlyWhenAskedForAtOnce) {
     auto kasir = newClient("KASIR");
     for (const Case c : {Case{"DEMO", false}, Case{"KASIR", true}}) {
         Client* own = std::string(c.user) == "DEMO" ? client.get() : kasir.get();
+        // (issued a minute ago: within the save-idle time, before the last few seconds)
         for (int i = 0; i < service::IssuedNumbers::kUnused - left; ++i)
             central("insert into notran_terbit (namadb, notran, idsesi, userid, waktu)"
-                    " values (:namadb, :notran, :key, :userid, current_timestamp)",
+                    " values (:namadb, :notran, :key, :userid, current_timestamp - 0.0007)",
                     {{"namadb", kBranch},
                      {"notran", QString("%1%2").arg(c.user).arg(i)},
                      {"key", QString(64, 'e')},
@@ -829,17 +783,7 @@ TEST_F(SaveTest, UnusedNumbersAreCountedExactlyWhenAskedForAtOnce) {
                 ask(i);
         for (auto& t : threads)
             t.join();
-        int issued = 0;
-        for (const Reply& r : replies) {
-            if (r.status == 200) {
-                ++issued;
-                continue;
-            }
-            EXPECT_EQ(r.status, 429) << c.user;
-            EXPECT_NE(r.body.value("error", "").find("belum dipakai"), std::string::npos)
-                << r.body.dump();
-        }
-        EXPECT_EQ(issued, left) << c.user;
+        EXPECT_EQ(issuedWithinTheUnusedLimit(replies), left) << c.user;
         if (!c.atOnce) {
             EXPECT_EQ(replies[left].status, 429);
         }
@@ -854,30 +798,78 @@ TEST_F(SaveTest, UnusedNumbersAreCountedExactlyWhenAskedForAtOnce) {
             << user;
 }
 
-// A number whose record the central database refuses was never issued: a header under
-// it is refused as any number not issued, and the user's next numbers are not held up.
-TEST_F(SaveTest, ANumberWhoseRecordIsRefusedStartsNoTransaction) {
+// A number the branch draws that is on another session's record already (a central
+// database older than the branch's sequence) is never issued twice: it is passed over,
+// also when the other record is still being written, and a header under it is refused as
+// any number not issued.
+TEST_F(SaveTest, ANumberOnAnotherSessionsRecordIsPassedOver) {
     Saver s = demo();
     const std::string first = s.number();
-    // the next number of the branch's sequence is on record already (another session's)
-    const std::string next = nextNumber(first);
-    central(
-        "insert into notran_terbit (namadb, notran, idsesi, userid, waktu, dipakai)"
-        " values (:namadb, :notran, :key, 'KASIR', current_timestamp, 'Y')",
-        {{"namadb", kBranch}, {"notran", QString::fromStdString(next)}, {"key", QString(64, 'f')}});
-    ASSERT_EQ(s.number(), next);
-    const std::string third = s.number(); // waits for the refused record
-    ASSERT_FALSE(third.empty());
-    Reply refused = s.postHeader(next, "DEMO", "");
+    const auto onRecord = [&](core::db::Transaction& tr, const std::string& notran) {
+        tr.execute("insert into notran_terbit (namadb, notran, idsesi, userid, waktu, dipakai)"
+                   " values (:namadb, :notran, :key, 'KASIR', current_timestamp, 'Y')",
+                   {{"namadb", kBranch},
+                    {"notran", QString::fromStdString(notran)},
+                    {"key", QString(64, 'f')}});
+    };
+    core::db::Database db(config.central, sysdba());
+    {
+        core::db::Transaction tr(db);
+        onRecord(tr, nextNumber(first));
+        tr.commit();
+    }
+    const std::string second = s.number();
+    EXPECT_EQ(second, nextNumber(nextNumber(first)));
+    EXPECT_EQ(recordOf(second), "T DEMO");
+    Reply refused = s.postHeader(nextNumber(first), "DEMO", "");
     EXPECT_EQ(refused.status, 400);
     EXPECT_EQ(refused.body.value("error", ""),
-              "Nomor transaksi " + next +
+              "Nomor transaksi " + nextNumber(first) +
                   " bukan milik sesi ini; batalkan lalu simpan lagi. (kunci notran: tidak "
                   "diterbitkan untuk sesi ini)");
-    EXPECT_EQ(s.header(third, "DEMO"), 200);
-    // a header posted long after its number takes the record written meanwhile
+
+    // Another process writing the next number's record: the number waits for it, and is
+    // passed over once it is committed, or issued once it is rolled back.
+    for (const bool commit : {true, false}) {
+        const std::string next = nextNumber(commit ? second : nextNumber(nextNumber(second)));
+        core::db::Transaction holding(db);
+        onRecord(holding, next);
+        std::string answered;
+        std::thread asking([&] { answered = s.number(); });
+        if (commit)
+            holding.commit();
+        else
+            holding.rollback();
+        asking.join();
+        EXPECT_EQ(answered, commit ? nextNumber(next) : next) << commit;
+        EXPECT_EQ(recordOf(answered), "T DEMO") << commit;
+    }
+    EXPECT_EQ(s.header(second, "DEMO"), 200);
     EXPECT_EQ(s.header(first, "DEMO"), 200);
     EXPECT_EQ(recordOf(first), "Y DEMO");
+}
+
+// A branch database of an earlier release, without the columns of a save's hold, gains
+// them before its first save, which completes.
+TEST_F(SaveTest, ABranchDatabaseOfAnEarlierReleaseGainsTheHold) {
+    const std::string session = client->session;
+    svc->stop();
+    svc.reset();
+    exec("alter table tra_mast drop idsesi");
+    exec("alter table tra_mast drop tahansampai");
+    const char* const columns = "select count(*) from rdb$relation_fields where"
+                                " rdb$relation_name = 'TRA_MAST' and rdb$field_name"
+                                " in ('IDSESI', 'TAHANSAMPAI')";
+    ASSERT_EQ(sql(columns)[0][0].toInt(), 0);
+    start();
+    client->session = session;
+    std::string notran;
+    EXPECT_EQ(demo().save("DEMO", threeMembers("earlier"), notran), 200);
+    EXPECT_EQ(sql(columns)[0][0].toInt(), 2);
+    EXPECT_EQ(sql("select count(*) from tra_detl where notran = :n",
+                  {{"n", QString::fromStdString(notran)}})[0][0]
+                  .toInt(),
+              3);
 }
 
 // Every value a save must refuse answers 400 naming its key; nothing is stored.

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/db/database.h"
+#include "core/web_client.h"
 #include "lib/central.h"
 #include "lib/config.h"
 #include "lib/service.h"
@@ -28,6 +29,7 @@ inline const char* kEmail = "staf@koperasi.test";
 struct Reply {
     int status = 0;
     nlohmann::json body;
+    bool resendSave = false; // the answer asks for the whole save to be sent again
 };
 
 class Client {
@@ -96,6 +98,7 @@ class Client {
         r.body = nlohmann::json::parse(res->body, nullptr, false);
         if (res->has_header("X-Wivsar-Session"))
             session = res->get_header_value("X-Wivsar-Session");
+        r.resendSave = res->get_header_value(core::kResendHeader) == "save";
         return r;
     }
     httplib::Client http_;
@@ -135,6 +138,21 @@ class ServiceTest : public ::testing::Test {
         svc = std::make_unique<service::Service>(config);
         svc->start();
         client = std::make_unique<Client>(svc->port());
+    }
+    // Two desktops of one user, each with a session of its own: both pass the user check
+    // before either signs on (the sign-on of the first serves both).
+    std::pair<std::unique_ptr<Client>, std::unique_ptr<Client>>
+    twoDesks(const std::string& user = "DEMO") {
+        auto second = newClient();
+        EXPECT_EQ(client->signOn(user, "T").status, 200);
+        auto first = newClient();
+        first->checkUser(user);
+        second->checkUser(user);
+        EXPECT_EQ(first->signOn(user, "Y").status, 200);
+        EXPECT_FALSE(first->session.empty());
+        EXPECT_FALSE(second->session.empty());
+        EXPECT_NE(first->session, second->session);
+        return {std::move(first), std::move(second)};
     }
     // Another client of the running service, signed in as `user` when one is given.
     std::unique_ptr<Client> newClient(const std::string& user = "",
